@@ -1,0 +1,97 @@
+# Build conventions shared by every target of the project.
+
+set(KARVO_ROOT ${CMAKE_CURRENT_LIST_DIR}/..)
+
+# Compile options every project target gets: C++20, warnings as errors and,
+# for Windows, the XP-compatible API level and a fully static runtime.
+function(karvo_defaults target)
+  target_compile_features(${target} PUBLIC cxx_std_20)
+  set_target_properties(${target} PROPERTIES CXX_EXTENSIONS OFF)
+  target_compile_options(${target} PRIVATE
+    -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Werror)
+  target_include_directories(${target} PUBLIC ${KARVO_ROOT})
+  if(WIN32)
+    target_compile_definitions(${target} PUBLIC
+      _WIN32_WINNT=0x0501 WINVER=0x0501 _WIN32_IE=0x0600
+      WIN32_LEAN_AND_MEAN NOMINMAX)
+    target_link_options(${target} PRIVATE -static -static-libgcc -static-libstdc++)
+  endif()
+  if(KARVO_SANITIZE)
+    target_compile_options(${target} PRIVATE
+      -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+  endif()
+  if(KARVO_FUZZ)
+    target_compile_options(${target} PRIVATE
+      -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all)
+    target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+  endif()
+endfunction()
+
+# A portable static library: no Windows header may appear in its sources.
+function(karvo_portable_library target)
+  add_library(${target} STATIC ${ARGN})
+  karvo_defaults(${target})
+endfunction()
+
+# A Windows program; KIND is GUI or CONSOLE. The subsystem version comes
+# from the toolchain file (5.01 for the 32-bit deliverables).
+function(karvo_windows_program target kind)
+  add_executable(${target} ${ARGN})
+  karvo_defaults(${target})
+  if(kind STREQUAL "GUI")
+    set(subsystem windows)
+  else()
+    set(subsystem console)
+  endif()
+  target_link_options(${target} PRIVATE
+    -Wl,--subsystem,${subsystem}:${KARVO_WINDOWS_SUBSYSTEM_VERSION}
+    -Wl,--major-os-version,5 -Wl,--minor-os-version,1)
+  if(kind STREQUAL "GUI")
+    target_link_options(${target} PRIVATE -mwindows)
+  endif()
+endfunction()
+
+# A command-line tool built both natively and for Windows.
+function(karvo_tool target)
+  if(WIN32)
+    karvo_windows_program(${target} CONSOLE ${ARGN})
+  else()
+    add_executable(${target} ${ARGN})
+    karvo_defaults(${target})
+  endif()
+endfunction()
+
+# A GoogleTest binary. Natively its cases are registered one by one; a
+# Windows test binary is run whole under Wine in the test session's prefix
+# (tests/wine). Options: LIBS <targets>, LABELS <labels>, DISPLAY (needs the
+# session's X display), SERIAL (runs alone: shares machine-wide state).
+function(karvo_test name)
+  cmake_parse_arguments(T "DISPLAY;SERIAL" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  if(WIN32)
+    karvo_windows_program(${name} CONSOLE ${T_SOURCES})
+  else()
+    add_executable(${name} ${T_SOURCES})
+    karvo_defaults(${name})
+  endif()
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    KARVO_TEST_DATA_DIR="${KARVO_ROOT}/tests/data")
+  if(WIN32)
+    add_test(NAME ${name}
+      COMMAND ${KARVO_ROOT}/tests/wine/run.sh $<TARGET_FILE:${name}>)
+    set_tests_properties(${name} PROPERTIES
+      FIXTURES_REQUIRED wine_session LABELS "wine;${T_LABELS}" TIMEOUT 300)
+    if(T_SERIAL)
+      set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
+    endif()
+  else()
+    include(GoogleTest)
+    set(prefix "")
+    if(KARVO_SANITIZE)
+      set(prefix "sanitize.")
+    endif()
+    gtest_discover_tests(${name} TEST_PREFIX "${prefix}"
+      PROPERTIES LABELS "native;${T_LABELS}" DISCOVERY_TIMEOUT 60)
+  endif()
+endfunction()
