@@ -1,0 +1,84 @@
+// karvo-qua: writes or restores a quarantine container by hand.
+//
+//   karvo-qua encode IN OUT   writes the container of IN to OUT
+//   karvo-qua decode IN OUT   restores the plain file held in container IN
+//
+// Exit status: 0 done; 1 IN is not a sound container (decode only: not a
+// container, checksum mismatch or damaged), nothing written; 2 usage or
+// file error.
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "core/file_bytes.h"
+#include "quarantine/cls_qua.h"
+
+namespace {
+
+constexpr int kOk = 0;
+constexpr int kNotSound = 1;
+constexpr int kUsageOrFile = 2;
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: karvo-qua encode IN OUT   write the quarantine container of IN\n"
+               "       karvo-qua decode IN OUT   restore the file held in container IN\n");
+  return kUsageOrFile;
+}
+
+const char* ReadError(karvo::FileStatus status) {
+  switch (status) {
+    case karvo::FileStatus::kMissing:
+      return "no such file";
+    case karvo::FileStatus::kTooLarge:
+      return "too large to read into memory";
+    default:
+      return "cannot be read";
+  }
+}
+
+int Run(int argc, char** argv) {
+  if (argc != 4) return Usage();
+  const std::string mode = argv[1];
+  const std::string in = argv[2];
+  const std::string out = argv[3];
+  if (mode != "encode" && mode != "decode") return Usage();
+
+  karvo::Bytes buffer;
+  karvo::FileStatus status = karvo::ReadWholeFile(in, buffer);
+  if (status != karvo::FileStatus::kOk) {
+    std::fprintf(stderr, "karvo-qua: %s: %s\n", in.c_str(), ReadError(status));
+    return kUsageOrFile;
+  }
+
+  karvo::ClsQua qua;
+  if (mode == "encode") {
+    qua.EncodeByte(buffer);
+  } else {
+    karvo::QuaStatus result = qua.DecodeByte(buffer);
+    if (result != karvo::QuaStatus::kOk && result != karvo::QuaStatus::kStored) {
+      const karvo::QuaError& error = qua.LastError();
+      std::fprintf(stderr, "karvo-qua: %s: %s (error %ld, %s); nothing written\n",
+                   in.c_str(), error.description.c_str(), static_cast<long>(error.number),
+                   error.source.c_str());
+      return kNotSound;
+    }
+  }
+
+  if (karvo::WriteWholeFile(out, buffer) != karvo::FileStatus::kOk) {
+    std::fprintf(stderr, "karvo-qua: %s: cannot be written\n", out.c_str());
+    return kUsageOrFile;
+  }
+  return kOk;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const std::exception&) {  // bad_alloc, length_error
+    std::fprintf(stderr, "karvo-qua: out of memory\n");
+    return kUsageOrFile;
+  }
+}
