@@ -15,6 +15,11 @@ function(karvo_defaults target)
   set_target_properties(${target} PROPERTIES CXX_EXTENSIONS OFF)
   target_compile_options(${target} PRIVATE
     -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Werror)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    # GCC 12 reports false -Wrestrict overlaps inside std::string's
+    # operator+ at -O3 (GCC bug 105329).
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
   target_include_directories(${target} PUBLIC ${KARVO_ROOT})
   if(WIN32)
     target_compile_definitions(${target} PUBLIC
@@ -68,12 +73,26 @@ function(karvo_tool target)
   endif()
 endfunction()
 
+# The Wine test session shared by the Windows tests of one ctest run.
+set(KARVO_WINE_STATE ${CMAKE_BINARY_DIR}/wine-session.env)
+function(karvo_wine_session_tests)
+  add_test(NAME wine_session_start
+    COMMAND ${KARVO_ROOT}/tests/wine/session.sh start ${KARVO_WINE_STATE})
+  add_test(NAME wine_session_stop
+    COMMAND ${KARVO_ROOT}/tests/wine/session.sh stop ${KARVO_WINE_STATE})
+  set_tests_properties(wine_session_start PROPERTIES
+    FIXTURES_SETUP wine_session LABELS wine TIMEOUT 600)
+  set_tests_properties(wine_session_stop PROPERTIES
+    FIXTURES_CLEANUP wine_session LABELS wine TIMEOUT 120)
+endfunction()
+
 # A GoogleTest binary. Natively its cases are registered one by one; a
 # Windows test binary is run whole under Wine in the test session's prefix
-# (tests/wine). Options: LIBS <targets>, LABELS <labels>, DISPLAY (needs the
-# session's X display), SERIAL (runs alone: shares machine-wide state).
+# (tests/wine). Options: LIBS <targets>, LABELS <labels>, FILES <paths or
+# generator expressions of programs the test needs beside it in the prefix>,
+# SERIAL (runs alone: changes state that other tests see).
 function(karvo_test name)
-  cmake_parse_arguments(T "DISPLAY;SERIAL" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "SERIAL" "" "SOURCES;LIBS;LABELS;FILES" ${ARGN})
   if(WIN32)
     karvo_windows_program(${name} CONSOLE ${T_SOURCES})
   else()
@@ -85,7 +104,8 @@ function(karvo_test name)
     KARVO_TEST_DATA_DIR="${KARVO_ROOT}/tests/data")
   if(WIN32)
     add_test(NAME ${name}
-      COMMAND ${KARVO_ROOT}/tests/wine/run.sh $<TARGET_FILE:${name}>)
+      COMMAND ${KARVO_ROOT}/tests/wine/run.sh ${KARVO_WINE_STATE}
+              $<TARGET_FILE:${name}> ${T_FILES})
     set_tests_properties(${name} PROPERTIES
       FIXTURES_REQUIRED wine_session LABELS "wine;${T_LABELS}" TIMEOUT 300)
     if(T_SERIAL)

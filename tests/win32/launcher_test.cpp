@@ -1,0 +1,114 @@
+// KARVO_START against real files on the test drive D:, with a stand-in
+// program playing the main program.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/win32/win_test_util.h"
+
+namespace karvo::test {
+namespace {
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0, end;
+  while ((end = text.find('\n', start)) != std::string::npos) {
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+bool IsReadOnly(const std::string& path) {
+  DWORD a = Attributes(path);
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_READONLY) != 0;
+}
+
+class LauncherTest : public ::testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    folder_ = MakeScratchFolder("D:", GetParam());
+    ASSERT_FALSE(folder_.empty());
+    const std::string bin = TestBinFolder();
+    ASSERT_TRUE(CopyFileA((bin + "\\KARVO_START.exe").c_str(), Launcher().c_str(), TRUE));
+    ASSERT_TRUE(CopyFileA((bin + "\\launcher_standin.exe").c_str(), Backup().c_str(), TRUE));
+    ASSERT_TRUE(ReadBytes(Backup(), backup_bytes_));
+  }
+
+  std::string Launcher() const { return folder_ + "\\KARVO_START.exe"; }
+  std::string Main() const { return folder_ + "\\KARVO_AV.exe"; }
+  std::string Backup() const { return folder_ + "\\KARVO_AV.ex_"; }
+  std::string Record() const { return folder_ + "\\standin-record.txt"; }
+
+  void RunLauncher() {
+    // The launcher is started with no arguments; the quotes only keep its
+    // own path (spaces, "&") in one piece.
+    ASSERT_EQ(RunAndWait("\"" + Launcher() + "\"", folder_), 0);
+  }
+
+  // The main program was started once, with "1", in the program folder.
+  void ExpectMainStarted() {
+    ASSERT_TRUE(WaitForFile(Record())) << "the main program was not started";
+    std::string record;
+    ASSERT_TRUE(ReadBytes(Record(), record));
+    std::vector<std::string> lines = Lines(record);
+    ASSERT_EQ(lines.size(), 2u) << record;
+    EXPECT_EQ(lines[0], "1");
+    EXPECT_EQ(CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, lines[1].c_str(), -1,
+                             ("cwd=" + folder_).c_str(), -1),
+              CSTR_EQUAL)
+        << lines[1];
+  }
+
+  void ExpectMainIsBackupCopy() {
+    std::string main_bytes;
+    ASSERT_TRUE(ReadBytes(Main(), main_bytes));
+    EXPECT_TRUE(main_bytes == backup_bytes_) << "KARVO_AV.exe differs from its backup";
+    EXPECT_TRUE(IsReadOnly(Main()));
+  }
+
+  std::string folder_;
+  std::string backup_bytes_;
+};
+
+TEST_P(LauncherTest, RestoresMissingMainProgramAndStartsIt) {
+  ASSERT_EQ(Attributes(Main()), INVALID_FILE_ATTRIBUTES);
+  RunLauncher();
+  ExpectMainIsBackupCopy();
+  ExpectMainStarted();
+}
+
+TEST_P(LauncherTest, ReplacesADifferentMainProgram) {
+  ASSERT_TRUE(WriteBytes(Main(), "MZ pretend this is an infected main program"));
+  // Malware often marks its copy read-only and hidden; the launcher copes.
+  ASSERT_TRUE(SetFileAttributesA(Main().c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+  RunLauncher();
+  ExpectMainIsBackupCopy();
+  ExpectMainStarted();
+}
+
+TEST_P(LauncherTest, LeavesItselfAndTheBackupReadOnly) {
+  RunLauncher();
+  EXPECT_TRUE(IsReadOnly(Launcher()));
+  EXPECT_TRUE(IsReadOnly(Backup()));
+  std::string backup_after;
+  ASSERT_TRUE(ReadBytes(Backup(), backup_after));
+  EXPECT_TRUE(backup_after == backup_bytes_);
+}
+
+TEST_P(LauncherTest, WithoutBackupStartsNothing) {
+  ASSERT_TRUE(DeleteFileA(Backup().c_str()));
+  RunLauncher();
+  EXPECT_EQ(Attributes(Main()), INVALID_FILE_ATTRIBUTES);
+  Sleep(500);
+  EXPECT_EQ(Attributes(Record()), INVALID_FILE_ATTRIBUTES);
+}
+
+// Folder names are chosen by whoever installs the program; the launcher's
+// start must not re-parse them.
+INSTANTIATE_TEST_SUITE_P(Folders, LauncherTest,
+                         ::testing::Values("launcher", "KARVO AV & co %PATH% ^x"));
+
+}  // namespace
+}  // namespace karvo::test

@@ -1,0 +1,30 @@
+// Small helpers for the Windows tests: scratch folders on the test drives,
+// whole-file reads and writes, attributes, and starting programs.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace karvo::test {
+
+// A new empty folder named after `stem` on `drive` ("D:" or "E:"), unique
+// within the test session. Returned without a trailing backslash.
+std::string MakeScratchFolder(const std::string& drive, const std::string& stem);
+
+// The folder holding the test programs (C:\karvo-tests).
+std::string TestBinFolder();
+
+bool ReadBytes(const std::string& path, std::string& out);
+bool WriteBytes(const std::string& path, const std::string& data);
+DWORD Attributes(const std::string& path);  // INVALID_FILE_ATTRIBUTES if missing
+
+// Starts `command_line` in `folder` and waits up to `timeout_ms` for it to
+// end; returns its exit code, or -1 when it could not start or timed out.
+long RunAndWait(const std::string& command_line, const std::string& folder,
+                DWORD timeout_ms = 30000);
+
+// Waits until `path` exists (and is not being written: its size is stable).
+bool WaitForFile(const std::string& path, DWORD timeout_ms = 15000);
+
+}  // namespace karvo::test

@@ -1,0 +1,36 @@
+#!/bin/bash
+# Runs a Windows test program in the Wine test session (see session.sh):
+#   run.sh STATE PROGRAM.exe [FILE...]
+# The program and the FILEs it needs (other programs under test, stand-ins)
+# are copied to C:\karvo-tests\ and the program is started from there, as
+# the session's user, with the session's display. Its exit status is
+# returned. GoogleTest options pass through the environment (GTEST_FILTER).
+# The program sees KARVO_ARTIFACTS_DIR (a Windows path) for screenshots and
+# other files worth keeping, and KARVO_TEST_BIN_DIR (C:\karvo-tests).
+set -euo pipefail
+
+state=${1:?state file}
+program=${2:?program}
+shift 2
+[ -f "$state" ] || { echo "wine run: no session ($state); run the wine_session_start test first" >&2; exit 2; }
+# shellcheck disable=SC1090
+. "$state"
+
+bin="$WINEPREFIX/drive_c/karvo-tests"
+name=$(basename "$program")
+cp "$program" "$bin/$name"
+for file in "$@"; do cp "$file" "$bin/"; done
+if [ "$(id -u)" = 0 ]; then chown -R "$KARVO_WINE_USER": "$bin"; fi
+
+envs=(HOME="$KARVO_WINE_BASE/home" PATH=/usr/bin:/bin USER="$KARVO_WINE_USER" LANG=C.UTF-8
+      WINEPREFIX="$WINEPREFIX" DISPLAY="$DISPLAY" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+      KARVO_ARTIFACTS_DIR='C:\karvo-artifacts' KARVO_TEST_BIN_DIR='C:\karvo-tests'
+      ${GTEST_FILTER:+GTEST_FILTER="$GTEST_FILTER"})
+ln -sfn "$KARVO_WINE_RUN_DIR/artifacts" "$WINEPREFIX/drive_c/karvo-artifacts"
+
+cd "$WINEPREFIX/drive_c"
+if [ "$(id -u)" = 0 ]; then
+  exec runuser -u "$KARVO_WINE_USER" -- env -i "${envs[@]}" /usr/lib/wine/wine64 "C:\\karvo-tests\\$name"
+else
+  exec env -i "${envs[@]}" /usr/lib/wine/wine64 "C:\\karvo-tests\\$name"
+fi

@@ -1,0 +1,165 @@
+#!/bin/bash
+# Wine test session: one Wine prefix, one persistent wineserver and one X
+# display shared by every Windows test of a ctest run.
+#
+#   session.sh start STATE   set the session up, write its settings to STATE
+#   session.sh stop STATE    end it: stop the server and the display, keep the
+#                            artifacts next to STATE, remove the prefix
+#
+# Layout of a session (a fresh folder under /tmp for each run):
+#   prefix/      copy of a ready template prefix (the template is made once
+#                per machine with wineboot, which takes several seconds)
+#   drives/d     backs D: (fixed)
+#   drives/e     backs E: (removable)
+#   artifacts/   screenshots and other files tests leave for people to see
+# The default Z: drive, which maps the whole Linux file system, is removed:
+# the program under test deletes files and ends processes by design.
+#
+# Run as root, the session belongs to an unprivileged user made for it:
+# as root, Wine lets a read-only file be opened for writing and overwritten,
+# which Windows refuses and which the program's decoy files rely on.
+set -euo pipefail
+
+WINE=/usr/lib/wine/wine64
+WINESERVER=/usr/lib/wine/wineserver64
+TEMPLATE_RECIPE=1   # bump when the template recipe below changes
+TEST_USER_NAME=karvotest
+
+die() { echo "wine session: $*" >&2; exit 1; }
+
+test_user() {
+  if [ "$(id -u)" = 0 ]; then
+    if ! id -u "$TEST_USER_NAME" >/dev/null 2>&1; then
+      useradd --system --user-group --no-create-home --home-dir /nonexistent \
+        --shell /usr/sbin/nologin "$TEST_USER_NAME"
+    fi
+    echo "$TEST_USER_NAME"
+  else
+    id -un
+  fi
+}
+
+# Runs a command as the session's user with a clean Wine environment.
+as_user() {
+  local user=$1; shift
+  local envs=(HOME="$BASE/home" PATH=/usr/bin:/bin USER="$user" LANG=C.UTF-8
+              WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=")
+  if [ "$(id -u)" = 0 ]; then
+    runuser -u "$user" -- env -i "${envs[@]}" "$@"
+  else
+    env -i "${envs[@]}" "$@"
+  fi
+}
+
+make_template() {
+  local user=$1 tpl="$BASE/template" stamp
+  stamp="recipe=$TEMPLATE_RECIPE $($WINE --version)"
+  if [ -f "$tpl/.karvo-stamp" ] && [ "$(cat "$tpl/.karvo-stamp")" = "$stamp" ]; then
+    return
+  fi
+  echo "wine session: making the template prefix (once per machine)" >&2
+  rm -rf "$tpl" "$tpl.new"
+  mkdir -p "$tpl.new"
+  chown "$user": "$tpl.new" 2>/dev/null || true
+  local t0=$SECONDS
+  as_user "$user" env WINEPREFIX="$tpl.new" "$WINE" wineboot -i </dev/null >/dev/null 2>&1
+  cat > "$tpl.new/karvo-template.reg" <<'EOF'
+REGEDIT4
+
+[HKEY_LOCAL_MACHINE\Software\Wine\Drives]
+"d:"="hd"
+"e:"="floppy"
+
+[HKEY_CURRENT_USER\Software\Wine\Explorer]
+"Desktop"="Default"
+
+[HKEY_CURRENT_USER\Software\Wine\Explorer\Desktops]
+"Default"="1024x768"
+EOF
+  chown "$user": "$tpl.new/karvo-template.reg" 2>/dev/null || true
+  (cd "$tpl.new" && as_user "$user" env WINEPREFIX="$tpl.new" "$WINE" regedit /S karvo-template.reg \
+    </dev/null >/dev/null 2>&1)
+  as_user "$user" env WINEPREFIX="$tpl.new" "$WINESERVER" -w </dev/null >/dev/null 2>&1
+  rm -f "$tpl.new/dosdevices/z:"
+  # Caption buttons are drawn with this font; without it they show letters.
+  if [ -f /usr/share/wine/fonts/marlett.ttf ]; then
+    install -o "$user" -m 644 /usr/share/wine/fonts/marlett.ttf "$tpl.new/drive_c/windows/Fonts/"
+  fi
+  echo "$stamp" > "$tpl.new/.karvo-stamp"
+  mv "$tpl.new" "$tpl"
+  echo "wine session: template ready in $((SECONDS - t0)) s" >&2
+}
+
+start() {
+  local state=$1 user t0=$SECONDS
+  user=$(test_user)
+  BASE=/var/tmp/karvo-wine-$user
+  mkdir -p "$BASE/home"
+  chown "$user": "$BASE" "$BASE/home" 2>/dev/null || true
+  [ -f "$state" ] && stop "$state" || true
+  make_template "$user"
+
+  local run
+  run=$(mktemp -d /tmp/karvo-wine-session.XXXXXX)
+  mkdir -p "$run/drives/d" "$run/drives/e" "$run/artifacts"
+  cp -a "$BASE/template" "$run/prefix"
+  ln -sfn "$run/drives/d" "$run/prefix/dosdevices/d:"
+  ln -sfn "$run/drives/e" "$run/prefix/dosdevices/e:"
+  mkdir -p "$run/prefix/drive_c/karvo-tests"
+  chown -R "$user": "$run"
+  chmod 755 "$run"
+
+  # A private X display; -displayfd picks a free display number.
+  local fifo="$run/displayfd" display xvfb_pid
+  mkfifo "$fifo"
+  # Long-lived processes must not hold ctest's output pipe open.
+  setsid Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" </dev/null >/dev/null 2>&1 &
+  xvfb_pid=$!
+  read -r -t 20 display <"$fifo" || die "Xvfb did not start"
+  rm -f "$fifo"
+
+  cat > "$state" <<EOF
+KARVO_WINE_RUN_DIR=$run
+KARVO_WINE_USER=$user
+KARVO_WINE_BASE=$BASE
+WINEPREFIX=$run/prefix
+DISPLAY=:$display
+KARVO_XVFB_PID=$xvfb_pid
+EOF
+  # One persistent server for the whole run: later programs start in ~0.05 s
+  # instead of ~1 s each.
+  as_user "$user" env WINEPREFIX="$run/prefix" DISPLAY=":$display" "$WINESERVER" -p \
+    </dev/null >/dev/null 2>&1
+  as_user "$user" env WINEPREFIX="$run/prefix" DISPLAY=":$display" "$WINE" cmd /c exit \
+    </dev/null >/dev/null 2>&1 || true
+  echo "wine session: ready in $((SECONDS - t0)) s ($run, display :$display, user $user)"
+}
+
+stop() {
+  local state=$1
+  [ -f "$state" ] || { echo "wine session: nothing to stop"; return 0; }
+  # shellcheck disable=SC1090
+  . "$state"
+  BASE=$KARVO_WINE_BASE
+  as_user "$KARVO_WINE_USER" env WINEPREFIX="$WINEPREFIX" "$WINESERVER" -k 2>/dev/null || true
+  if [ -n "${KARVO_XVFB_PID:-}" ] && kill -0 "$KARVO_XVFB_PID" 2>/dev/null; then
+    kill "$KARVO_XVFB_PID" 2>/dev/null || true
+  fi
+  local keep
+  keep="$(dirname "$state")/wine-artifacts"
+  if [ -d "$KARVO_WINE_RUN_DIR/artifacts" ] && [ -n "$(ls -A "$KARVO_WINE_RUN_DIR/artifacts")" ]; then
+    rm -rf "$keep" && cp -r "$KARVO_WINE_RUN_DIR/artifacts" "$keep"
+    echo "wine session: artifacts kept in $keep"
+  fi
+  case "$KARVO_WINE_RUN_DIR" in
+    /tmp/karvo-wine-session.*) rm -rf "$KARVO_WINE_RUN_DIR" ;;
+  esac
+  rm -f "$state"
+  echo "wine session: stopped"
+}
+
+case "${1:-}" in
+  start) start "${2:?state file}" ;;
+  stop) stop "${2:?state file}" ;;
+  *) die "usage: session.sh start|stop STATE" ;;
+esac
