@@ -1,0 +1,88 @@
+#include "detect/embedded_pattern.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+
+#include "detect/byte_patterns.h"
+#include "detect/heuristic_sample.h"
+
+namespace karvo {
+namespace {
+
+// Whether the bytes occur in the file held in memory.
+bool FileContains(std::span<const uint8_t> file, std::string_view bytes) {
+  std::string_view haystack(reinterpret_cast<const char*>(file.data()), file.size());
+  // Short runs: the library's memchr/memcmp search. Long ones (a prefix can
+  // give up to 1000 bytes) use Boyer-Moore, whose time stays linear in the
+  // file however the file and the run are built.
+  if (bytes.size() <= 16) return haystack.find(bytes) != std::string_view::npos;
+  std::boyer_moore_searcher searcher(bytes.begin(), bytes.end());
+  return std::search(haystack.begin(), haystack.end(), searcher) != haystack.end();
+}
+
+// Whether the bytes written before a delimiter occur in the file, for the
+// slots of one text. The bytes of a prefix of an even number of characters
+// begin every longer prefix's bytes, so once such a run is missing from the
+// file no longer prefix needs a search.
+class PrefixSearch {
+ public:
+  PrefixSearch(std::span<const uint8_t> file, std::string_view text) : file_(file), text_(text) {}
+
+  bool Occurs(size_t prefix_chars) {
+    const size_t whole_pairs = prefix_chars / 2;
+    if (whole_pairs >= missing_from_) return false;
+    if (FileContains(file_, HexToBytes(text_.substr(0, prefix_chars)))) return true;
+    if (prefix_chars % 2 == 0) missing_from_ = whole_pairs;
+    return false;
+  }
+
+ private:
+  std::span<const uint8_t> file_;
+  std::string_view text_;
+  size_t missing_from_ = SIZE_MAX;  // byte length of a run known to be missing
+};
+
+std::string NameForSlot(PrefixSearch& search, std::string_view text, std::string_view delimiter) {
+  if (delimiter.empty()) return std::string();
+  size_t first = text.find(delimiter);
+  if (first == std::string_view::npos) return std::string();
+  size_t name_start = first + delimiter.size();
+  size_t second = text.find(delimiter, name_start);
+  // An empty name decides the result whatever the file holds, so the file
+  // is searched only for a slot that can yield one.
+  if (second == std::string_view::npos || second == name_start) return std::string();
+  if (!search.Occurs(first)) return std::string();
+  return std::string(text.substr(name_start, second - name_start));
+}
+
+}  // namespace
+
+std::string EmbeddedNameForSlot(std::span<const uint8_t> file, std::string_view text,
+                                std::string_view delimiter) {
+  PrefixSearch search(file, text);
+  return NameForSlot(search, text, delimiter);
+}
+
+std::string FindEmbeddedPatternIn(std::span<const uint8_t> file, std::string_view text,
+                                  const DelimiterList& slots) {
+  PrefixSearch search(file, text);
+  for (const std::string& delimiter : slots) {
+    std::string name = NameForSlot(search, text, delimiter);
+    if (!name.empty()) return name;
+  }
+  return std::string();
+}
+
+bool ReadFileForPatternSearch(const std::string& path, Bytes& file) {
+  return ReadWholeFile(path, file, kMaxHeuristicFileSize) == FileStatus::kOk;
+}
+
+std::string FindEmbeddedPattern(const std::string& path, std::string_view text,
+                                const DelimiterList& slots) {
+  Bytes file;
+  if (!ReadFileForPatternSearch(path, file)) return std::string();
+  return FindEmbeddedPatternIn(file, text, slots);
+}
+
+}  // namespace karvo
