@@ -273,7 +273,7 @@ struct DecodeNode {
 // longer code in bits 8-23, or 0 there when the walk meets a missing child
 // first. The single table holds one value per entry; the multi table packs
 // as many whole codes as fit, so short codes cost a fraction of a lookup.
-constexpr unsigned kLookupBits = 12;
+constexpr unsigned kLookupBits = 13;
 constexpr uint32_t kLookupSize = 1u << kLookupBits;
 constexpr uint32_t kLookupMask = kLookupSize - 1;
 
@@ -319,9 +319,10 @@ class Decoder {
     const uint32_t* table = multi_.data();
     uint64_t pos = 0;  // next data bit
     // The fast loop keeps 56 to 63 bits in hand, topped up by whole-word
-    // reads that stay inside the data, enough for four lookups a round; a
-    // lookup writes at most 4 bytes. The word read for a top-up does not
-    // depend on the bits just decoded, so it overlaps with the lookups.
+    // reads that stay inside the data, enough for four lookups of at most
+    // 13 bits a round; a lookup writes at most 4 bytes. The word read for a
+    // top-up does not depend on the bits just decoded, so it overlaps with
+    // the lookups.
     while (o_end - o >= 16 && (pos >> 3) + 16 <= data_bytes_) {
       const uint8_t* const word_end = data_ + data_bytes_ - 8;
       const uint8_t* ptr = data_ + (pos >> 3);
@@ -338,18 +339,22 @@ class Decoder {
       top_up();
       bool slow = false;
       for (;;) {
+        // An entry without values uses no bits, so once one is met the rest
+        // of the round repeats it without effect (its stray store lies
+        // inside the slack): the last entry tells whether one was met.
+        uint32_t e = 0;
         for (int k = 0; k < 4; ++k) {
-          uint32_t e = table[buf & kLookupMask];
-          if (EntryCount(e) == 0) {
-            slow = true;
-            break;
-          }
+          e = table[buf & kLookupMask];
           Store32(o, EntryValues(e));
           o += EntryCount(e);
           buf >>= EntryBits(e);
           held -= EntryBits(e);
         }
-        if (slow || o_end - o < 16 || ptr > word_end) break;
+        if (EntryCount(e) == 0) {
+          slow = true;
+          break;
+        }
+        if (o_end - o < 16 || ptr > word_end) break;
         top_up();
       }
       pos = static_cast<uint64_t>(ptr - data_) * 8 - held;

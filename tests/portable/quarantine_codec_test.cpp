@@ -271,8 +271,8 @@ TEST(QuaDecode, ChecksumErrorStillReturnsData) {
 }
 
 TEST(QuaDecode, VeryLongCodesDecode) {
-  // Codes of 1, 12, 13, 200 and 255 bits: across the lookup's width and
-  // far beyond the 64-bit word.
+  // Codes of 1, 12, 13, 14, 200 and 255 bits: across the lookup's width
+  // and far beyond the 64-bit word.
   std::vector<TableEntry> table = {
       {'A', "0"},
       {'B', std::string(11, '1') + "0"},
@@ -280,9 +280,10 @@ TEST(QuaDecode, VeryLongCodesDecode) {
       {'D', std::string(199, '1') + "0"},
       {'E', std::string(254, '1') + "0"},
       {'F', std::string(255, '1')},
+      {'G', std::string(13, '1') + "0"},
   };
-  Bytes plain = FromText("ABCDEFAAFEDCBAFFDDA");
-  for (int i = 0; i < 40; ++i) plain.push_back(static_cast<uint8_t>("ABCDEF"[i % 6]));
+  Bytes plain = FromText("ABCDEFGAAFEDCBAFFDDGGA");
+  for (int i = 0; i < 40; ++i) plain.push_back(static_cast<uint8_t>("ABCDEFG"[i % 7]));
   Bytes buffer = HandBuilt(table, plain);
   ClsQua qua;
   ASSERT_EQ(qua.DecodeByte(buffer), QuaStatus::kOk);
@@ -328,7 +329,7 @@ TEST(QuaDecode, DamagedContainersAreCorruptAndUnchanged) {
     return c;
   };
   std::string one_bits = "1111";
-  std::string long_tail(150, '1');
+  std::string long_tail(152, '1');  // whole bytes: the walk runs out of bits
   struct Case {
     const char* what;
     Bytes container;
