@@ -1,0 +1,42 @@
+// The direct-API core of forced removal.
+//
+// Works on wide paths in the "\\?\" form where it can, so entries whose
+// names the ordinary path form cannot address (trailing dots or spaces,
+// reserved device names, paths longer than MAX_PATH, characters outside the
+// ANSI code page) are still reached. Directory junctions and other reparse
+// points are removed as links and never followed, so a link planted in a
+// threat folder cannot steer the removal into another tree. The walk keeps
+// its own stack: a hostile nesting depth cannot overflow the thread's.
+#pragma once
+
+#include <string>
+
+namespace karvo::removal {
+
+// The wide form of an ANSI path (the system code page).
+std::wstring Widen(const std::string& path);
+
+// "\\?\" + the path, for a full drive path ("X:\...") whose components
+// hold no "." or ".." and that uses no "/"; "" when the path does not
+// qualify (the prefixed form skips the normalisation such paths rely on).
+std::wstring ExtendedForm(const std::string& path);
+
+// The path to hand the W functions: the extended form where it qualifies,
+// else the plain wide path.
+std::wstring ApiPath(const std::string& path);
+
+// True when a file or folder exists at the path (the wide form).
+bool Exists(const std::wstring& path);
+bool IsFolder(const std::wstring& path);
+
+// Clears the attributes of a file (read-only, hidden, system, archive) and
+// deletes it. True when it is gone afterwards.
+bool RemoveFileForced(const std::wstring& path);
+
+// Removes a folder with all its contents, clearing attributes as it goes; a
+// reparse point is removed as a link. Entries that cannot be removed (in
+// use, access denied) are skipped and the rest goes on. True when the
+// folder is gone afterwards. A path that is not a folder is left alone.
+bool RemoveTreeForced(const std::wstring& folder);
+
+}  // namespace karvo::removal
