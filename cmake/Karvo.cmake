@@ -2,12 +2,6 @@
 
 set(KARVO_ROOT ${CMAKE_CURRENT_LIST_DIR}/..)
 
-# The fuzz flavour runs each target briefly as a ctest test (its tests are
-# not built, so nothing else enables testing there).
-if(KARVO_FUZZ)
-  enable_testing()
-endif()
-
 # Compile options every project target gets: C++20, warnings as errors and,
 # for Windows, the XP-compatible API level and a fully static runtime.
 function(karvo_defaults target)

@@ -5,6 +5,7 @@
 
 #include "core/checksum_text.h"
 #include "core/file_bytes.h"
+#include "core/file_reader.h"
 #include "detect/crc32_detail.h"
 
 #if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
@@ -261,10 +262,32 @@ std::string clsCRC::StringChecksum(std::string_view text) const {
   return ChecksumText(Crc32Of({bytes, text.size()}));
 }
 
+namespace {
+
+// The raw register after the whole file, read in pieces so a file larger
+// than memory (or than a 32-bit process can map) still gets its checksum.
+// Nothing for a missing, unreadable or empty file.
+std::optional<uint32_t> FileRegister(const std::string& path) {
+  FileReader reader(path);
+  if (reader.status() != FileStatus::kOk) return std::nullopt;
+  std::vector<uint8_t> piece(1 << 20);
+  uint32_t reg = 0xFFFFFFFFu;
+  uint64_t total = 0;
+  for (;;) {
+    size_t n = reader.Read(piece.data(), piece.size());
+    reg = Crc32Update(reg, piece.data(), n);
+    total += n;
+    if (n < piece.size()) break;
+  }
+  if (reader.failed() || total == 0) return std::nullopt;
+  return reg;
+}
+
+}  // namespace
+
 std::string clsCRC::FileChecksum(const std::string& path) const {
-  Bytes content;
-  if (ReadWholeFile(path, content) != FileStatus::kOk || content.empty()) return "0";
-  return ChecksumText(Crc32Of(content));
+  std::optional<uint32_t> reg = FileRegister(path);
+  return reg ? ChecksumText(~*reg) : "0";
 }
 
 int32_t clsCRC2::AddBytes(std::span<const uint8_t> bytes) {
@@ -273,10 +296,10 @@ int32_t clsCRC2::AddBytes(std::span<const uint8_t> bytes) {
 }
 
 std::optional<int32_t> clsCRC2::CalculateFile(const std::string& path) {
-  Bytes content;
-  if (ReadWholeFile(path, content) != FileStatus::kOk || content.empty())
-    return std::nullopt;
-  return CalculateBytes(content);
+  std::optional<uint32_t> reg = FileRegister(path);
+  if (!reg) return std::nullopt;
+  reg_ = *reg;
+  return Value();
 }
 
 }  // namespace karvo
