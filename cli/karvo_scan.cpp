@@ -476,6 +476,7 @@ int Run(int argc, char** argv) {
     if (note) engines_text += note;
   };
 
+  std::vector<ErrorRecord> setup_errors;
   SignatureDatabase database;
   if ((options.engines & kPosKey) && !options.db_path.empty()) {
     SignatureLoadResult loaded = LoadSignatureDatabase(options.db_path);
@@ -484,10 +485,11 @@ int Run(int argc, char** argv) {
       return kExitError;
     }
     if (!loaded.ok()) {
-      // The records read before the damage still count.
-      std::fprintf(stderr, "karvo-scan: %s: %s; using the %zu records before it\n",
-                   options.db_path.c_str(), loaded.ErrorMessage().c_str(),
-                   loaded.database.records.size());
+      // The records read before the damage still count; the damage is an
+      // error of the run all the same.
+      setup_errors.push_back({options.db_path, loaded.ErrorMessage() + "; using the " +
+                                                   std::to_string(loaded.database.records.size()) +
+                                                   " records before the damage"});
     }
     database = std::move(loaded.database);
     data.database = &database;
@@ -534,6 +536,7 @@ int Run(int argc, char** argv) {
 
   Scan scan(options, data);
   scan.engines_text_ = engines_text;
+  for (const ErrorRecord& e : setup_errors) scan.OnError(e.path, e.message);
   for (const std::string& path : options.paths) WalkPath(path, scan, &skip);
   return scan.Finish();
 }

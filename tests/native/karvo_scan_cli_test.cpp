@@ -351,6 +351,28 @@ TEST_F(CliTest, SigToolBuildsRecordsTheScannerFinds) {
     got.insert(f.Get("engine")->text + ":" + f.Get("threat")->text);
   }
   EXPECT_EQ(got, (std::set<std::string>{"crclist:Test.Listed", "poskey:Test.Sample"}));
+
+  // A database cut short (it claims a second record): the record before the
+  // damage still names the file, and the damage makes the run an error.
+  Bytes damaged;
+  ASSERT_EQ(ReadWholeFile(db, damaged), FileStatus::kOk);
+  damaged[0] = 2;
+  const std::string damaged_db = work_ + "/damaged.KVOGuard";
+  WriteWholeFile(damaged_db, damaged);
+  Result partial = Shell(Scan("--json --engines poskey --db " + Quote(damaged_db) + " " +
+                              Quote(sample)));
+  EXPECT_EQ(partial.status, 2);
+  json::Value report = ParseReport(partial.out);
+  ASSERT_TRUE(report.Get("findings") && report.Get("errors"));
+  EXPECT_EQ(report.Get("findings")->items.size(), 1u);
+  ASSERT_EQ(report.Get("errors")->items.size(), 1u);
+  EXPECT_EQ(report.Get("errors")->items[0].Get("path")->text, damaged_db);
+  const std::string other = work_ + "/other.bin";
+  WriteWholeFile(other, Bytes(30000, 0x5A));
+  EXPECT_EQ(Shell(sig + " db-add " + Quote(damaged_db) + " More " + Quote(other)).status, 1);
+  Bytes after;
+  ReadWholeFile(damaged_db, after);
+  EXPECT_TRUE(after == damaged) << "a damaged database must be left as it is";
 }
 
 }  // namespace
