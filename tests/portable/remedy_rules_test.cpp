@@ -1,0 +1,174 @@
+// Decision rules of the process toolkit and the drive hygiene routines.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "remedy/hygiene_rules.h"
+#include "remedy/process_rules.h"
+
+namespace karvo {
+namespace {
+
+struct NormalizeCase {
+  const char* path;
+  const char* expected;
+};
+
+class NormalizeProcessPathTest : public ::testing::TestWithParam<NormalizeCase> {};
+
+TEST_P(NormalizeProcessPathTest, Normalizes) {
+  EXPECT_EQ(NormalizeProcessPath(GetParam().path, "C:\\WINDOWS"), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NormalizeProcessPathTest,
+    ::testing::Values(
+        NormalizeCase{"\\SystemRoot\\System32\\smss.exe", "C:\\WINDOWS\\system32\\smss.exe"},
+        NormalizeCase{"\\??\\C:\\x.exe", "C:\\x.exe"},
+        NormalizeCase{"\\??\\C:\\WINDOWS\\system32\\winlogon.exe",
+                      "C:\\WINDOWS\\system32\\winlogon.exe"},
+        // Both forms: the whole path is lower-cased first.
+        NormalizeCase{"\\??\\\\SYSTEMROOT\\A.EXE", "C:\\WINDOWS\\a.exe"},
+        // Ordinary paths keep their case.
+        NormalizeCase{"C:\\Program Files\\App\\App.EXE", "C:\\Program Files\\App\\App.EXE"},
+        // "\systemroot" only counts as a folder of its own.
+        NormalizeCase{"D:\\SystemRootKit\\x.exe", "D:\\SystemRootKit\\x.exe"},
+        NormalizeCase{"", ""}));
+
+TEST(ProcessRulesTest, KernelStylePaths) {
+  EXPECT_TRUE(IsKernelStylePath("\\??\\C:\\x.exe"));
+  EXPECT_TRUE(IsKernelStylePath("\\SystemRoot\\System32\\smss.exe"));
+  EXPECT_FALSE(IsKernelStylePath("C:\\SystemRoot\\x.exe"));
+  EXPECT_FALSE(IsKernelStylePath("\\??"));
+  EXPECT_FALSE(IsKernelStylePath(""));
+}
+
+TEST(ProcessRulesTest, EndModeFollowsTheOption) {
+  EXPECT_EQ(EndModeFromOption("1"), EndMode::kProcessAlone);
+  EXPECT_EQ(EndModeFromOption("0"), EndMode::kProcessTree);
+  for (const char* other : {"", " 1", "10", "2", "true"}) {
+    EXPECT_EQ(EndModeFromOption(other), EndMode::kNone) << other;
+  }
+}
+
+TEST(ProcessRulesTest, CommandShellNames) {
+  for (const char* shell : {"cmd.exe", "CMD.EXE", "Cmd.Exe", "xcmd.exe", "cmd.exe *32"}) {
+    EXPECT_TRUE(IsCommandShellName(shell)) << shell;
+  }
+  for (const char* other : {"cmd.com", "command.com", "cmd.exe.bak", "", "cmd"}) {
+    EXPECT_FALSE(IsCommandShellName(other)) << other;
+  }
+}
+
+TEST(ProcessRulesTest, FileTitlesMatchUpperCasedAndNeverWhenEmpty) {
+  EXPECT_TRUE(SameFileTitle("virus.exe", "VIRUS.EXE"));
+  EXPECT_TRUE(SameFileTitle("a & b.exe", "A & B.exe"));
+  EXPECT_FALSE(SameFileTitle("virus.exe", "virus.com"));
+  EXPECT_FALSE(SameFileTitle("", ""));
+  EXPECT_FALSE(SameFileTitle("virus.exe", ""));
+}
+
+// A small process table: 10 started 20 and 30; 20 started 40; 50 names 10
+// as its parent but is older than 10 (an earlier process numbered 10 started
+// it); 60's creation time is unknown.
+class ProcessTreeTest : public ::testing::Test {
+ protected:
+  std::vector<ProcessNode> nodes_ = {
+      {4, 0, 1, true},     {10, 4, 100, true}, {20, 10, 110, true}, {30, 10, 120, true},
+      {40, 20, 130, true}, {50, 10, 50, true}, {60, 10, 0, false},  {70, 99, 140, true},
+  };
+};
+
+TEST_F(ProcessTreeTest, RootThenDescendantsBreadthFirst) {
+  EXPECT_EQ(ProcessTree(10, nodes_), (std::vector<uint32_t>{10, 20, 30, 40}));
+  EXPECT_EQ(ProcessTree(20, nodes_), (std::vector<uint32_t>{20, 40}));
+}
+
+TEST_F(ProcessTreeTest, LeafAndUnknownRootEndOnlyThemselves) {
+  EXPECT_EQ(ProcessTree(40, nodes_), (std::vector<uint32_t>{40}));
+  EXPECT_EQ(ProcessTree(60, nodes_), (std::vector<uint32_t>{60}));
+  EXPECT_EQ(ProcessTree(999, nodes_), (std::vector<uint32_t>{999}));
+}
+
+TEST_F(ProcessTreeTest, ACycleOfParentsEnds) {
+  // Parent numbers can point at each other after reuse; the walk must stop.
+  std::vector<ProcessNode> cycle = {{1, 2, 10, true}, {2, 1, 10, true}, {3, 3, 10, true}};
+  EXPECT_EQ(ProcessTree(1, cycle), (std::vector<uint32_t>{1, 2}));
+  EXPECT_EQ(ProcessTree(3, cycle), (std::vector<uint32_t>{3}));
+}
+
+TEST(ProcessRulesTest, InvalidIndexDescription) {
+  EXPECT_EQ(InvalidIndexDescription(5), "invalid index, index [5] not found");
+  EXPECT_EQ(InvalidIndexDescription(-1), "invalid index, index [-1] not found");
+}
+
+TEST(HygieneRulesTest, DriveTypeNames) {
+  EXPECT_EQ(DriveTypeNameFor(0), "Unknown");
+  EXPECT_EQ(DriveTypeNameFor(1), "");  // no such drive
+  EXPECT_EQ(DriveTypeNameFor(2), "Removable");
+  EXPECT_EQ(DriveTypeNameFor(3), "Fixed");
+  EXPECT_EQ(DriveTypeNameFor(4), "Network");
+  EXPECT_EQ(DriveTypeNameFor(5), "CD-ROM");
+  EXPECT_EQ(DriveTypeNameFor(6), "RAM Disk");
+  EXPECT_EQ(DriveTypeNameFor(7), "");
+}
+
+TEST(HygieneRulesTest, DriveRoots) {
+  EXPECT_EQ(DriveRootOf("E:\\x\\photo.LNK"), "E:\\");
+  EXPECT_EQ(DriveRootOf("c:"), "c:\\");
+  EXPECT_EQ(DriveRootOf("\\\\server\\share\\dir\\f.exe"), "\\\\server\\share\\");
+  EXPECT_EQ(DriveRootOf("\\\\server\\share"), "\\\\server\\share\\");
+  EXPECT_EQ(DriveRootOf("\\\\server\\"), "");
+  EXPECT_EQ(DriveRootOf("\\\\"), "");
+  EXPECT_EQ(DriveRootOf("relative\\x"), "");
+  EXPECT_EQ(DriveRootOf("1:\\x"), "");
+  EXPECT_EQ(DriveRootOf(""), "");
+}
+
+TEST(HygieneRulesTest, OwnDriveOnlyForDriveLetterPaths) {
+  EXPECT_EQ(DriveLetterOf("E:\\x\\photo.LNK"), "E:");
+  EXPECT_EQ(DriveLetterOf("e:autorun.inf"), "e:");
+  EXPECT_EQ(DriveLetterOf("\\\\server\\share\\x.lnk"), "");
+  EXPECT_EQ(DriveLetterOf("x.lnk"), "");
+  EXPECT_EQ(DriveLetterOf("E"), "");
+}
+
+TEST(HygieneRulesTest, ShortcutsAndAutorunFilesCleanTheDrives) {
+  for (const char* path : {"E:\\x\\photo.LNK", "e:\\a.lnk", "D:\\AUTORUN.INF", "C:\\x\\autorun.inf",
+                           "C:\\x\\myautorun.inf"}) {
+    EXPECT_TRUE(NeedsDriveCleaning(path)) << path;
+  }
+  for (const char* path : {"E:\\x\\photo.lnk.exe", "E:\\autorun.ini", "E:\\x.exe", ""}) {
+    EXPECT_FALSE(NeedsDriveCleaning(path)) << path;
+  }
+}
+
+TEST(HygieneRulesTest, AutorunSizesTheDriveLoopCleans) {
+  EXPECT_FALSE(IsCleanedAutorunSize(0));
+  EXPECT_TRUE(IsCleanedAutorunSize(1));
+  EXPECT_TRUE(IsCleanedAutorunSize(32767));
+  EXPECT_FALSE(IsCleanedAutorunSize(32768));
+  EXPECT_FALSE(IsCleanedAutorunSize(40000));
+}
+
+TEST(HygieneRulesTest, DecoyPlaces) {
+  EXPECT_EQ(DecoySourcePath("C:\\Program Files\\KARVO"),
+            "C:\\Program Files\\KARVO\\KARVO_AV.exe.exe");
+  EXPECT_EQ(DriveDecoyPath("D:"), "D:\\autorun.inf");
+  EXPECT_EQ(FolderDecoyPath("C:", false), "C:\\Program Files\\Microsoft");
+  EXPECT_EQ(FolderDecoyPath("C:\\WINDOWS", true), "C:\\Program Files (x86)\\Microsoft");
+  EXPECT_EQ(RecyclerPath("E:"), "E:\\Recycler");
+}
+
+TEST(HygieneRulesTest, Texts) {
+  EXPECT_EQ(ThreatDeletedText("Variant virus!"), "KARVO <Variant virus!>  KARVO");
+  EXPECT_EQ(ThreatSurvivedText("Variant virus!"), "Program\r\nVariant virus!");
+  EXPECT_EQ(LockedFolderInnerName("setup.exe"), "\x81setup.exe\x81");
+  EXPECT_EQ(WithTrailingBackslash("C:\\KARVO"), "C:\\KARVO\\");
+  EXPECT_EQ(WithTrailingBackslash("C:\\"), "C:\\");
+  EXPECT_EQ(WithTrailingBackslash(""), "\\");
+}
+
+}  // namespace
+}  // namespace karvo

@@ -1,0 +1,360 @@
+// The process toolkit against real processes: copies of process_probe.exe
+// started under names of their own in scratch folders on D:. Every name
+// carries this test's PID, so no routine here can reach a process the test
+// did not start (command interpreters excepted: see EndCommandShells).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "remedy/process_control.h"
+#include "remedy/process_list.h"
+#include "tests/win32/probe_util.h"
+#include "tests/win32/win_test_util.h"
+
+namespace karvo::test {
+namespace {
+
+bool SamePathText(const std::string& a, const std::string& b) {
+  return CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, a.c_str(), -1, b.c_str(), -1) ==
+         CSTR_EQUAL;
+}
+
+std::string Unique(const std::string& stem, const std::string& extension = ".exe") {
+  return stem + "-" + std::to_string(GetCurrentProcessId()) + extension;
+}
+
+class ProcessControlTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = MakeScratchFolder("D:", "proc");
+    other_folder_ = MakeScratchFolder("D:", "proc other");
+    ASSERT_FALSE(folder_.empty());
+    ASSERT_FALSE(other_folder_.empty());
+  }
+
+  ProbeSet::Probe* Start(const std::string& name, const std::string& child_name = "") {
+    return probes_.Start(folder_ + "\\" + name,
+                         child_name.empty() ? "" : folder_ + "\\" + child_name);
+  }
+
+  std::string folder_, other_folder_;
+  ProbeSet probes_;
+};
+
+TEST_F(ProcessControlTest, PathByIdReadsTheExecutableOrSaysSystem) {
+  ProbeSet::Probe* probe = Start(Unique("path"));
+  ASSERT_NE(probe, nullptr);
+  EXPECT_TRUE(SamePathText(ProcessPathById(probe->pid), probe->exe)) << ProcessPathById(probe->pid);
+  EXPECT_EQ(ProcessPathById(0), "SYSTEM");
+  ASSERT_TRUE(EndProcessById(probe->pid));
+  ASSERT_TRUE(HasEnded(*probe));
+  EXPECT_EQ(ProcessPathById(probe->pid), "SYSTEM");
+}
+
+TEST_F(ProcessControlTest, RunningListHoldsTheProbeUntilItEnds) {
+  ProbeSet::Probe* probe = Start(Unique("running"));
+  ASSERT_NE(probe, nullptr);
+  std::vector<RunningProcess> list = RefreshRunningList();
+  auto entry = std::find_if(list.begin(), list.end(),
+                            [&](const RunningProcess& p) { return p.pid == probe->pid; });
+  ASSERT_NE(entry, list.end());
+  EXPECT_TRUE(SamePathText(entry->path, probe->exe)) << entry->path;
+  for (const RunningProcess& p : list) {
+    EXPECT_NE(Attributes(p.path), INVALID_FILE_ATTRIBUTES) << p.path;
+    EXPECT_NE(p.path, "SYSTEM");
+  }
+  EXPECT_TRUE(IsPidRunning(probe->pid));
+
+  EXPECT_TRUE(EndProcessById(probe->pid));
+  ASSERT_TRUE(HasEnded(*probe));
+  DWORD code = 1234;
+  GetExitCodeProcess(probe->process, &code);
+  EXPECT_EQ(code, 0u);
+  EXPECT_FALSE(IsPidRunning(probe->pid));
+}
+
+TEST_F(ProcessControlTest, EndProcessHardEndsTheProcess) {
+  ProbeSet::Probe* probe = Start(Unique("hard"));
+  ASSERT_NE(probe, nullptr);
+  EndProcessHard(probe->pid);
+  EXPECT_TRUE(HasEnded(*probe));
+}
+
+TEST_F(ProcessControlTest, NeverEndsItself) {
+  EXPECT_FALSE(EndProcessById(GetCurrentProcessId()));
+  EndProcessHard(GetCurrentProcessId());
+  char self[MAX_PATH + 1];
+  DWORD n = GetModuleFileNameA(nullptr, self, MAX_PATH + 1);
+  EndProcessesByTitle(std::string(self, n));
+  EndImage(FileTitleOf(std::string(self, n)), EndMode::kProcessTree);
+  SUCCEED() << "still running";
+}
+
+TEST_F(ProcessControlTest, OwnerIsTheAccountTheProcessRunsAs) {
+  ProbeSet::Probe* probe = Start(Unique("owner"));
+  ASSERT_NE(probe, nullptr);
+  std::string owner = ProcessOwner(probe->pid);
+  EXPECT_FALSE(owner.empty());
+  EXPECT_EQ(owner.find('\\'), std::string::npos) << "the domain is dropped: " << owner;
+  EXPECT_EQ(owner, ProcessOwner(GetCurrentProcessId()));
+  EXPECT_TRUE(SamePathText(owner, CurrentUserName())) << owner << " / " << CurrentUserName();
+  EXPECT_EQ(ProcessOwner(0), "");
+}
+
+TEST(FileTitleTest, PathAndBareNameGiveTheSameTitle) {
+  for (const char* name : {"virus.exe", "a & b.exe", "%PATH%.exe", "^.exe", "noext"}) {
+    std::string title = FileTitleOf(name);
+    EXPECT_FALSE(title.empty()) << name;
+    EXPECT_EQ(FileTitleOf(std::string("C:\\some dir\\") + name), title) << name;
+    // With or without the extension, as the user's Explorer shows names.
+    EXPECT_EQ(std::string(name).rfind(title, 0), 0u) << name << " -> " << title;
+  }
+  EXPECT_EQ(FileTitleOf(""), "");
+  EXPECT_EQ(FileTitleOf("C:\\dir\\"), "");
+}
+
+// Names a program folder or a dropper might carry: a system-like name and
+// names that a command interpreter would read as commands or variables.
+class TitleTest : public ProcessControlTest,
+                  public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(TitleTest, EndsEveryProcessWithTheTitleWherever) {
+  const std::string name = Unique(GetParam());
+  ProbeSet::Probe* here = Start(name);
+  ProbeSet::Probe* there = probes_.Start(other_folder_ + "\\" + name);
+  ProbeSet::Probe* bystander = Start(Unique(std::string(GetParam()) + "-bystander"));
+  ASSERT_NE(here, nullptr);
+  ASSERT_NE(there, nullptr);
+  ASSERT_NE(bystander, nullptr);
+
+  // The title of a file elsewhere, which does not even exist.
+  EndProcessesByTitle("C:\\nowhere\\" + name);
+  EXPECT_TRUE(HasEnded(*here));
+  EXPECT_TRUE(HasEnded(*there));
+  EXPECT_TRUE(MakesProgress(*bystander));
+}
+
+TEST_P(TitleTest, SuspendsByTitleAndResumesById) {
+  const std::string name = Unique(GetParam());
+  ProbeSet::Probe* probe = Start(name);
+  ProbeSet::Probe* bystander = Start(Unique(std::string(GetParam()) + "-bystander"));
+  ASSERT_NE(probe, nullptr);
+  ASSERT_NE(bystander, nullptr);
+  ASSERT_TRUE(MakesProgress(*probe));
+
+  SuspendProcessesByTitle(name);  // the bare name
+  Sleep(100);                     // a write under way may still land
+  EXPECT_FALSE(MakesProgress(*probe));
+  EXPECT_TRUE(MakesProgress(*bystander));
+
+  ResumeProcessThreads(probe->pid);
+  EXPECT_TRUE(MakesProgress(*probe));
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, TitleTest,
+                         ::testing::Values("svch0st", "a & b", "%PATH%", "^", "it's (1)"));
+
+TEST_F(ProcessControlTest, TitleNoProcessHasEndsNothing) {
+  ProbeSet::Probe* probe = Start(Unique("keeps running"));
+  ASSERT_NE(probe, nullptr);
+  EndProcessesByTitle(Unique("no such program"));
+  EndProcessesByTitle("");
+  SuspendProcessesByTitle("");
+  EXPECT_TRUE(MakesProgress(*probe));
+}
+
+TEST_F(ProcessControlTest, SuspendAndResumeById) {
+  ProbeSet::Probe* probe = Start(Unique("suspend"));
+  ASSERT_NE(probe, nullptr);
+  SuspendProcessThreads(probe->pid);
+  Sleep(100);
+  EXPECT_FALSE(MakesProgress(*probe));
+  ResumeProcessThreads(probe->pid);
+  EXPECT_TRUE(MakesProgress(*probe));
+}
+
+TEST_F(ProcessControlTest, ThreadListShowsTheProbesThread) {
+  ProbeSet::Probe* probe = Start(Unique("threads"));
+  ASSERT_NE(probe, nullptr);
+  std::vector<ThreadEntry> threads = ListThreads();
+  EXPECT_LE(threads.size(), kMaxListedThreads);
+  EXPECT_TRUE(std::any_of(threads.begin(), threads.end(),
+                          [&](const ThreadEntry& t) { return t.owner_pid == probe->pid; }));
+}
+
+TEST_F(ProcessControlTest, PidPathTableHoldsEveryProcess) {
+  ProbeSet::Probe* probe = Start(Unique("table"));
+  ASSERT_NE(probe, nullptr);
+  std::vector<ProcessEntry> table = RefreshPidPathTable();
+  auto find = [&](DWORD pid) {
+    return std::find_if(table.begin(), table.end(),
+                        [&](const ProcessEntry& e) { return e.pid == pid; });
+  };
+  ASSERT_NE(find(probe->pid), table.end());
+  EXPECT_TRUE(SamePathText(find(probe->pid)->path, probe->exe));
+  EXPECT_NE(find(GetCurrentProcessId()), table.end());
+}
+
+TEST_F(ProcessControlTest, EndProcessOfFileEndsTheFirstProcessOfThatExactPath) {
+  const std::string name = Unique("of file");
+  ProbeSet::Probe* first = Start(name);
+  ASSERT_NE(first, nullptr);
+  // A second process of the same file.
+  ProbeSet second_set;
+  std::string line = "\"" + first->exe + "\" \"" + first->exe + ".second.hb\"";
+  STARTUPINFOA si = {};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi = {};
+  ASSERT_TRUE(CreateProcessA(first->exe.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr,
+                             nullptr, &si, &pi));
+  CloseHandle(pi.hThread);
+  ProbeSet::Probe second{first->exe, first->exe + ".second.hb", pi.dwProcessId, pi.hProcess};
+  for (int i = 0; i < 250 && ReadHeartbeat(second.heartbeat).count == 0; ++i) Sleep(20);
+
+  const std::string reported = ProcessPathById(first->pid);
+  // Another spelling of the same path is not "equal": the match is exact.
+  std::string upper = reported;
+  CharUpperA(&upper[0]);
+  if (upper != reported) {
+    EndProcessOfFile(upper, folder_);
+    EXPECT_TRUE(MakesProgress(*first));
+    EXPECT_TRUE(MakesProgress(second));
+  }
+
+  EndProcessOfFile(reported, other_folder_);
+  bool first_ended = HasEnded(*first, 3000);
+  bool second_ended = HasEnded(second, 500);
+  EXPECT_NE(first_ended, second_ended) << "exactly one of the two ends";
+  TerminateProcess(pi.hProcess, 1);
+  WaitForSingleObject(pi.hProcess, 3000);
+  CloseHandle(pi.hProcess);
+}
+
+TEST_F(ProcessControlTest, EndProcessOfFileSparesOwnFilesAndBootFiles) {
+  ProbeSet::Probe* launcher = Start("KARVO_START.EXE");
+  ProbeSet::Probe* boot = Start("NTLDR");
+  ASSERT_NE(launcher, nullptr);
+  ASSERT_NE(boot, nullptr);
+  std::string lower = folder_ + "\\karvo_start.exe";
+  CharLowerA(&lower[0]);
+  EndProcessOfFile(lower, folder_);
+  EndProcessOfFile(ProcessPathById(launcher->pid), folder_);
+  EndProcessOfFile(ProcessPathById(boot->pid), other_folder_);
+  EndProcessOfFile("", folder_);
+  EXPECT_TRUE(MakesProgress(*launcher));
+  EXPECT_TRUE(MakesProgress(*boot));
+}
+
+// "opend": "1" ends the process alone, "0" with its child, "" nothing.
+struct OptionCase {
+  const char* opend;
+  bool parent_ends;
+  bool child_ends;
+};
+
+class EndOptionTest : public ProcessControlTest,
+                      public ::testing::WithParamInterface<OptionCase> {};
+
+TEST_P(EndOptionTest, EndsByPid) {
+  ProbeSet::Probe* parent = Start(Unique("parent"), Unique("child"));
+  ASSERT_NE(parent, nullptr);
+  ProbeSet::Probe* child = probes_.ChildOf(parent);
+  ASSERT_NE(child, nullptr);
+  EndProcessPerOption(parent->pid, GetParam().opend);
+  EXPECT_EQ(HasEnded(*parent, GetParam().parent_ends ? 3000 : 300), GetParam().parent_ends);
+  EXPECT_EQ(HasEnded(*child, GetParam().child_ends ? 3000 : 300), GetParam().child_ends);
+}
+
+TEST_P(EndOptionTest, EndsByImageName) {
+  const std::string parent_name = Unique("image parent");
+  ProbeSet::Probe* parent = Start(parent_name, Unique("image child"));
+  ProbeSet::Probe* twin = probes_.Start(other_folder_ + "\\" + parent_name);
+  ASSERT_NE(parent, nullptr);
+  ASSERT_NE(twin, nullptr);
+  ProbeSet::Probe* child = probes_.ChildOf(parent);
+  ASSERT_NE(child, nullptr);
+  std::string upper_name = parent_name;
+  CharUpperA(&upper_name[0]);
+  EndImagePerOption(upper_name, GetParam().opend);
+  EXPECT_EQ(HasEnded(*parent, GetParam().parent_ends ? 3000 : 300), GetParam().parent_ends);
+  EXPECT_EQ(HasEnded(*twin, GetParam().parent_ends ? 3000 : 300), GetParam().parent_ends);
+  EXPECT_EQ(HasEnded(*child, GetParam().child_ends ? 3000 : 300), GetParam().child_ends);
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, EndOptionTest,
+                         ::testing::Values(OptionCase{"1", true, false},
+                                           OptionCase{"0", true, true},
+                                           OptionCase{"", false, false},
+                                           OptionCase{"2", false, false}));
+
+TEST_F(ProcessControlTest, ImageNamesAreNotPatterns) {
+  ProbeSet::Probe* probe = Start(Unique("pattern"));
+  ASSERT_NE(probe, nullptr);
+  EndImage("*", EndMode::kProcessAlone);
+  EndImage(Unique("pat*", ""), EndMode::kProcessAlone);
+  EXPECT_TRUE(MakesProgress(*probe));
+}
+
+TEST_F(ProcessControlTest, CommandShellsEndUnlessARemovalIsUnderWay) {
+  ProbeSet::Probe* shell = Start(Unique("probe", "-cmd.exe"));
+  ProbeSet::Probe* other = Start(Unique("probe", "-cmd.exe.bak"));
+  ASSERT_NE(shell, nullptr);
+  ASSERT_NE(other, nullptr);
+  ShieldModel shield;
+  EndCommandShells(true, shield);
+  EXPECT_TRUE(MakesProgress(*shell));
+  EXPECT_EQ(shield.process_path, "");
+
+  EndCommandShells(false, shield);
+  EXPECT_TRUE(HasEnded(*shell));
+  EXPECT_TRUE(MakesProgress(*other));
+  EXPECT_FALSE(shield.process_path.empty());
+}
+
+TEST_F(ProcessControlTest, ProcessListHoldsOpenableProcessesAndChecksEach) {
+  ProbeSet::Probe* probe = Start(Unique("listed"));
+  ASSERT_NE(probe, nullptr);
+  std::vector<std::string> checked;
+  int yields = 0;
+  ProcessList list({[&] { ++yields; }, [&](const std::string& path) { checked.push_back(path); }});
+
+  ASSERT_GT(list.processCount(), 0);
+  EXPECT_EQ(static_cast<long>(checked.size()), list.processCount());
+  EXPECT_GE(yields, list.processCount());
+  bool found = false;
+  for (long i = 0; i < list.processCount(); ++i) {
+    EXPECT_EQ(list.ProcessName(i), checked[static_cast<size_t>(i)]);
+    if (list.ProcessHandle(i) == probe->pid) {
+      found = true;
+      EXPECT_TRUE(SamePathText(list.ProcessName(i), probe->exe));
+    }
+  }
+  EXPECT_TRUE(found);
+
+  const long count = list.processCount();
+  try {
+    list.ProcessName(count);
+    ADD_FAILURE() << "no error for index " << count;
+  } catch (const ProcessListError& e) {
+    EXPECT_EQ(e.number(), 1);
+    EXPECT_EQ(e.source(), "ProcessName");
+    EXPECT_EQ(std::string(e.what()),
+              "invalid index, index [" + std::to_string(count) + "] not found");
+  }
+  try {
+    list.ProcessHandle(-1);
+    ADD_FAILURE() << "no error for index -1";
+  } catch (const ProcessListError& e) {
+    EXPECT_EQ(e.source(), "ProcessHandle");
+    EXPECT_EQ(std::string(e.what()), "invalid index, index [-1] not found");
+  }
+
+  list.clearProcesses();
+  EXPECT_EQ(list.processCount(), 0);
+  EXPECT_THROW(list.ProcessName(0), ProcessListError);
+}
+
+}  // namespace
+}  // namespace karvo::test
