@@ -1,0 +1,109 @@
+#include "tests/win32/ui_test_util.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace karvo::test {
+
+void PumpMessages(DWORD ms) {
+  DWORD start = GetTickCount();
+  do {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+    Sleep(5);
+  } while (GetTickCount() - start < ms);
+}
+
+std::string WindowText(HWND hwnd) {
+  char text[1024] = "";
+  GetWindowTextA(hwnd, text, sizeof(text));
+  return text;
+}
+
+HBITMAP CaptureWindow(HWND hwnd, int& width, int& height) {
+  RECT r;
+  if (!GetWindowRect(hwnd, &r)) return nullptr;
+  width = r.right - r.left;
+  height = r.bottom - r.top;
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;  // top-down
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HDC window_dc = GetWindowDC(hwnd);
+  HBITMAP bitmap = CreateDIBSection(window_dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (bitmap) {
+    HDC memory = CreateCompatibleDC(window_dc);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, window_dc, 0, 0, SRCCOPY);
+    SelectObject(memory, old);
+    DeleteDC(memory);
+  }
+  ReleaseDC(hwnd, window_dc);
+  return bitmap;
+}
+
+COLORREF PixelAt(HBITMAP bitmap, int x, int y) {
+  DIBSECTION dib{};
+  if (!GetObjectA(bitmap, sizeof(dib), &dib) || !dib.dsBm.bmBits || x < 0 || y < 0 ||
+      x >= dib.dsBm.bmWidth || y >= dib.dsBm.bmHeight) {
+    return CLR_INVALID;
+  }
+  const auto* row = static_cast<const unsigned char*>(dib.dsBm.bmBits) +
+                    static_cast<size_t>(y) * static_cast<size_t>(dib.dsBm.bmWidthBytes);
+  const unsigned char* p = row + static_cast<size_t>(x) * 4;
+  return RGB(p[2], p[1], p[0]);
+}
+
+std::string SaveArtifactBmp(HBITMAP bitmap, const std::string& name) {
+  const char* folder = std::getenv("KARVO_ARTIFACTS_DIR");
+  DIBSECTION dib{};
+  if (!folder || !*folder || !GetObjectA(bitmap, sizeof(dib), &dib) || !dib.dsBm.bmBits) {
+    return {};
+  }
+  CreateDirectoryA(folder, nullptr);
+  const int w = dib.dsBm.bmWidth, h = dib.dsBm.bmHeight;
+  const size_t stride = (static_cast<size_t>(w) * 3 + 3) & ~size_t{3};
+  std::vector<unsigned char> pixels(stride * static_cast<size_t>(h));
+  for (int y = 0; y < h; ++y) {
+    // BMP rows go bottom-up.
+    unsigned char* out = pixels.data() + static_cast<size_t>(h - 1 - y) * stride;
+    for (int x = 0; x < w; ++x) {
+      COLORREF c = PixelAt(bitmap, x, y);
+      out[x * 3 + 0] = GetBValue(c);
+      out[x * 3 + 1] = GetGValue(c);
+      out[x * 3 + 2] = GetRValue(c);
+    }
+  }
+  BITMAPINFOHEADER info{};
+  info.biSize = sizeof(info);
+  info.biWidth = w;
+  info.biHeight = h;
+  info.biPlanes = 1;
+  info.biBitCount = 24;
+  info.biCompression = BI_RGB;
+  info.biSizeImage = static_cast<DWORD>(pixels.size());
+  BITMAPFILEHEADER file{};
+  file.bfType = 0x4D42;  // "BM"
+  file.bfOffBits = sizeof(file) + sizeof(info);
+  file.bfSize = file.bfOffBits + static_cast<DWORD>(pixels.size());
+  std::string path = std::string(folder) + "\\" + name;
+  HANDLE out = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (out == INVALID_HANDLE_VALUE) return {};
+  DWORD written = 0;
+  bool ok = WriteFile(out, &file, sizeof(file), &written, nullptr) &&
+            WriteFile(out, &info, sizeof(info), &written, nullptr) &&
+            WriteFile(out, pixels.data(), static_cast<DWORD>(pixels.size()), &written, nullptr);
+  CloseHandle(out);
+  return ok ? path : std::string();
+}
+
+}  // namespace karvo::test

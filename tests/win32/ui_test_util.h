@@ -1,0 +1,28 @@
+// Helpers for tests that drive real windows: pumping the message queue,
+// reading window texts and pixels, and saving screenshots as artifacts.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace karvo::test {
+
+// Dispatches the thread's pending messages for about `ms` milliseconds.
+void PumpMessages(DWORD ms = 50);
+
+std::string WindowText(HWND hwnd);
+
+// A picture of the window as it is on screen (frame included), as a DIB
+// section the caller deletes; null on failure. `width` and `height` get its size.
+HBITMAP CaptureWindow(HWND hwnd, int& width, int& height);
+
+// The colour of one pixel of a captured picture.
+COLORREF PixelAt(HBITMAP bitmap, int x, int y);
+
+// Writes a 24-bit BMP into the folder named by KARVO_ARTIFACTS_DIR (when
+// set) and returns its path, or "" when there is no such folder or the
+// write fails.
+std::string SaveArtifactBmp(HBITMAP bitmap, const std::string& name);
+
+}  // namespace karvo::test

@@ -1,0 +1,482 @@
+#include "ui/buttons/skinned_button.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <utility>
+
+namespace karvo::ui {
+namespace {
+
+HINSTANCE ModuleInstance() { return GetModuleHandleA(nullptr); }
+
+COLORREF Mix(COLORREF a, COLORREF b, int b_percent) {
+  auto channel = [&](int x, int y) { return (x * (100 - b_percent) + y * b_percent) / 100; };
+  return RGB(channel(GetRValue(a), GetRValue(b)), channel(GetGValue(a), GetGValue(b)),
+             channel(GetBValue(a), GetBValue(b)));
+}
+
+// Fills a rectangle with a solid colour without making a brush.
+void FillSolid(HDC dc, const RECT& r, COLORREF color) {
+  COLORREF old = SetBkColor(dc, color);
+  ExtTextOutA(dc, 0, 0, ETO_OPAQUE, &r, nullptr, 0, nullptr);
+  SetBkColor(dc, old);
+}
+
+// Vertical gradient, one line at a time.
+void FillGradient(HDC dc, const RECT& r, COLORREF top, COLORREF bottom) {
+  int height = r.bottom - r.top;
+  for (int y = 0; y < height; ++y) {
+    int percent = height > 1 ? y * 100 / (height - 1) : 0;
+    RECT line{r.left, r.top + y, r.right, r.top + y + 1};
+    FillSolid(dc, line, Mix(top, bottom, percent));
+  }
+}
+
+void Outline(HDC dc, const RECT& r, int radius, COLORREF color) {
+  HPEN pen = CreatePen(PS_SOLID, 1, color);
+  HGDIOBJ old_pen = SelectObject(dc, pen);
+  HGDIOBJ old_brush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+  RoundRect(dc, r.left, r.top, r.right, r.bottom, radius * 2, radius * 2);
+  SelectObject(dc, old_brush);
+  SelectObject(dc, old_pen);
+  DeleteObject(pen);
+}
+
+ButtonSkin MakeSkin(COLORREF top, COLORREF bottom, COLORREF border, COLORREF text) {
+  ButtonSkin s{};
+  s.face_top = top;
+  s.face_bottom = bottom;
+  s.hover_top = Mix(top, RGB(255, 255, 255), 14);
+  s.hover_bottom = Mix(bottom, RGB(255, 255, 255), 10);
+  s.pressed_top = Mix(bottom, RGB(0, 0, 0), 14);
+  s.pressed_bottom = Mix(top, RGB(0, 0, 0), 6);
+  s.border = border;
+  s.disabled_face = RGB(224, 227, 232);
+  s.disabled_border = RGB(190, 195, 203);
+  s.disabled_text = RGB(148, 153, 161);
+  s.text = text;
+  s.backdrop = RGB(255, 255, 255);
+  s.radius = 5;
+  return s;
+}
+
+}  // namespace
+
+ButtonSkin SkinAccent() {
+  return MakeSkin(RGB(47, 186, 116), RGB(20, 138, 78), RGB(14, 106, 58), RGB(255, 255, 255));
+}
+ButtonSkin SkinNeutral() {
+  return MakeSkin(RGB(72, 139, 218), RGB(33, 92, 176), RGB(22, 66, 134), RGB(255, 255, 255));
+}
+ButtonSkin SkinDanger() {
+  return MakeSkin(RGB(228, 96, 84), RGB(184, 46, 40), RGB(138, 30, 26), RGB(255, 255, 255));
+}
+ButtonSkin SkinOnDark() {
+  ButtonSkin s = MakeSkin(RGB(62, 96, 150), RGB(36, 62, 112), RGB(126, 158, 210),
+                          RGB(255, 255, 255));
+  s.backdrop = RGB(20, 44, 92);
+  s.disabled_face = RGB(44, 62, 96);
+  s.disabled_border = RGB(70, 88, 122);
+  s.disabled_text = RGB(120, 134, 160);
+  return s;
+}
+
+bool SkinnedButton::Register() {
+  WNDCLASSEXA wc{};
+  wc.cbSize = sizeof(wc);
+  if (GetClassInfoExA(ModuleInstance(), kClassName, &wc)) return true;
+  wc = WNDCLASSEXA{};
+  wc.cbSize = sizeof(wc);
+  wc.style = CS_HREDRAW | CS_VREDRAW | CS_PARENTDC;
+  wc.lpfnWndProc = &SkinnedButton::WindowProc;
+  wc.hInstance = ModuleInstance();
+  wc.hCursor = LoadCursor(nullptr, IDC_HAND);
+  wc.lpszClassName = kClassName;
+  return RegisterClassExA(&wc) != 0;
+}
+
+SkinnedButton::SkinnedButton(int id, const ButtonSkin& skin) : id_(id), skin_(skin) {}
+
+std::unique_ptr<SkinnedButton> SkinnedButton::Create(HWND parent, int id,
+                                                     const std::string& caption,
+                                                     const RECT& bounds,
+                                                     const ButtonSkin& skin) {
+  if (!Register()) return nullptr;
+  std::unique_ptr<SkinnedButton> button(new SkinnedButton(id, skin));
+  HWND hwnd = CreateWindowExA(
+      0, kClassName, caption.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP, bounds.left,
+      bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top, parent,
+      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), ModuleInstance(), button.get());
+  if (!hwnd) return nullptr;
+  return button;
+}
+
+SkinnedButton* SkinnedButton::FromWindow(HWND hwnd) {
+  char name[64];
+  if (!hwnd || !GetClassNameA(hwnd, name, sizeof(name)) || lstrcmpiA(name, kClassName) != 0) {
+    return nullptr;
+  }
+  return reinterpret_cast<SkinnedButton*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+}
+
+SkinnedButton::~SkinnedButton() {
+  *alive_ = false;
+  if (hwnd_) {
+    SetWindowLongPtrA(hwnd_, GWLP_USERDATA, 0);
+    HWND hwnd = hwnd_;
+    hwnd_ = nullptr;
+    DestroyWindow(hwnd);
+  }
+  if (tooltip_) DestroyWindow(tooltip_);
+}
+
+void SkinnedButton::SetCaption(const std::string& caption) {
+  if (hwnd_ && Caption() != caption) SetWindowTextA(hwnd_, caption.c_str());
+}
+
+std::string SkinnedButton::Caption() const {
+  if (!hwnd_) return {};
+  std::string text(static_cast<size_t>(GetWindowTextLengthA(hwnd_)) + 1, '\0');
+  text.resize(static_cast<size_t>(GetWindowTextA(hwnd_, text.data(), static_cast<int>(text.size()))));
+  return text;
+}
+
+void SkinnedButton::SetTip(const std::string& tip) {
+  if (tip == tip_ && (tip.empty() || tip_added_)) return;
+  tip_ = tip;
+  UpdateTip();
+}
+
+// One tool tip control per button; the version 5 structure size works with
+// both comctl32 5 and 6.
+void SkinnedButton::UpdateTip() {
+  if (!hwnd_) return;
+  if (!tooltip_ && !tip_.empty()) {
+    tooltip_ = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr,
+                               WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
+                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr,
+                               ModuleInstance(), nullptr);
+  }
+  if (!tooltip_) return;
+  TOOLINFOA info{};
+  info.cbSize = TTTOOLINFOA_V2_SIZE;
+  info.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+  info.hwnd = hwnd_;
+  info.uId = reinterpret_cast<UINT_PTR>(hwnd_);
+  info.lpszText = const_cast<char*>(tip_.c_str());
+  if (tip_.empty()) {
+    if (tip_added_) SendMessageA(tooltip_, TTM_DELTOOLA, 0, reinterpret_cast<LPARAM>(&info));
+    tip_added_ = false;
+  } else if (tip_added_) {
+    SendMessageA(tooltip_, TTM_UPDATETIPTEXTA, 0, reinterpret_cast<LPARAM>(&info));
+  } else {
+    tip_added_ = SendMessageA(tooltip_, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&info)) != 0;
+  }
+}
+
+void SkinnedButton::SetEnabled(bool enabled) {
+  if (hwnd_ && Enabled() != enabled) EnableWindow(hwnd_, enabled ? TRUE : FALSE);
+}
+
+bool SkinnedButton::Enabled() const { return hwnd_ && IsWindowEnabled(hwnd_); }
+
+void SkinnedButton::SetVisible(bool visible) {
+  if (hwnd_ && (IsWindowVisible(hwnd_) != FALSE) != visible) {
+    ShowWindow(hwnd_, visible ? SW_SHOWNA : SW_HIDE);
+  }
+}
+
+void SkinnedButton::SetFont(HFONT font) {
+  font_ = font;
+  Redraw();
+}
+
+void SkinnedButton::SetForeColor(COLORREF color) {
+  skin_.text = color;
+  Redraw();
+}
+
+void SkinnedButton::SetSkin(const ButtonSkin& skin) {
+  skin_ = skin;
+  Redraw();
+}
+
+ButtonLook SkinnedButton::Look() const {
+  if (!Enabled()) return ButtonLook::kDisabled;
+  if (pressed_) return ButtonLook::kPressed;
+  if (hover_) return ButtonLook::kHover;
+  return ButtonLook::kNormal;
+}
+
+void SkinnedButton::Click() {
+  if (!hwnd_ || !Enabled()) return;
+  std::shared_ptr<bool> alive = alive_;
+  HWND parent = GetParent(hwnd_);
+  if (parent) {
+    SendMessageA(parent, WM_COMMAND, MAKEWPARAM(id_, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(hwnd_));
+  }
+  if (*alive && on_click) {
+    std::function<void()> handler = on_click;  // the handler may replace on_click
+    handler();
+  }
+}
+
+void SkinnedButton::Redraw() {
+  if (hwnd_) InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
+void SkinnedButton::SetHover(bool hover) {
+  if (hover == hover_) return;
+  hover_ = hover;
+  Redraw();
+  std::function<void()> handler = hover ? on_mouse_over : on_mouse_leave;
+  if (handler) handler();
+}
+
+void SkinnedButton::Paint(HDC target) {
+  RECT client;
+  GetClientRect(hwnd_, &client);
+  int w = client.right, h = client.bottom;
+  if (w <= 0 || h <= 0) return;
+
+  // Drawn off screen and copied in one piece: no flicker while hovering.
+  HDC dc = CreateCompatibleDC(target);
+  HBITMAP bitmap = CreateCompatibleBitmap(target, w, h);
+  HGDIOBJ old_bitmap = SelectObject(dc, bitmap);
+
+  // The parent's surface shows at the rounded corners.
+  FillSolid(dc, client, skin_.backdrop);
+  if (HWND parent = GetParent(hwnd_)) {
+    POINT origin{0, 0};
+    MapWindowPoints(hwnd_, parent, &origin, 1);
+    POINT old_origin;
+    SetViewportOrgEx(dc, -origin.x, -origin.y, &old_origin);
+    SendMessageA(parent, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+    SetViewportOrgEx(dc, old_origin.x, old_origin.y, nullptr);
+  }
+
+  ButtonLook look = Look();
+  bool focused = GetFocus() == hwnd_;
+  COLORREF top = skin_.face_top, bottom = skin_.face_bottom, border = skin_.border;
+  COLORREF text = skin_.text;
+  switch (look) {
+    case ButtonLook::kHover:
+      top = skin_.hover_top;
+      bottom = skin_.hover_bottom;
+      break;
+    case ButtonLook::kPressed:
+      top = skin_.pressed_top;
+      bottom = skin_.pressed_bottom;
+      break;
+    case ButtonLook::kDisabled:
+      top = bottom = skin_.disabled_face;
+      border = skin_.disabled_border;
+      text = skin_.disabled_text;
+      break;
+    case ButtonLook::kNormal:
+      break;
+  }
+  int radius = std::max(0, std::min(skin_.radius, std::min(w, h) / 2));
+
+  // Face: a glossy upper half over a plain gradient, clipped to the shape.
+  HRGN shape = CreateRoundRectRgn(0, 0, w + 1, h + 1, radius * 2, radius * 2);
+  SelectClipRgn(dc, shape);
+  if (look == ButtonLook::kDisabled) {
+    FillSolid(dc, client, top);
+  } else {
+    RECT upper{0, 0, w, h / 2}, lower{0, h / 2, w, h};
+    COLORREF mid = Mix(top, bottom, 50);
+    if (look == ButtonLook::kPressed) {
+      FillGradient(dc, client, top, bottom);
+    } else {
+      FillGradient(dc, upper, Mix(top, RGB(255, 255, 255), 18), Mix(top, mid, 40));
+      FillGradient(dc, lower, Mix(mid, bottom, 30), bottom);
+    }
+  }
+  SelectClipRgn(dc, nullptr);
+  DeleteObject(shape);
+
+  // A light inner rim gives depth; pressed buttons get a dark one instead.
+  if (look != ButtonLook::kDisabled && w > 4 && h > 4) {
+    RECT inner{1, 1, w - 1, h - 1};
+    COLORREF rim = look == ButtonLook::kPressed ? Mix(top, RGB(0, 0, 0), 20)
+                                                : Mix(top, RGB(255, 255, 255), 30);
+    Outline(dc, inner, std::max(0, radius - 1), rim);
+  }
+  Outline(dc, client, radius, focused && look != ButtonLook::kDisabled
+                                  ? Mix(border, RGB(0, 0, 0), 35)
+                                  : border);
+
+  // Caption, one pixel down while pressed.
+  std::string caption = Caption();
+  HFONT font = font_ ? font_ : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  HGDIOBJ old_font = SelectObject(dc, font);
+  SetBkMode(dc, TRANSPARENT);
+  RECT text_rect{4, 0, w - 4, h};
+  if (look == ButtonLook::kPressed) OffsetRect(&text_rect, 1, 1);
+  UINT format = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS;
+  if (look != ButtonLook::kDisabled) {
+    // A soft shadow keeps white text readable on the light top of the face.
+    RECT shadow = text_rect;
+    OffsetRect(&shadow, 0, 1);
+    SetTextColor(dc, Mix(bottom, RGB(0, 0, 0), 30));
+    DrawTextA(dc, caption.c_str(), -1, &shadow, format);
+  }
+  SetTextColor(dc, text);
+  DrawTextA(dc, caption.c_str(), -1, &text_rect, format);
+  SelectObject(dc, old_font);
+
+  if (focused && look != ButtonLook::kDisabled && w > 8 && h > 8) {
+    RECT focus{3, 3, w - 3, h - 3};
+    SetTextColor(dc, RGB(255, 255, 255));
+    SetBkColor(dc, RGB(0, 0, 0));
+    DrawFocusRect(dc, &focus);
+  }
+
+  BitBlt(target, 0, 0, w, h, dc, 0, 0, SRCCOPY);
+  SelectObject(dc, old_bitmap);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+}
+
+LRESULT CALLBACK SkinnedButton::WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_NCCREATE) {
+    auto* create = reinterpret_cast<CREATESTRUCTA*>(lp);
+    auto* self = static_cast<SkinnedButton*>(create->lpCreateParams);
+    self->hwnd_ = hwnd;
+    SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+  }
+  auto* self = reinterpret_cast<SkinnedButton*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+  if (!self) return DefWindowProcA(hwnd, msg, wp, lp);
+  if (msg == WM_NCDESTROY) {
+    SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
+    self->hwnd_ = nullptr;
+    self->tooltip_ = nullptr;  // owned by the button window: gone with it
+    self->tip_added_ = false;
+    return DefWindowProcA(hwnd, msg, wp, lp);
+  }
+  return self->Handle(msg, wp, lp);
+}
+
+LRESULT SkinnedButton::Handle(UINT msg, WPARAM wp, LPARAM lp) {
+  HWND hwnd = hwnd_;
+  switch (msg) {
+    case WM_CREATE:
+      UpdateTip();
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(hwnd, &ps);
+      Paint(dc);
+      EndPaint(hwnd, &ps);
+      return 0;
+    }
+    case WM_PRINTCLIENT:
+      Paint(reinterpret_cast<HDC>(wp));
+      return 0;
+    case WM_SETTEXT: {
+      LRESULT r = DefWindowProcA(hwnd, msg, wp, lp);
+      Redraw();
+      return r;
+    }
+    case WM_SETFONT:
+      font_ = reinterpret_cast<HFONT>(wp);
+      if (LOWORD(lp)) Redraw();
+      return 0;
+    case WM_GETFONT:
+      return reinterpret_cast<LRESULT>(font_);
+    case WM_ENABLE:
+      if (!wp) {
+        pressed_ = capture_ = key_down_ = false;
+        if (GetCapture() == hwnd) ReleaseCapture();
+        hover_ = false;
+      }
+      Redraw();
+      return 0;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+      if (msg == WM_KILLFOCUS && key_down_) {
+        key_down_ = false;
+        pressed_ = false;
+      }
+      Redraw();
+      return 0;
+    case WM_MOUSEMOVE: {
+      RECT client;
+      GetClientRect(hwnd, &client);
+      POINT pt{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
+      bool inside = PtInRect(&client, pt) != FALSE;
+      std::shared_ptr<bool> alive = alive_;
+      if (inside && !hover_ && IsWindowEnabled(hwnd)) {
+        TRACKMOUSEEVENT track{sizeof(track), TME_LEAVE, hwnd, 0};
+        TrackMouseEvent(&track);
+        SetHover(true);
+      } else if (!inside && hover_) {
+        SetHover(false);  // dragged off while held down
+      }
+      if (!*alive) return 0;
+      if (capture_ && inside != pressed_) {
+        pressed_ = inside;
+        Redraw();
+      }
+      return 0;
+    }
+    case WM_MOUSELEAVE:
+      SetHover(false);
+      return 0;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+      if (!IsWindowEnabled(hwnd)) return 0;
+      SetFocus(hwnd);
+      SetCapture(hwnd);
+      capture_ = pressed_ = true;
+      Redraw();
+      return 0;
+    case WM_LBUTTONUP: {
+      if (!capture_) return 0;
+      RECT client;
+      GetClientRect(hwnd, &client);
+      POINT pt{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
+      bool inside = PtInRect(&client, pt) != FALSE;
+      capture_ = pressed_ = false;
+      if (GetCapture() == hwnd) ReleaseCapture();
+      Redraw();
+      if (inside) Click();
+      return 0;
+    }
+    case WM_CAPTURECHANGED:
+      if (capture_) {
+        capture_ = pressed_ = false;
+        Redraw();
+      }
+      return 0;
+    case WM_GETDLGCODE:
+      return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
+    case WM_KEYDOWN:
+      if (wp == VK_SPACE && !key_down_ && IsWindowEnabled(hwnd)) {
+        key_down_ = pressed_ = true;
+        Redraw();
+      } else if (wp == VK_RETURN) {
+        Click();
+      }
+      return 0;
+    case WM_KEYUP:
+      if (wp == VK_SPACE && key_down_) {
+        key_down_ = pressed_ = false;
+        Redraw();
+        Click();
+      }
+      return 0;
+    case BM_CLICK:
+      Click();
+      return 0;
+    default:
+      return DefWindowProcA(hwnd, msg, wp, lp);
+  }
+}
+
+}  // namespace karvo::ui
