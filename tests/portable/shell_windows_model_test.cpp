@@ -1,0 +1,239 @@
+// The models behind the shell's windows: the splash steps, the message
+// box's layout and typing, placement in the work area, the status popup's
+// slide and the tray host.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "shell/models/message_box_model.h"
+#include "shell/models/placement.h"
+#include "shell/models/splash_model.h"
+#include "shell/models/status_popup_model.h"
+#include "shell/models/tray_model.h"
+
+namespace karvo {
+namespace {
+
+TEST(Splash, CountsToOneHundredInTwentyStepsWithItsTexts) {
+  SplashModel splash;
+  ProgramStateModel state;
+  std::vector<std::pair<int, std::string>> process_changes;
+  int steps = 0;
+  std::string previous = splash.process_line;
+  while (!splash.closed && steps < 100) {
+    SplashTickResult r = SplashTick(splash, state);
+    ++steps;
+    EXPECT_EQ(splash.load_line,
+              "Loading KARVO Guard : " + std::to_string(splash.bar) + "% of 100%");
+    if (splash.process_line != previous) process_changes.emplace_back(splash.bar, splash.process_line);
+    previous = splash.process_line;
+    EXPECT_EQ(r.close, splash.bar == 100);
+    EXPECT_EQ(state.startup_done, splash.bar == 100);
+  }
+  EXPECT_EQ(steps, 20);
+  const std::vector<std::pair<int, std::string>> expected = {
+      {10, "Initializing KARVO Guard System...."},
+      {50, " Accesing Windows Registry...."},
+      {85, "Completing KARVO Guard Registry System..."}};
+  EXPECT_EQ(process_changes, expected);
+}
+
+TEST(Splash, TheClosingStepShowsThePopupOnlyOnce) {
+  ProgramStateModel state;
+  SplashModel first;
+  first.bar = 95;
+  SplashTickResult r = SplashTick(first, state);
+  EXPECT_TRUE(r.close);
+  EXPECT_TRUE(r.show_popup);
+  EXPECT_TRUE(state.popup_shown);
+  // A closed splash does nothing more.
+  EXPECT_FALSE(SplashTick(first, state).close);
+  EXPECT_EQ(first.bar, 100);
+
+  SplashModel second;
+  second.bar = 95;
+  r = SplashTick(second, state);
+  EXPECT_TRUE(r.close);
+  EXPECT_FALSE(r.show_popup);
+}
+
+TEST(MessageBoxLayout, FollowsTheMessageLength) {
+  MessageBoxLayout forty = LayoutMessageBox(40, true);
+  EXPECT_EQ(forty.label_width, 9675);
+  EXPECT_EQ(forty.box_width, 6450);
+  EXPECT_EQ(forty.label_left, (6450 - 9675) / 2);
+  EXPECT_EQ(forty.ok_left, (6450 - kMessageBoxButtonWidth) / 2);
+  EXPECT_EQ(forty.cancel_left, forty.ok_left + kMessageBoxButtonWidth + 15);
+  EXPECT_EQ(forty.box_height, 765);
+
+  MessageBoxLayout start_failure = LayoutMessageBox(73, false);
+  EXPECT_EQ(start_failure.label_width, 225 * 73 + 675);
+  EXPECT_EQ(start_failure.box_width, (225 * 73 + 675) * 2 / 3);
+  EXPECT_FALSE(start_failure.cancel_visible);
+}
+
+TEST(MessageBoxLayout, ShortMessagesKeepBothButtonsInsideTheBox) {
+  for (size_t n : {0u, 1u, 5u, 19u}) {
+    MessageBoxLayout l = LayoutMessageBox(n, true);
+    EXPECT_EQ(l.box_width, kMessageBoxMinWidth) << n;
+    EXPECT_GE(l.ok_left, kMessageBoxMargin) << n;
+    EXPECT_LE(l.cancel_left + kMessageBoxButtonWidth, l.box_width - kMessageBoxMargin) << n;
+  }
+  EXPECT_GT(LayoutMessageBox(20, true).box_width, kMessageBoxMinWidth);
+}
+
+TEST(MessageBoxLayout, ALongMessageIsCappedToTheWorkArea) {
+  MessageBoxLayout l = LayoutMessageBox(400, false, 15360);
+  EXPECT_EQ(l.box_width, 15360);
+  EXPECT_EQ(l.ok_left, (15360 - kMessageBoxButtonWidth) / 2);
+  // Absurd lengths stay in range.
+  EXPECT_GT(LayoutMessageBox(size_t(-1), false).box_width, 0);
+}
+
+TEST(MessageTyping, TypesOneMoreCharacterPerTickAndPausesOnTheWholeText) {
+  MessageTyping typing("Hi");
+  EXPECT_EQ(typing.text(), " Hi ");
+  std::vector<std::string> labels;
+  std::vector<bool> pauses;
+  for (int i = 0; i < 7; ++i) {
+    MessageTyping::Tick t = typing.Step();
+    labels.push_back(t.label);
+    pauses.push_back(t.pause);
+  }
+  EXPECT_EQ(labels, (std::vector<std::string>{"", " ", " H", " Hi", " Hi ", "", " "}));
+  EXPECT_EQ(pauses, (std::vector<bool>{false, false, false, false, true, false, false}));
+}
+
+TEST(MessageBoxModel, ResultsOfTheButtonsAndOfClosing) {
+  MessageBoxModel closed;
+  EXPECT_EQ(closed.result, "4");
+  MessageBoxModel ok;
+  ok.typing_on = true;
+  ok.PressOk();
+  EXPECT_EQ(ok.result, "6");
+  EXPECT_FALSE(ok.typing_on);
+  MessageBoxModel cancel;
+  cancel.PressCancel();
+  EXPECT_EQ(cancel.result, "7");
+}
+
+TEST(Placement, TheTaskbarComesOffTheSideItSitsOn) {
+  const Rect desktop{0, 0, 1024, 768};
+  struct Case {
+    Rect taskbar;
+    Rect area;
+  } cases[] = {
+      {{0, 738, 1024, 768}, {0, 0, 1024, 738}},   // bottom
+      {{0, 0, 1024, 30}, {0, 30, 1024, 768}},     // top
+      {{964, 0, 1024, 768}, {0, 0, 964, 768}},    // right
+      {{0, 0, 60, 768}, {60, 0, 1024, 768}},      // left
+      {{-2, -2, 1026, 28}, {0, 30, 1024, 768}},   // top, drawn past the edges
+  };
+  for (const Case& c : cases) EXPECT_EQ(WorkArea(desktop, c.taskbar), c.area);
+  EXPECT_EQ(WorkArea(desktop, std::nullopt), desktop);
+}
+
+TEST(Placement, CentreAndBottomRight) {
+  const Rect area{0, 0, 1024, 738};
+  EXPECT_EQ(CentreIn(area, 430, 51), (Point{297, 343}));
+  EXPECT_EQ(BottomRightIn(area, 208, 73), (Point{816, 665}));
+  EXPECT_EQ(BottomRightIn(Rect{60, 0, 1024, 768}, 100, 100), (Point{924, 668}));
+}
+
+TEST(Placement, TwipsAndPixels) {
+  EXPECT_EQ(TwipsPerPixel(96), 15);
+  EXPECT_EQ(TwipsPerPixel(120), 12);
+  EXPECT_EQ(TwipsPerPixel(0), 15);
+  EXPECT_EQ(TwipsToPixels(6450, 15), 430);
+  EXPECT_EQ(TwipsToPixels(765, 15), 51);
+  EXPECT_EQ(TwipsToPixels(-1612, 15), -107);
+  EXPECT_EQ(PixelsToTwips(768, 15), 11520);
+}
+
+TEST(StatusPopup, RisesIntoViewThenSinksOutOfViewAfterItsStay) {
+  const int screen_w = 15360, screen_h = 11520;
+  StatusPopupModel popup;
+  SetShieldStatusTexts(popup, true);
+  ASSERT_TRUE(LoadStatusPopup(popup, screen_w, screen_h));
+  EXPECT_EQ(popup.top, screen_h);
+  EXPECT_EQ(popup.left + popup.width, screen_w);
+  const int target = screen_h - kStatusPopupHeight - 250;
+  int ticks = 0;
+  while (popup.rising) {
+    RiseTick(popup, screen_h);
+    ++ticks;
+  }
+  EXPECT_EQ(ticks, 51);
+  EXPECT_LE(popup.top, target);
+  EXPECT_GT(popup.top, target - 100);
+  EXPECT_TRUE(popup.visible);
+
+  // Stopped meanwhile: the stay turns the popup red, then it sinks away.
+  StayElapsed(popup, false);
+  EXPECT_EQ(popup.heading, "Warning !!");
+  EXPECT_EQ(popup.heading_color, kStatusRed);
+  EXPECT_EQ(popup.lines[0], "Shield Not Active.");
+  EXPECT_TRUE(popup.picture_visible);
+  int sink = 1;
+  while (!SinkTick(popup, screen_h)) ASSERT_LT(++sink, 100);
+  EXPECT_FALSE(popup.loaded);
+  EXPECT_EQ(sink, 26);  // from 8920 down to the bottom edge in 100-twip steps
+}
+
+TEST(StatusPopup, AShowWhileMarkedUnloadsAtOnce) {
+  StatusPopupModel popup;
+  ASSERT_TRUE(LoadStatusPopup(popup, 15360, 11520));
+  RiseTick(popup, 11520);
+  const int top = popup.top;
+  // Shown again while up: stays where it is.
+  ASSERT_TRUE(LoadStatusPopup(popup, 15360, 11520));
+  EXPECT_EQ(popup.top, top);
+  ClickStatusPopupFrame(popup);
+  EXPECT_TRUE(popup.sinking);
+  EXPECT_FALSE(LoadStatusPopup(popup, 15360, 11520));
+  EXPECT_FALSE(popup.loaded);
+  EXPECT_FALSE(popup.marked);
+  EXPECT_TRUE(LoadStatusPopup(popup, 15360, 11520));
+}
+
+TEST(StatusPopup, GrowsByTheDetailLabel) {
+  StatusPopupModel popup;
+  GrowStatusPopup(popup, 600);
+  EXPECT_EQ(popup.height, kStatusPopupHeight + 600);
+}
+
+TEST(Tray, EventNamesAndActions) {
+  EXPECT_EQ(TrayEventName(512), "MOUSEMOVE");
+  EXPECT_EQ(TrayEventName(515), "LBUTTONDBLCLK");
+  EXPECT_EQ(TrayEventName(521), "MBUTTONDBLCLK");
+  EXPECT_EQ(TrayEventName(522), "OTHER....: 522");
+  EXPECT_EQ(TrayEventName(1024), "OTHER....: 1024");
+  EXPECT_EQ(TrayHostActionFor(515), TrayHostAction::kRestoreServedWindow);
+  EXPECT_EQ(TrayHostActionFor(517), TrayHostAction::kShowMenu);
+  EXPECT_EQ(TrayHostActionFor(516), TrayHostAction::kNone);
+  EXPECT_EQ(ShieldTrayActionFor(515), ShieldTrayAction::kShowMainWindow);
+  EXPECT_EQ(ShieldTrayActionFor(517), ShieldTrayAction::kShowMenu);
+  EXPECT_EQ(ShieldTrayActionFor(512), ShieldTrayAction::kNone);
+  EXPECT_EQ(TrayMenuAboutCaption(kExecutableName), "About KARVO_AV");
+}
+
+TEST(Tray, TheGateLetsOneHostAddItsIconPerMinimise) {
+  TrayGate gate;
+  TrayHostModel without_gate;
+  EXPECT_FALSE(without_gate.Load(gate));
+  EXPECT_TRUE(without_gate.tray_flag);
+
+  gate.open = true;  // "MIN"
+  TrayHostModel host;
+  EXPECT_TRUE(host.Load(gate));
+  EXPECT_FALSE(gate.open);
+  EXPECT_EQ(host.Mouse(515), TrayHostAction::kRestoreServedWindow);
+  EXPECT_EQ(host.last_event, "LBUTTONDBLCLK");
+  EXPECT_FALSE(host.tray_flag);
+  host.Flash();
+  EXPECT_EQ(host.picture, 1);
+}
+
+}  // namespace
+}  // namespace karvo
