@@ -56,8 +56,8 @@ class SkinnedButtonTest : public ::testing::Test {
   void Press(int x, int y) { SendMessageA(hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, Point(x, y)); }
   void Release(int x, int y) { SendMessageA(hwnd(), WM_LBUTTONUP, 0, Point(x, y)); }
 
-  // The colour of the middle of the face's upper half, drawn off screen.
-  COLORREF FaceColour() {
+  // The button drawn off screen, as it looks now.
+  HBITMAP Render() {
     BITMAPINFO info{};
     info.bmiHeader = {sizeof(BITMAPINFOHEADER), 140, -24, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
     void* bits = nullptr;
@@ -67,7 +67,13 @@ class SkinnedButtonTest : public ::testing::Test {
     SendMessageA(hwnd(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
     SelectObject(dc, old);
     DeleteDC(dc);
-    COLORREF c = PixelAt(bitmap, 8, 5);  // left of the caption
+    return bitmap;
+  }
+
+  // The colour of the face's upper half, left of the caption.
+  COLORREF FaceColour() {
+    HBITMAP bitmap = Render();
+    COLORREF c = PixelAt(bitmap, 8, 5);
     DeleteObject(bitmap);
     return c;
   }
@@ -125,14 +131,17 @@ TEST_F(SkinnedButtonTest, HoverRaisesMouseOverOnceAndLeaveEndsIt) {
   int overs = 0, leaves = 0;
   button_->on_mouse_over = [&] { ++overs; };
   button_->on_mouse_leave = [&] { ++leaves; };
+  std::vector<HBITMAP> looks{Render()};
   COLORREF normal = FaceColour();
   SendMessageA(hwnd(), WM_MOUSEMOVE, 0, Point(5, 5));
   SendMessageA(hwnd(), WM_MOUSEMOVE, 0, Point(6, 5));
   EXPECT_EQ(overs, 1);
   EXPECT_EQ(button_->Look(), ButtonLook::kHover);
   COLORREF hover = FaceColour();
+  looks.push_back(Render());
   Press(6, 5);
   COLORREF pressed = FaceColour();
+  looks.push_back(Render());
   Release(6, 5);
   SendMessageA(hwnd(), WM_MOUSELEAVE, 0, 0);
   EXPECT_EQ(leaves, 1);
@@ -141,6 +150,28 @@ TEST_F(SkinnedButtonTest, HoverRaisesMouseOverOnceAndLeaveEndsIt) {
   EXPECT_NE(hover, normal);
   EXPECT_NE(pressed, normal);
   EXPECT_NE(pressed, hover);
+
+  // For people: normal, hover, pressed and disabled, one above the other.
+  button_->SetEnabled(false);
+  looks.push_back(Render());
+  BITMAPINFO info{};
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), 160, -120, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HBITMAP strip = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HDC to = CreateCompatibleDC(nullptr), from = CreateCompatibleDC(nullptr);
+  HGDIOBJ old_to = SelectObject(to, strip);
+  PatBlt(to, 0, 0, 160, 120, WHITENESS);
+  for (size_t i = 0; i < looks.size(); ++i) {
+    HGDIOBJ old_from = SelectObject(from, looks[i]);
+    BitBlt(to, 10, 6 + static_cast<int>(i) * 28, 140, 24, from, 0, 0, SRCCOPY);
+    SelectObject(from, old_from);
+    DeleteObject(looks[i]);
+  }
+  SelectObject(to, old_to);
+  DeleteDC(to);
+  DeleteDC(from);
+  SaveArtifactBmp(strip, "skinned_button_looks.bmp");
+  DeleteObject(strip);
 }
 
 TEST_F(SkinnedButtonTest, CaptionTipFontAndColour) {

@@ -328,11 +328,17 @@ void SkinnedButton::Paint(HDC target) {
   DrawTextA(dc, caption.c_str(), -1, &text_rect, format);
   SelectObject(dc, old_font);
 
+  // Keyboard focus: a dotted rim in the caption's colour, softened.
   if (focused && look != ButtonLook::kDisabled && w > 8 && h > 8) {
-    RECT focus{3, 3, w - 3, h - 3};
-    SetTextColor(dc, RGB(255, 255, 255));
-    SetBkColor(dc, RGB(0, 0, 0));
-    DrawFocusRect(dc, &focus);
+    HPEN pen = CreatePen(PS_DOT, 1, Mix(text, bottom, 35));
+    HGDIOBJ old_pen = SelectObject(dc, pen);
+    HGDIOBJ old_brush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+    SetBkMode(dc, TRANSPARENT);
+    int r = std::max(0, radius - 2);
+    RoundRect(dc, 3, 3, w - 3, h - 3, r * 2, r * 2);
+    SelectObject(dc, old_brush);
+    SelectObject(dc, old_pen);
+    DeleteObject(pen);
   }
 
   BitBlt(target, 0, 0, w, h, dc, 0, 0, SRCCOPY);
