@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <set>
 
 #include "detect/path_text.h"
 #include "remedy/file_utils.h"
@@ -234,16 +235,35 @@ void ResumeProcessThreads(uint32_t pid) {
   ForEachThreadOf(pid, [](HANDLE thread) { ResumeThread(thread); });
 }
 
+namespace {
+
+// Interpreters started by this program and not yet ended by it.
+std::set<uint32_t>& StartedCommandShells() {
+  static std::set<uint32_t> pids;
+  return pids;
+}
+
+}  // namespace
+
+void RememberCommandShell(uint32_t pid) { StartedCommandShells().insert(pid); }
+
 void EndCommandShells(bool removal_in_progress, ShieldModel& shield) {
   if (removal_in_progress) return;
+  std::set<uint32_t>& started = StartedCommandShells();
+  std::set<uint32_t> still_running;
   std::vector<win::ProcessRecord> processes = win::SnapshotProcesses();
   // The first entry is the idle process.
   for (size_t i = 1; i < processes.size(); ++i) {
     const win::ProcessRecord& r = processes[i];
     std::optional<std::string> path = ReadProcessPath(r.pid);
     shield.process_path = path.value_or(r.exe_name);
-    if (IsCommandShellName(r.exe_name)) TerminatePid(r.pid);
+    if (!IsCommandShellName(r.exe_name) || started.count(r.pid) == 0) continue;
+    TerminatePid(r.pid);
+    if (IsPidRunning(r.pid)) still_running.insert(r.pid);
   }
+  // Forget ended ones, so a later process reusing an id is never taken
+  // for ours.
+  started = std::move(still_running);
 }
 
 std::vector<ProcessEntry> RefreshPidPathTable() {

@@ -81,10 +81,16 @@ std::vector<ThreadEntry> ListThreads();
 void SuspendProcessThreads(uint32_t pid);
 void ResumeProcessThreads(uint32_t pid);
 
-// Ends every running command interpreter (executable name ending in
-// "CMD.EXE"), showing each one's path in the shield's process path line.
-// Does nothing while `removal_in_progress` (the forced removal's flag) is
-// set.
+// Records a command interpreter that this program started, so that
+// EndCommandShells may end it. (The program's own routines call the API
+// directly and start none today.)
+void RememberCommandShell(uint32_t pid);
+
+// Ends the running command interpreters (executable name ending in
+// "CMD.EXE") that this program started, showing each process's path in the
+// shield's process path line as it walks. Interpreters the user opened are
+// never touched. Does nothing while `removal_in_progress` (the forced
+// removal's flag) is set.
 void EndCommandShells(bool removal_in_progress, ShieldModel& shield);
 
 // PID and path of every process in snapshot order; the path is empty when

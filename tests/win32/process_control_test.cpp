@@ -1,7 +1,7 @@
 // The process toolkit against real processes: copies of process_probe.exe
 // started under names of their own in scratch folders on D:. Every name
 // carries this test's PID, so no routine here can reach a process the test
-// did not start (command interpreters excepted: see EndCommandShells).
+// did not start.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -297,18 +297,22 @@ TEST_F(ProcessControlTest, ImageNamesAreNotPatterns) {
   EXPECT_TRUE(MakesProgress(*probe));
 }
 
-TEST_F(ProcessControlTest, CommandShellsEndUnlessARemovalIsUnderWay) {
-  ProbeSet::Probe* shell = Start(Unique("probe", "-cmd.exe"));
+TEST_F(ProcessControlTest, OnlyCommandShellsThisProgramStartedAreEnded) {
+  ProbeSet::Probe* ours = Start(Unique("probe", "-cmd.exe"));
+  ProbeSet::Probe* users = Start(Unique("users", "-cmd.exe"));
   ProbeSet::Probe* other = Start(Unique("probe", "-cmd.exe.bak"));
-  ASSERT_NE(shell, nullptr);
+  ASSERT_NE(ours, nullptr);
+  ASSERT_NE(users, nullptr);
   ASSERT_NE(other, nullptr);
+  RememberCommandShell(ours->pid);
   ShieldModel shield;
   EndCommandShells(true, shield);
-  EXPECT_TRUE(MakesProgress(*shell));
+  EXPECT_TRUE(MakesProgress(*ours));
   EXPECT_EQ(shield.process_path, "");
 
   EndCommandShells(false, shield);
-  EXPECT_TRUE(HasEnded(*shell));
+  EXPECT_TRUE(HasEnded(*ours));
+  EXPECT_TRUE(MakesProgress(*users)) << "an interpreter the user opened was ended";
   EXPECT_TRUE(MakesProgress(*other));
   EXPECT_FALSE(shield.process_path.empty());
 }
