@@ -1,0 +1,116 @@
+#include "shell/app/form_av_window.h"
+
+#include <shlobj.h>
+
+#include "detect/checksum_tables.h"
+#include "detect/known_virus_list.h"
+#include "shell/app/frm_sys_tray.h"
+#include "shell/app/mod_main.h"
+#include "shell/windows/form_av.h"
+
+namespace karvo {
+
+namespace {
+
+FormAvWindow* g_form_av = nullptr;
+
+// The user profile folder: the parent (with its trailing backslash) of the
+// documents folder.
+std::string UserProfileFolder() {
+  char path[MAX_PATH] = "";
+  if (FAILED(SHGetFolderPathA(nullptr, CSIDL_PERSONAL, nullptr, 0, path))) return std::string();
+  std::string documents(path);
+  const size_t slash = documents.find_last_of('\\');
+  return slash == std::string::npos ? std::string() : documents.substr(0, slash + 1);
+}
+
+std::string WorkFolderPath() {
+  const std::string profile = UserProfileFolder();
+  return profile.empty() ? std::string() : profile + "Local Settings\\Temp\\KARVO_tmp";
+}
+
+}  // namespace
+
+std::string WorkFolder() {
+  const std::string folder = WorkFolderPath();
+  const DWORD a = folder.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesA(folder.c_str());
+  if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY)) return folder;
+  return ModMain::ProgramFolder();
+}
+
+FormAvWindow* TheFormAv() { return g_form_av; }
+
+FormAvWindow::FormAvWindow() {
+  FormAvHandlers handlers;
+  handlers.On(FormAvButton::kExit) = [] { ModMain::EndProgram(); };
+  handlers.On(FormAvButton::kMin) = [] { sys_tray::MinimizeToTray(); };
+  // The window's unload: the tray hosts that serve it go, then the
+  // program ends after its clean-up.
+  handlers.unload = [] {
+    sys_tray::ServedWindowUnloaded();
+    ModMain::EndProgram();
+  };
+  // HOOK (scan work): START SCAN; (quarantine work): QUARANTINE SHOW;
+  // (shield work): RTP SHOW and show_file_warning; (action work): the
+  // DELETE / CLEAN / QUARANTINE buttons.
+  window_ = std::make_unique<FormAv>(model_, std::move(handlers));
+  if (!g_form_av) g_form_av = this;
+}
+
+FormAvWindow::~FormAvWindow() {
+  if (g_form_av == this) g_form_av = nullptr;
+}
+
+bool FormAvWindow::Loaded() const { return loaded_; }
+
+void FormAvWindow::Load() {
+  if (loaded_) return;
+  loaded_ = true;
+  if (!window_->Create()) return;
+  // 1. The tray's add gate. HOOK (sweep work): reset the status blink count.
+  sys_tray::Gate().open = false;
+  // 2. HOOK (sweep work): enable Timer1 (5 ms) and run one sweep at once.
+  // 3. The status label and the remembered status.
+  model_.LblPesan.clear();
+  model_.remembered_status.clear();
+  // 4.
+  model_.ChooseScanOption(false);
+  // 5. "Parent Path:" and the two small scan animations.
+  model_.parent_path_visible = false;
+  model_.FlashIdle.Hide();
+  model_.FlashMuter.Hide();
+  // 6. (the second instance ended before the load)
+  // 7.
+  model_.PBMain.visible = false;
+  // 8. and 9.
+  LoadChecksumTables();
+  const ChecksumTables& tables = LoadedChecksumTables();
+  KnownVirusList known;
+  FillKnownVirusList(known, tables.virus_names, tables.sample_signatures, 4, 0);
+  window_->FillVirusNameList(known);
+  // 10. HOOK (process scan work): refresh the process list.
+  // 11. The work folder, with normal attributes.
+  const std::string work = WorkFolderPath();
+  if (!work.empty()) {
+    CreateDirectoryA(work.c_str(), nullptr);
+    SetFileAttributesA(work.c_str(), FILE_ATTRIBUTE_NORMAL);
+  }
+  // 12.
+  model_.SwitchTab(kTabThreatList);
+  // 13. The command line's target is in ProgramState(); HOOK (scan work):
+  // ScanNow(0) on it when initial_scan_pending.
+  // 14. Not shown here: the tray step that loads the window hides it again.
+  window_->Refresh();
+}
+
+void FormAvWindow::Show() {
+  if (!loaded_) Load();
+  window_->Show();
+  if (HWND hwnd = window_->hwnd()) SetForegroundWindow(hwnd);
+}
+
+void FormAvWindow::Hide() { window_->Hide(); }
+
+HWND FormAvWindow::Handle() const { return window_->hwnd(); }
+
+}  // namespace karvo

@@ -1,0 +1,53 @@
+#include "shell/app/window_placement.h"
+
+namespace karvo {
+
+namespace {
+
+Rect FromRect(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
+
+void MoveTo(HWND window, const Point& p) {
+  SetWindowPos(window, nullptr, p.x, p.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+}  // namespace
+
+Rect WorkAreaPixels() {
+  RECT desktop = {};
+  GetClientRect(GetDesktopWindow(), &desktop);
+  std::optional<Rect> taskbar;
+  if (HWND bar = FindWindowA("Shell_TrayWnd", nullptr)) {
+    RECT r;
+    if (IsWindowVisible(bar) && GetWindowRect(bar, &r)) taskbar = FromRect(r);
+  }
+  return WorkArea(FromRect(desktop), taskbar);
+}
+
+void CentreInWorkArea(HWND window) {
+  RECT r;
+  if (!window || !GetWindowRect(window, &r)) return;
+  MoveTo(window, CentreIn(WorkAreaPixels(), r.right - r.left, r.bottom - r.top));
+}
+
+void PutInBottomRightCorner(HWND window) {
+  RECT r;
+  if (!window || !GetWindowRect(window, &r)) return;
+  MoveTo(window, BottomRightIn(WorkAreaPixels(), r.right - r.left, r.bottom - r.top));
+}
+
+int ScreenTwipsPerPixel() {
+  HDC dc = GetDC(nullptr);
+  const int dpi = dc ? GetDeviceCaps(dc, LOGPIXELSY) : 96;
+  if (dc) ReleaseDC(nullptr, dc);
+  return TwipsPerPixel(dpi);
+}
+
+int TwipsToScreenPixels(int twips) { return TwipsToPixels(twips, ScreenTwipsPerPixel()); }
+
+int ScreenWidthTwips() { return PixelsToTwips(GetSystemMetrics(SM_CXSCREEN), ScreenTwipsPerPixel()); }
+
+int ScreenHeightTwips() {
+  return PixelsToTwips(GetSystemMetrics(SM_CYSCREEN), ScreenTwipsPerPixel());
+}
+
+}  // namespace karvo

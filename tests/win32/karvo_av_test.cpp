@@ -1,0 +1,413 @@
+// KARVO_AV.exe started in the test prefix from a program folder on D:, as
+// the launcher starts it: the start-up steps, the splash, life in the
+// notification area, a second instance, the launcher repair, the folder
+// guard, the database message and the ends of the program. Also the
+// command line's scan target, in this process against real paths.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "shell/app/command_line.h"
+#include "tests/win32/ui_test_util.h"
+#include "tests/win32/win_test_util.h"
+
+namespace karvo::test {
+namespace {
+
+constexpr char kSplashClass[] = "Splash";
+constexpr char kAnchorClass[] = "KARVO_AV_Program";
+constexpr char kBoxClass[] = "FrmPesanBox";
+constexpr char kPopupClass[] = "FrmProgress";
+constexpr char kTrayHostClass[] = "FrmSysTray";
+
+bool IsReadOnly(const std::string& path) {
+  DWORD a = Attributes(path);
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_READONLY) != 0;
+}
+
+// The first top-level window of the process with that class.
+HWND FindProcessWindow(DWORD pid, const char* cls) {
+  struct Search {
+    DWORD pid;
+    const char* cls;
+    HWND found;
+  } search{pid, cls, nullptr};
+  EnumWindows(
+      [](HWND w, LPARAM p) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(p);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(w, &owner);
+        char name[128] = "";
+        GetClassNameA(w, name, sizeof name);
+        if (owner == s->pid && std::strcmp(name, s->cls) == 0) {
+          s->found = w;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+bool WaitFor(const std::function<bool()>& done, DWORD timeout_ms) {
+  const DWORD start = GetTickCount();
+  while (!done()) {
+    if (GetTickCount() - start > timeout_ms) return false;
+    Sleep(10);
+  }
+  return true;
+}
+
+// A picture of what the screen shows where the window is (the window may
+// belong to another process).
+void SaveScreenshot(HWND window, const std::string& name) {
+  RECT r;
+  ASSERT_TRUE(GetWindowRect(window, &r));
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = w;
+  info.bmiHeader.biHeight = -h;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HDC screen = GetDC(nullptr);
+  HBITMAP picture = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  ASSERT_NE(picture, nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  HGDIOBJ old = SelectObject(memory, picture);
+  BitBlt(memory, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+  SelectObject(memory, old);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  SaveArtifactBmp(picture, name);
+  DeleteObject(picture);
+}
+
+std::string ReadMachineRunValue() {
+  HKEY key;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run", 0,
+                    KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+    return "";
+  char value[1024] = "";
+  DWORD size = sizeof value - 1, type = 0;
+  LONG r = RegQueryValueExA(key, "KARVO_AV", nullptr, &type, reinterpret_cast<BYTE*>(value), &size);
+  RegCloseKey(key);
+  return r == ERROR_SUCCESS && type == REG_SZ ? std::string(value) : std::string();
+}
+
+class KarvoAvTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = MakeScratchFolder("D:", "karvo av");
+    ASSERT_FALSE(folder_.empty());
+    const std::string bin = TestBinFolder();
+    ASSERT_TRUE(CopyFileA((bin + "\\KARVO_AV.exe").c_str(), Path("\\KARVO_AV.exe").c_str(), TRUE));
+    ASSERT_TRUE(ReadBytes(bin + "\\KARVO_START.exe", launcher_bytes_));
+    ASSERT_TRUE(WriteBytes(Path("\\KARVO_START.exe"), launcher_bytes_));
+    ASSERT_TRUE(WriteBytes(Path("\\KARVO_START.ex_"), launcher_bytes_));
+    // An empty but sound database: no records, a date.
+    std::string database(12, '\0');
+    const double date = 41343.0;  // 10-03-2013
+    std::memcpy(&database[4], &date, sizeof date);
+    ASSERT_TRUE(WriteBytes(Path("\\Signature.KVOGuard"), database));
+  }
+
+  void TearDown() override {
+    for (PROCESS_INFORMATION& p : started_) {
+      if (WaitForSingleObject(p.hProcess, 0) == WAIT_TIMEOUT) {
+        TerminateProcess(p.hProcess, 99);
+        WaitForSingleObject(p.hProcess, 5000);
+      }
+      CloseHandle(p.hProcess);
+    }
+  }
+
+  std::string Path(const std::string& tail) const { return folder_ + tail; }
+
+  // Starts the program from its folder, as the launcher does.
+  DWORD Start(const std::string& arguments = "1") {
+    std::string command_line = "\"" + Path("\\KARVO_AV.exe") + "\" " + arguments;
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    if (!CreateProcessA(nullptr, command_line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        folder_.c_str(), &si, &pi)) {
+      ADD_FAILURE() << "cannot start KARVO_AV.exe: " << GetLastError();
+      return 0;
+    }
+    CloseHandle(pi.hThread);
+    started_.push_back(pi);
+    return pi.dwProcessId;
+  }
+
+  HANDLE Process(DWORD pid) const {
+    for (const PROCESS_INFORMATION& p : started_)
+      if (p.dwProcessId == pid) return p.hProcess;
+    return nullptr;
+  }
+
+  // Waits for the process to end; its exit code, or -1 on time-out.
+  long WaitForExit(DWORD pid, DWORD timeout_ms) {
+    HANDLE process = Process(pid);
+    if (!process || WaitForSingleObject(process, timeout_ms) != WAIT_OBJECT_0) return -1;
+    DWORD code = 0;
+    GetExitCodeProcess(process, &code);
+    return static_cast<long>(code);
+  }
+
+  // Waits until the program has finished starting: its anchor window comes
+  // once its windows are loaded, then the splash goes.
+  HWND WaitUntilResident(DWORD pid) {
+    HWND anchor = nullptr;
+    EXPECT_TRUE(WaitFor([&] { return (anchor = FindProcessWindow(pid, kAnchorClass)) != nullptr; },
+                        20000))
+        << "the program did not get past its start";
+    EXPECT_TRUE(WaitFor([&] { return FindProcessWindow(pid, kSplashClass) == nullptr; }, 15000));
+    return anchor;
+  }
+
+  std::string folder_;
+  std::string launcher_bytes_;
+  std::vector<PROCESS_INFORMATION> started_;
+};
+
+// The process line for a bar value: the text set at 10, 50 or 85 stays.
+std::string ExpectedProcessLine(int bar) {
+  if (bar >= 85) return "Completing KARVO Guard Registry System...";
+  if (bar >= 50) return " Accesing Windows Registry....";
+  if (bar >= 10) return "Initializing KARVO Guard System....";
+  return "";
+}
+
+TEST_F(KarvoAvTest, ShowsTheSplashThenLivesInTheNotificationArea) {
+  ASSERT_TRUE(WriteBytes(Path("\\left over.tmp"), "x"));
+  const DWORD pid = Start();
+  HWND splash = nullptr;
+  ASSERT_TRUE(WaitFor([&] { return (splash = FindProcessWindow(pid, kSplashClass)) != nullptr; },
+                      20000));
+  EXPECT_EQ(WindowText(splash), "WELCOME TO KARVO");
+  EXPECT_EQ(WindowText(GetDlgItem(splash, 501)), "Your PC is Protected by KARVO Guard");
+  EXPECT_EQ(WindowText(GetDlgItem(splash, 502)), "Powerful Monitoring");
+
+  // Follow the splash's lines until it closes.
+  std::set<int> bars;
+  bool screenshot = false;
+  const DWORD shown_at = GetTickCount();
+  while (IsWindow(splash) && GetTickCount() - shown_at < 15000) {
+    // Both lines are read between two steps (100 ms apart): read them
+    // twice and keep the pair only when nothing changed in between.
+    const std::string load = WindowText(GetDlgItem(splash, 503));
+    const std::string process = WindowText(GetDlgItem(splash, 504));
+    if (!IsWindow(splash) || load != WindowText(GetDlgItem(splash, 503))) continue;
+    int bar = -1;
+    if (std::sscanf(load.c_str(), "Loading KARVO Guard : %d%% of 100%%", &bar) == 1) {
+      bars.insert(bar);
+      EXPECT_EQ(process, ExpectedProcessLine(bar)) << "at " << bar;
+      EXPECT_EQ(bar % 5, 0);
+      if (!screenshot && bar >= 55 && IsWindowVisible(splash)) {
+        SaveScreenshot(splash, "splash.bmp");
+        screenshot = true;
+      }
+    } else {
+      EXPECT_EQ(load, "Please wait.. KARVO Guard is configuring your pc environment...");
+      EXPECT_EQ(process, "");
+    }
+    Sleep(10);
+  }
+  const DWORD splash_ms = GetTickCount() - shown_at;
+  EXPECT_FALSE(IsWindow(splash)) << "the splash did not close";
+  EXPECT_GE(bars.size(), 10u) << "the splash skipped most of its steps";
+  EXPECT_GE(splash_ms, 1500u);
+  EXPECT_LE(splash_ms, 8000u);
+
+  // Resident: the main and shield windows loaded and hidden, the popup
+  // shown once, the program still running.
+  HWND anchor = WaitUntilResident(pid);
+  ASSERT_NE(anchor, nullptr);
+  HWND main = static_cast<HWND>(GetPropA(anchor, "MainWindow"));
+  HWND shield = static_cast<HWND>(GetPropA(anchor, "ShieldWindow"));
+  ASSERT_TRUE(IsWindow(main));
+  ASSERT_TRUE(IsWindow(shield));
+  EXPECT_FALSE(IsWindowVisible(main));
+  EXPECT_FALSE(IsWindowVisible(shield));
+  HWND popup = nullptr;
+  ASSERT_TRUE(WaitFor([&] { return (popup = FindProcessWindow(pid, kPopupClass)) != nullptr; },
+                      5000));
+  EXPECT_TRUE(IsWindowVisible(popup));
+  SaveScreenshot(popup, "frm_progress.bmp");
+  EXPECT_EQ(WaitForExit(pid, 0), -1) << "the program ended";
+
+  // The start-up steps' traces.
+  EXPECT_EQ(ReadMachineRunValue(), Path("\\KARVO_START.exe"));
+  EXPECT_TRUE(IsReadOnly(Path("\\KARVO_AV.exe")));
+  EXPECT_TRUE(IsReadOnly(Path("\\KARVO_START.exe")));
+
+  // A left double click on the shield's icon opens the main window.
+  PostMessageA(shield, WM_MOUSEMOVE, 0, WM_LBUTTONDBLCLK);
+  EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(main) != FALSE; }, 5000));
+
+  // Closing the main window ends the program after its clean-up.
+  PostMessageA(main, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForExit(pid, 10000), 0);
+  EXPECT_EQ(Attributes(Path("\\left over.tmp")), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST_F(KarvoAvTest, ASecondInstanceEndsSilently) {
+  const DWORD first = Start();
+  ASSERT_NE(WaitUntilResident(first), nullptr);
+  const DWORD second = Start();
+  bool window_seen = false;
+  long code = -1;
+  const DWORD start = GetTickCount();
+  while ((code = WaitForExit(second, 0)) == -1 && GetTickCount() - start < 20000) {
+    window_seen = window_seen || FindProcessWindow(second, kSplashClass) ||
+                  FindProcessWindow(second, kBoxClass);
+    Sleep(10);
+  }
+  EXPECT_EQ(code, 0) << "the second instance did not end by itself";
+  EXPECT_FALSE(window_seen) << "the second instance showed a window";
+  EXPECT_EQ(WaitForExit(first, 0), -1) << "the first instance ended";
+}
+
+TEST_F(KarvoAvTest, TheTrayHostRestoresTheMainWindowAndItsExitEndsAtOnce) {
+  ASSERT_TRUE(WriteBytes(Path("\\kept.tmp"), "x"));
+  const DWORD pid = Start();
+  HWND anchor = WaitUntilResident(pid);
+  ASSERT_NE(anchor, nullptr);
+  HWND main = static_cast<HWND>(GetPropA(anchor, "MainWindow"));
+  ASSERT_TRUE(IsWindow(main));
+  // "MIN" (control 1005 of the main window): a hidden tray host.
+  HWND min_button = GetDlgItem(main, 1005);
+  ASSERT_NE(min_button, nullptr);
+  PostMessageA(min_button, BM_CLICK, 0, 0);
+  HWND host = nullptr;
+  ASSERT_TRUE(WaitFor([&] { return (host = FindProcessWindow(pid, kTrayHostClass)) != nullptr; },
+                      5000));
+  EXPECT_FALSE(IsWindowVisible(host));
+  EXPECT_FALSE(IsWindowVisible(main));
+  PostMessageA(host, WM_MOUSEMOVE, 0, WM_LBUTTONDBLCLK);
+  EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(main) != FALSE; }, 5000));
+  // "&Exit" of its menu: the process ends without the clean-up.
+  PostMessageA(host, WM_COMMAND, MAKEWPARAM(403, 0), 0);
+  EXPECT_EQ(WaitForExit(pid, 10000), 0);
+  EXPECT_NE(Attributes(Path("\\kept.tmp")), INVALID_FILE_ATTRIBUTES);
+}
+
+struct LauncherCase {
+  const char* name;
+  // What KARVO_START.exe is before the start: "missing", "other length",
+  // "same length".
+  const char* state;
+  bool replaced;
+};
+
+class LauncherRepairTest : public KarvoAvTest,
+                           public ::testing::WithParamInterface<LauncherCase> {};
+
+TEST_P(LauncherRepairTest, ReplacesAWrongLauncherFromItsBackupAndLeavesItReadOnly) {
+  const std::string launcher = Path("\\KARVO_START.exe");
+  const std::string state = GetParam().state;
+  std::string before;
+  if (state == "missing") {
+    ASSERT_TRUE(DeleteFileA(launcher.c_str()));
+  } else if (state == "other length") {
+    before = "MZ a launcher that malware replaced";
+  } else {
+    before = std::string(launcher_bytes_.size(), 'X');
+  }
+  if (!before.empty()) {
+    ASSERT_TRUE(WriteBytes(launcher, before));
+  }
+  const DWORD pid = Start();
+  ASSERT_NE(WaitUntilResident(pid), nullptr);
+  std::string after;
+  ASSERT_TRUE(ReadBytes(launcher, after));
+  EXPECT_TRUE(after == (GetParam().replaced ? launcher_bytes_ : before));
+  EXPECT_TRUE(IsReadOnly(launcher));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, LauncherRepairTest,
+    ::testing::Values(LauncherCase{"Missing", "missing", true},
+                      LauncherCase{"OtherLength", "other length", true},
+                      LauncherCase{"SameLength", "same length", false}),
+    [](const ::testing::TestParamInfo<LauncherCase>& case_info) { return case_info.param.name; });
+
+TEST_F(KarvoAvTest, GuardsOnlyAnInstallationFolder) {
+  ASSERT_TRUE(WriteBytes(Path("\\notes.txt"), "the user's own file"));
+  const DWORD pid = Start();
+  ASSERT_NE(WaitUntilResident(pid), nullptr);
+  std::string notes;
+  EXPECT_TRUE(ReadBytes(Path("\\notes.txt"), notes) && notes == "the user's own file")
+      << "a file of a folder that is no installation was replaced";
+  TerminateProcess(Process(pid), 0);
+  WaitForExit(pid, 5000);
+
+  // With the main program's backup the folder is an installation: a
+  // foreign file there becomes a read-only folder.
+  std::string program;
+  ASSERT_TRUE(ReadBytes(Path("\\KARVO_AV.exe"), program));
+  ASSERT_TRUE(WriteBytes(Path("\\KARVO_AV.ex_"), program));
+  ASSERT_TRUE(WriteBytes(Path("\\dropped.exe"), "MZ dropped"));
+  const DWORD again = Start();
+  ASSERT_NE(WaitUntilResident(again), nullptr);
+  EXPECT_TRUE(Attributes(Path("\\dropped.exe")) & FILE_ATTRIBUTE_DIRECTORY);
+  std::string kept;
+  EXPECT_TRUE(ReadBytes(Path("\\KARVO_AV.ex_"), kept));
+}
+
+TEST_F(KarvoAvTest, AMissingDatabaseIsReportedAndStartUpGoesOn) {
+  ASSERT_TRUE(DeleteFileA(Path("\\Signature.KVOGuard").c_str()));
+  const DWORD pid = Start();
+  HWND box = nullptr;
+  ASSERT_TRUE(WaitFor([&] { return (box = FindProcessWindow(pid, kBoxClass)) != nullptr; }, 20000));
+  const std::string full = " Error 53 (File not found) in procedure GetData From Database ";
+  HWND label = GetDlgItem(box, 100);
+  EXPECT_TRUE(WaitFor([&] { return WindowText(label) == full; }, 10000))
+      << WindowText(label);
+  EXPECT_FALSE(IsWindowVisible(GetDlgItem(box, IDCANCEL)));
+  SaveScreenshot(box, "message_box_startup.bmp");
+  EXPECT_EQ(FindProcessWindow(pid, kSplashClass), nullptr) << "the splash came before the message";
+  PostMessageA(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
+  EXPECT_TRUE(WaitFor([&] { return FindProcessWindow(pid, kSplashClass) != nullptr; }, 10000));
+  EXPECT_NE(WaitUntilResident(pid), nullptr);
+}
+
+TEST(CommandLineTarget, AnExistingPathBecomesTheFolderOrFileList) {
+  const std::string folder = MakeScratchFolder("D:", "scan me & co");
+  ASSERT_FALSE(folder.empty());
+  const std::string file = folder + "\\a file.exe";
+  ASSERT_TRUE(WriteBytes(file, "MZ"));
+  const std::string program = "\"C:\\karvo\\KARVO_AV.exe\" ";
+
+  ScanTarget by_folder = ScanTargetOfCommandLine(program + "\"" + folder + "\"");
+  EXPECT_EQ(by_folder.folder_list, folder);
+  EXPECT_EQ(by_folder.file_list, "");
+
+  ScanTarget by_file = ScanTargetOfCommandLine(program + "\"" + file + "\"");
+  EXPECT_EQ(by_file.file_list, file);
+  EXPECT_EQ(by_file.folder_list, "");
+
+  EXPECT_TRUE(ScanTargetOfCommandLine(program + "\"" + folder + "\\missing\"").empty());
+  EXPECT_TRUE(ScanTargetOfCommandLine(program).empty());
+
+  // The launcher's "1" is a path relative to the working folder: it scans
+  // only when a file or folder "1" is there, and is stored in full.
+  char old_folder[MAX_PATH];
+  GetCurrentDirectoryA(MAX_PATH, old_folder);
+  ASSERT_TRUE(SetCurrentDirectoryA(folder.c_str()));
+  EXPECT_TRUE(ScanTargetOfCommandLine(program + "1").empty());
+  ASSERT_TRUE(CreateDirectoryA((folder + "\\1").c_str(), nullptr));
+  EXPECT_EQ(ScanTargetOfCommandLine(program + "1").folder_list, folder + "\\1");
+  SetCurrentDirectoryA(old_folder);
+}
+
+}  // namespace
+}  // namespace karvo::test
