@@ -8,12 +8,12 @@
 #include "detect/crc32.h"
 #include "detect/eicar.h"
 #include "detect/heuristic_sample.h"
-#include "detect/icon_checksum.h"
-#include "detect/icon_picture.h"
-#include "detect/pe_icon.h"
 
 namespace karvo::scan {
 namespace {
+
+// A streamed file's head holds every byte the sampled checksums read.
+static_assert(kHeadBytes >= kSamplePositionC + kSampleLastIndex);
 
 struct NamedEngine {
   Engine engine;
@@ -50,10 +50,6 @@ bool EndsWithLnk(std::string_view name) {
   std::string_view tail = name.substr(name.size() - 4);
   return tail[0] == '.' && (tail[1] | 0x20) == 'l' && (tail[2] | 0x20) == 'n' &&
          (tail[3] | 0x20) == 'k';
-}
-
-bool IsMz(std::span<const uint8_t> head) {
-  return head.size() >= 2 && head[0] == 'M' && head[1] == 'Z';
 }
 
 }  // namespace
@@ -108,55 +104,6 @@ std::string EngineListText(unsigned engines) {
   return text;
 }
 
-std::string SampleKeyOfBytes(std::span<const uint8_t> file, int64_t position) {
-  if (position < 0) return {};
-  const uint64_t start = position == 0 ? 0 : static_cast<uint64_t>(position) - 1;
-  if (start >= file.size()) return ChecksumText(0);
-  const size_t end =
-      static_cast<size_t>(std::min<uint64_t>(file.size(), start + kSampleLastIndex + 1));
-  uint32_t sum = 0;  // at most 200 * 255^2: no overflow
-  for (size_t i = static_cast<size_t>(start); i < end; ++i) sum += uint32_t{file[i]} * file[i];
-  return ChecksumText(sum);
-}
-
-std::string IconKeyOf(const ByteReader& reader) {
-  std::optional<IconPicture> picture = DrawFirstIcon(reader);
-  if (!picture) return {};
-  const std::vector<uint8_t> bmp = EncodeBmp(*picture);
-  uint64_t sum = 0;
-  for (uint8_t b : bmp) sum += uint32_t{b} * b;
-  // The engine's sum is a signed 32-bit number; beyond it there is no key.
-  if (sum > INT32_MAX) return {};
-  return ChecksumText(static_cast<uint32_t>(sum));
-}
-
-std::string DetectByChecksumInMemory(const ChecksumTables& tables,
-                                     std::span<const uint8_t> head, const ByteReader& whole) {
-  if (!IsMz(head)) return {};
-  // The substring pre-tests of the path form only spare file reads; here the
-  // samples are in memory and the exact comparison decides alone.
-  std::optional<size_t> row = FindSampleSignature(
-      tables, SampleKeyOfBytes(head, kSamplePositionA), SampleKeyOfBytes(head, kSamplePositionB),
-      SampleKeyOfBytes(head, kSamplePositionC));
-  if (row) return tables.virus_names[*row];
-
-  const std::string key = IconKeyOf(whole);
-  if (key.empty()) return {};
-  std::optional<size_t> icon = FindIconChecksum(tables, key);
-  if (!icon) return {};
-  std::string result = tables.icon_families[*icon] + kVariantSuffix;
-  if (CountGroupIcons(whole) > 1) {
-    std::string upper = result;
-    for (char& c : upper) {
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    if (upper.find("APEL") == std::string::npos && upper.find("CYRAX") == std::string::npos) {
-      return {};
-    }
-  }
-  return result;
-}
-
 ContentScanner::ContentScanner(const ScanData& data) : data_(data) {
   if (!data_.crc_list) data_.engines &= ~unsigned{kCrcList};
   if (!data_.database || data_.database->records.empty()) data_.engines &= ~unsigned{kPosKey};
@@ -172,7 +119,7 @@ void ContentScanner::ScanWhole(std::string_view name, std::span<const uint8_t> b
   crc_register_ = 0xFFFFFFFFu;
   if (data_.engines & kCrcList) crc_register_ = Crc32Update(crc_register_, bytes.data(), bytes.size());
   MemoryByteReader whole(bytes);
-  Collect(bytes, whole, out);
+  Collect(bytes, &whole, out);
 }
 
 void ContentScanner::Begin(std::string_view name, uint64_t size) {
@@ -223,11 +170,10 @@ void ContentScanner::Feed(std::span<const uint8_t> piece) {
 
 void ContentScanner::Finish(const ByteReader* file, std::vector<Finding>& out) {
   size_ = fed_;  // what was actually read decides, not the size asked for
-  const MemoryByteReader nothing({});  // no icon without the whole file
-  Collect(head_, file ? *file : nothing, out);
+  Collect(head_, file, out);
 }
 
-void ContentScanner::Collect(std::span<const uint8_t> head, const ByteReader& whole,
+void ContentScanner::Collect(std::span<const uint8_t> head, const ByteReader* whole,
                              std::vector<Finding>& out) {
   const unsigned engines = data_.engines;
   if ((engines & kPatterns) && patterns_.found()) {
@@ -242,7 +188,14 @@ void ContentScanner::Collect(std::span<const uint8_t> head, const ByteReader& wh
     }
   }
   if (engines & kChecksum) {
-    std::string name = DetectByChecksumInMemory(*data_.checksum_tables, head, whole);
+    // Without the whole file the samples are taken from the head (it reaches
+    // past the last sample) and the icon test is left out.
+    ChecksumDetectOptions options;
+    options.icon_key_way = IconKeyWay::kInMemory;
+    if (!whole) options.icon_checksum = [](const std::string&) { return std::string(); };
+    const MemoryByteReader head_only(head);
+    std::string name =
+        DetectByChecksum(*data_.checksum_tables, whole ? *whole : head_only, options, name_);
     if (!name.empty()) {
       const bool variant = name.size() >= 8 && name.ends_with(kVariantSuffix);
       out.push_back({name, kChecksum, variant ? "icon variant" : "sampled checksums"});

@@ -4,12 +4,10 @@
 //   ParseEngineList(list, engines, error)  "patterns,crclist,..." to a set
 //   ContentScanner::ScanWhole(name, bytes, out)       a file held whole
 //   ContentScanner::Begin / Feed / Finish            a file too large to hold
-//   SampleKeyOfBytes(file, position)       sample key of 200 bytes, in memory
-//   IconKeyOf(reader)                      icon checksum without a picture file
-//   DetectByChecksumInMemory(tables, file) the sampled-checksum/icon engine
 //
-// Each engine gives at most one finding per file. The in-memory forms give
-// the same answers as the engines' path forms (the tests compare them).
+// Each engine gives at most one finding per file. The sampled-checksum/icon
+// engine is detect/'s DetectByChecksum over a reader, its icon key taken in
+// memory, so scans running at once share no picture file.
 #pragma once
 
 #include <cstddef>
@@ -89,7 +87,8 @@ class ContentScanner {
   void Finish(const ByteReader* file, std::vector<Finding>& out);
 
  private:
-  void Collect(std::span<const uint8_t> head, const ByteReader& whole,
+  // `whole` reads the whole file; null when only `head` is at hand.
+  void Collect(std::span<const uint8_t> head, const ByteReader* whole,
                std::vector<Finding>& out);
   void NotePatterns(std::span<const uint8_t> data);
 
@@ -103,20 +102,5 @@ class ContentScanner {
   std::vector<uint8_t> carry_;  // streaming: the tail of the last piece
   std::vector<uint8_t> seam_;   // streaming: carry + start of the next piece
 };
-
-// The sample key of the 200 bytes from byte position `position` (1-based;
-// 0 also starts at the first byte), bytes past the end counting as 0:
-// SampleSquareSum(path, 199, position) of a file holding `file`.
-std::string SampleKeyOfBytes(std::span<const uint8_t> file, int64_t position);
-
-// IconChecksum of the file `reader` reads, taken over the picture's bytes in
-// memory instead of a picture file; "" when the file has no drawable icon.
-std::string IconKeyOf(const ByteReader& reader);
-
-// DetectByChecksum of the file whose first bytes are `head` (at least the
-// first 4699 bytes, or the whole file when shorter) and which `whole` reads
-// in full (for the icon test).
-std::string DetectByChecksumInMemory(const ChecksumTables& tables,
-                                     std::span<const uint8_t> head, const ByteReader& whole);
 
 }  // namespace karvo::scan

@@ -3,6 +3,7 @@
 // API:
 //   DetectByChecksum(path, work_folder)            with the loaded tables
 //   DetectByChecksum(tables, path, options)        with given tables/hooks
+//   DetectByChecksum(tables, file, options, path)  over a file or memory reader
 //
 // Result: a name of the signature table; or "<family>.Variant" when only the
 // first icon matched a known family; or "" for a clean file. Steps:
@@ -14,7 +15,8 @@
 //      "<family>.Variant" - dropped again when the file has more than one
 //      icon, unless the family is an Apel or Cyrax one.
 // Nothing is listed, counted, warned, logged or ended here; the only side
-// effect is the icon picture file, which is removed again. A caller that
+// effect is the icon picture file (unless the key is taken in memory), which
+// is removed again. A caller that
 // also ends the file's processes (the "and kill" entry point) does so only
 // when the result is not empty.
 #pragma once
@@ -23,6 +25,7 @@
 #include <functional>
 #include <string>
 
+#include "detect/byte_reader.h"
 #include "detect/checksum_tables.h"
 
 namespace karvo {
@@ -33,14 +36,28 @@ inline constexpr int64_t kSamplePositionB = 4250;
 inline constexpr int64_t kSamplePositionC = 4500;
 inline constexpr const char* kVariantSuffix = ".Variant";
 
+// How the built-in icon key is taken: through the picture file in the work
+// folder (the program's own way), or over the picture's bytes in memory -
+// the same key, with no file written and no shared file name.
+enum class IconKeyWay { kPictureFile, kInMemory };
+
 struct ChecksumDetectOptions {
   std::string work_folder;  // where the icon picture is written
-  // Replace the built-in icon reading, e.g. by the system's; when empty,
-  // IconChecksum(path, work_folder) and CountIcons(path) are used.
+  IconKeyWay icon_key_way = IconKeyWay::kPictureFile;
+  // Replace the built-in icon reading, e.g. by the system's; each is given
+  // the file's path. When empty, the icon key is taken as icon_key_way says
+  // and the icons are counted from the file's bytes.
   std::function<std::string(const std::string& path)> icon_checksum;
   std::function<int(const std::string& path)> count_icons;
 };
 
+// The decision itself, over the bytes `file` reads. `path` names the file
+// for the hooks and the picture file; it need not exist when neither is used.
+std::string DetectByChecksum(const ChecksumTables& tables, const ByteReader& file,
+                             const ChecksumDetectOptions& options,
+                             const std::string& path = {});
+
+// A file that cannot be opened is clean.
 std::string DetectByChecksum(const ChecksumTables& tables, const std::string& path,
                              const ChecksumDetectOptions& options);
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #ifdef _WIN32
 #include <io.h>
@@ -23,6 +24,21 @@ void RemovePictureFile(const std::string& path) {
   _chmod(path.c_str(), _S_IREAD | _S_IWRITE);
 #endif
   std::remove(path.c_str());
+}
+
+// The picture file's bytes; nothing when the file has no drawable icon.
+std::optional<std::vector<uint8_t>> PictureBytes(const ByteReader& input) {
+  std::optional<IconPicture> picture = DrawFirstIcon(input);
+  if (!picture) return std::nullopt;
+  return EncodeBmp(*picture);
+}
+
+// The key covers the whole picture plus one zero byte past its end, which
+// adds nothing to the sum.
+std::string WholePictureKey(const ByteReader& picture) {
+  const uint64_t length = picture.Size();
+  if (length == 0 || length > INT32_MAX) return {};
+  return SampleSquareSum(picture, static_cast<int64_t>(length), 0);
 }
 
 }  // namespace
@@ -56,25 +72,31 @@ std::string IconPicturePath(const std::string& path, const std::string& work_fol
 
 std::string IconChecksum(const std::string& path, const std::string& work_folder) {
   if (work_folder.empty()) return {};
-  std::optional<IconPicture> picture;
-  {
-    FileByteReader file(path);
-    if (!file.IsOpen()) return {};
-    picture = DrawFirstIcon(file);
-  }
-  if (!picture) return {};
+  FileByteReader file(path);
+  if (!file.IsOpen()) return {};
+  return IconChecksum(file, path, work_folder);
+}
+
+std::string IconChecksum(const ByteReader& input, const std::string& path,
+                         const std::string& work_folder) {
+  if (work_folder.empty()) return {};
+  std::optional<std::vector<uint8_t>> bytes = PictureBytes(input);
+  if (!bytes) return {};
   const std::string picture_path = IconPicturePath(path, work_folder);
   std::string key;
-  if (WriteWholeFile(picture_path, EncodeBmp(*picture)) == FileStatus::kOk) {
-    std::optional<uint64_t> length = FileLength(picture_path);
-    // The key covers the whole file plus one zero byte past its end, which
-    // adds nothing to the sum.
-    if (length && *length > 0 && *length <= INT32_MAX) {
-      key = SampleSquareSum(picture_path, static_cast<int64_t>(*length), 0);
-    }
+  if (WriteWholeFile(picture_path, *bytes) == FileStatus::kOk) {
+    // The key is read back from the saved file; the reader is closed again
+    // before the file is deleted (an open file cannot be on Windows).
+    FileByteReader picture(picture_path);
+    if (picture.IsOpen()) key = WholePictureKey(picture);
   }
   RemovePictureFile(picture_path);
   return key;
+}
+
+std::string IconChecksumInMemory(const ByteReader& input) {
+  std::optional<std::vector<uint8_t>> bytes = PictureBytes(input);
+  return bytes ? WholePictureKey(MemoryByteReader(*bytes)) : std::string();
 }
 
 }  // namespace karvo

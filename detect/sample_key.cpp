@@ -7,11 +7,8 @@
 
 namespace karvo {
 
-std::string SampleSquareSum(const std::string& path, int64_t last_index,
-                            int64_t position) {
+std::string SampleSquareSum(const ByteReader& file, int64_t last_index, int64_t position) {
   if (last_index < 0 || position < 0) return {};
-  FileByteReader file(path);
-  if (!file.IsOpen()) return {};
   const uint64_t start = position == 0 ? 0 : static_cast<uint64_t>(position) - 1;
   const uint64_t count = static_cast<uint64_t>(last_index) + 1;
   const uint64_t size = file.Size();
@@ -32,11 +29,21 @@ std::string SampleSquareSum(const std::string& path, int64_t last_index,
   return ChecksumText(static_cast<uint32_t>(sum));
 }
 
+std::string SampleSquareSum(const std::string& path, int64_t last_index,
+                            int64_t position) {
+  FileByteReader file(path);
+  if (!file.IsOpen()) return {};
+  return SampleSquareSum(file, last_index, position);
+}
+
+bool HasMzHeader(const ByteReader& input) {
+  char head[2];
+  return input.ReadAt(0, head, sizeof head) && head[0] == 'M' && head[1] == 'Z';
+}
+
 bool HasMzHeader(const std::string& path) {
   FileByteReader file(path);
-  char head[2];
-  return file.IsOpen() && file.ReadAt(0, head, sizeof head) && head[0] == 'M' &&
-         head[1] == 'Z';
+  return file.IsOpen() && HasMzHeader(file);
 }
 
 }  // namespace karvo

@@ -4,11 +4,14 @@
 //
 // API:
 //   SampleSquareSum(path, n, p)   key of the n + 1 bytes from position p
-//   HasMzHeader(path)             the file begins with "MZ"
+//   SampleSquareSum(input, n, p)  the same over a file or memory reader
+//   HasMzHeader(path | input)     the file begins with "MZ"
 #pragma once
 
 #include <cstdint>
 #include <string>
+
+#include "detect/byte_reader.h"
 
 namespace karvo {
 
@@ -17,10 +20,12 @@ namespace karvo {
 // of the file count as 0, so a short file is no error. Gives "" when the file
 // cannot be opened or read, when n or p is negative, or when the sum leaves
 // the signed 32-bit range (more than 33,025 bytes of FF).
+std::string SampleSquareSum(const ByteReader& input, int64_t last_index, int64_t position);
 std::string SampleSquareSum(const std::string& path, int64_t last_index,
                             int64_t position);
 
 // Case-sensitive; an unreadable or one-byte file is not "MZ".
+bool HasMzHeader(const ByteReader& input);
 bool HasMzHeader(const std::string& path);
 
 }  // namespace karvo

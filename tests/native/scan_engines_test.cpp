@@ -1,5 +1,5 @@
-// The scanner's in-memory engine forms against the engines' path forms, and
-// the streamed reading of large files against reading them whole.
+// The engines' reader forms, which the scanner runs, against their path
+// forms, and the streamed reading of large files against reading them whole.
 #include "cli/scan_engines.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +31,7 @@ std::vector<uint8_t> Counting(size_t n) {
   return v;
 }
 
-TEST_F(ScanEnginesTest, SampleKeyOfBytesEqualsThePathForm) {
+TEST_F(ScanEnginesTest, SampleKeyInMemoryEqualsThePathForm) {
   struct Case {
     size_t length;
     int64_t position;
@@ -40,7 +40,8 @@ TEST_F(ScanEnginesTest, SampleKeyOfBytesEqualsThePathForm) {
   for (const Case& c : cases) {
     const std::vector<uint8_t> bytes = Counting(c.length);
     const std::string path = Write("f" + std::to_string(c.length), bytes);
-    EXPECT_EQ(SampleKeyOfBytes(bytes, c.position), SampleSquareSum(path, 199, c.position))
+    EXPECT_EQ(SampleSquareSum(MemoryByteReader(bytes), 199, c.position),
+              SampleSquareSum(path, 199, c.position))
         << c.length << " bytes, position " << c.position;
   }
 }
@@ -48,10 +49,10 @@ TEST_F(ScanEnginesTest, SampleKeyOfBytesEqualsThePathForm) {
 TEST_F(ScanEnginesTest, IconKeyEqualsThePathForm) {
   const fixture::PeFile pe = fixture::SingleIconPe(fixture::SolidIcon(0x3080C0));
   const std::string path = Write("icon.exe", pe.bytes);
-  const std::string key = IconKeyOf(MemoryByteReader(pe.bytes));
+  const std::string key = IconChecksumInMemory(MemoryByteReader(pe.bytes));
   ASSERT_FALSE(key.empty());
   EXPECT_EQ(key, IconChecksum(path, ::testing::TempDir()));
-  EXPECT_EQ(IconKeyOf(MemoryByteReader(Counting(5000))), "");
+  EXPECT_EQ(IconChecksumInMemory(MemoryByteReader(Counting(5000))), "");
 }
 
 // Tables whose only icon row is the given key of the given family.
@@ -70,7 +71,7 @@ TEST_F(ScanEnginesTest, ChecksumDetectionEqualsThePathForm) {
   const fixture::PeFile two = fixture::BuildIconPe(
       {fixture::GroupIcon{1, {fixture::IconEntry{1, icon}}},
        fixture::GroupIcon{2, {fixture::IconEntry{2, fixture::SolidIcon(0x102030)}}}});
-  const std::string key = IconKeyOf(MemoryByteReader(single.bytes));
+  const std::string key = IconChecksumInMemory(MemoryByteReader(single.bytes));
   std::vector<testfiles::TestFile> generated;
   std::string error;
   const std::string folder =
@@ -104,7 +105,19 @@ TEST_F(ScanEnginesTest, ChecksumDetectionEqualsThePathForm) {
     options.work_folder = ::testing::TempDir();
     const std::string by_path = DetectByChecksum(*c.tables, c.path, options);
     EXPECT_EQ(by_path, c.expected) << c.what;
-    EXPECT_EQ(DetectByChecksumInMemory(*c.tables, bytes, MemoryByteReader(bytes)), by_path)
+    ChecksumDetectOptions in_memory;
+    in_memory.icon_key_way = IconKeyWay::kInMemory;
+    EXPECT_EQ(DetectByChecksum(*c.tables, MemoryByteReader(bytes), in_memory), by_path)
+        << c.what;
+    // The scanner's streamed form: the samples alone decide when the file is
+    // not read again; the icon test needs the whole file.
+    ContentScanner streamed(ScanData{kChecksum, nullptr, nullptr, c.tables});
+    streamed.Begin(c.path, bytes.size());
+    streamed.Feed(bytes);
+    std::vector<Finding> found;
+    streamed.Finish(nullptr, found);
+    const bool by_samples = !by_path.empty() && !by_path.ends_with(kVariantSuffix);
+    EXPECT_EQ(found.empty() ? std::string() : found[0].threat, by_samples ? by_path : "")
         << c.what;
   }
   for (const testfiles::TestFile& f : generated) std::remove((folder + f.name).c_str());
@@ -235,7 +248,7 @@ TEST(TestFilesTest, SquareSumBytes) {
   for (uint32_t sum : {0u, 1u, 3u, 0x3C1B1Fu, 0x35512Fu, 200u * 65025u}) {
     std::optional<Bytes> bytes = testfiles::BytesWithSquareSum(sum, 200);
     ASSERT_TRUE(bytes) << sum;
-    EXPECT_EQ(SampleKeyOfBytes(*bytes, 1), ChecksumText(sum)) << sum;
+    EXPECT_EQ(SampleSquareSum(MemoryByteReader(*bytes), 199, 1), ChecksumText(sum)) << sum;
   }
   EXPECT_FALSE(testfiles::BytesWithSquareSum(200u * 65025u + 1, 200));
   EXPECT_FALSE(testfiles::BytesWithSquareSum(7, 3));  // 7 needs four squares
