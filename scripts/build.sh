@@ -37,7 +37,7 @@ cat > "$out/CTestTestfile.cmake" <<EOT
 subdirs("native" "sanitize" "fuzz" "win64")
 EOT
 echo "deliverables for Windows XP to 7 (32-bit):"
-for f in launcher/KARVO_START.exe tools/karvo-qua.exe cli/karvo-scan.exe tools/karvo-sig.exe \
+for f in shell/app/KARVO_AV.exe launcher/KARVO_START.exe tools/karvo-qua.exe cli/karvo-scan.exe tools/karvo-sig.exe \
   tools/karvo-testfiles.exe; do
   echo "  $out/win32/$f"
 done

@@ -156,6 +156,17 @@ bool RegisterBoxClass() {
   return done;
 }
 
+struct EnabledWindows {
+  HWND box;
+  std::vector<HWND>* list;
+};
+
+BOOL CALLBACK CollectEnabled(HWND w, LPARAM p) {
+  auto* c = reinterpret_cast<EnabledWindows*>(p);
+  if (w != c->box && IsWindowEnabled(w)) c->list->push_back(w);
+  return TRUE;
+}
+
 // The windows a modal box disables: its owner, or, without one, every
 // enabled top-level window of this thread.
 std::vector<HWND> DisableOthers(HWND owner, HWND box) {
@@ -167,18 +178,8 @@ std::vector<HWND> DisableOthers(HWND owner, HWND box) {
     }
     return disabled;
   }
-  struct Context {
-    HWND box;
-    std::vector<HWND>* list;
-  } context{box, &disabled};
-  EnumThreadWindows(
-      GetCurrentThreadId(),
-      [](HWND w, LPARAM p) -> BOOL {
-        auto* c = reinterpret_cast<Context*>(p);
-        if (w != c->box && IsWindowEnabled(w)) c->list->push_back(w);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&context));
+  EnabledWindows context{box, &disabled};
+  EnumThreadWindows(GetCurrentThreadId(), CollectEnabled, reinterpret_cast<LPARAM>(&context));
   for (HWND w : disabled) EnableWindow(w, FALSE);
   return disabled;
 }

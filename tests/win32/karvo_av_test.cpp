@@ -30,28 +30,43 @@ bool IsReadOnly(const std::string& path) {
   return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_READONLY) != 0;
 }
 
+struct WindowSearch {
+  DWORD pid;
+  const char* cls;
+  HWND found;
+};
+
+BOOL CALLBACK MatchWindow(HWND w, LPARAM p) {
+  auto* s = reinterpret_cast<WindowSearch*>(p);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(w, &owner);
+  char name[128] = "";
+  GetClassNameA(w, name, sizeof name);
+  if (owner == s->pid && std::strcmp(name, s->cls) == 0) {
+    s->found = w;
+    return FALSE;
+  }
+  return TRUE;
+}
+
 // The first top-level window of the process with that class.
 HWND FindProcessWindow(DWORD pid, const char* cls) {
-  struct Search {
-    DWORD pid;
-    const char* cls;
-    HWND found;
-  } search{pid, cls, nullptr};
-  EnumWindows(
-      [](HWND w, LPARAM p) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(p);
-        DWORD owner = 0;
-        GetWindowThreadProcessId(w, &owner);
-        char name[128] = "";
-        GetClassNameA(w, name, sizeof name);
-        if (owner == s->pid && std::strcmp(name, s->cls) == 0) {
-          s->found = w;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
+  WindowSearch search{pid, cls, nullptr};
+  EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&search));
   return search.found;
+}
+
+// The text of a child window of another process, asked of its own thread
+// (WM_GETTEXT); "" once the window is gone.
+std::string ChildText(HWND parent, int id) {
+  HWND child = parent ? GetDlgItem(parent, id) : nullptr;
+  if (!child) return "";
+  char text[1024] = "";
+  DWORD_PTR copied = 0;
+  if (!SendMessageTimeoutA(child, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text),
+                           SMTO_ABORTIFHUNG, 2000, &copied))
+    return "";
+  return std::string(text, copied < sizeof text ? copied : 0);
 }
 
 bool WaitFor(const std::function<bool()>& done, DWORD timeout_ms) {
@@ -189,12 +204,18 @@ std::string ExpectedProcessLine(int bar) {
 TEST_F(KarvoAvTest, ShowsTheSplashThenLivesInTheNotificationArea) {
   ASSERT_TRUE(WriteBytes(Path("\\left over.tmp"), "x"));
   const DWORD pid = Start();
+  // The splash is made hidden, runs its load (which loads the other
+  // windows) and then shows.
   HWND splash = nullptr;
-  ASSERT_TRUE(WaitFor([&] { return (splash = FindProcessWindow(pid, kSplashClass)) != nullptr; },
-                      20000));
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        splash = FindProcessWindow(pid, kSplashClass);
+        return splash && IsWindowVisible(splash);
+      },
+      20000));
   EXPECT_EQ(WindowText(splash), "WELCOME TO KARVO");
-  EXPECT_EQ(WindowText(GetDlgItem(splash, 501)), "Your PC is Protected by KARVO Guard");
-  EXPECT_EQ(WindowText(GetDlgItem(splash, 502)), "Powerful Monitoring");
+  EXPECT_EQ(ChildText(splash, 501), "Your PC is Protected by KARVO Guard");
+  EXPECT_EQ(ChildText(splash, 502), "Powerful Monitoring");
 
   // Follow the splash's lines until it closes.
   std::set<int> bars;
@@ -203,9 +224,14 @@ TEST_F(KarvoAvTest, ShowsTheSplashThenLivesInTheNotificationArea) {
   while (IsWindow(splash) && GetTickCount() - shown_at < 15000) {
     // Both lines are read between two steps (100 ms apart): read them
     // twice and keep the pair only when nothing changed in between.
-    const std::string load = WindowText(GetDlgItem(splash, 503));
-    const std::string process = WindowText(GetDlgItem(splash, 504));
-    if (!IsWindow(splash) || load != WindowText(GetDlgItem(splash, 503))) continue;
+    const std::string load = ChildText(splash, 503);
+    const std::string process = ChildText(splash, 504);
+    // The load line is never empty while the splash lives: empty, it is
+    // being destroyed.
+    if (load.empty() || !IsWindow(splash) || load != ChildText(splash, 503)) {
+      Sleep(10);
+      continue;
+    }
     int bar = -1;
     if (std::sscanf(load.c_str(), "Loading KARVO Guard : %d%% of 100%%", &bar) == 1) {
       bars.insert(bar);
@@ -238,10 +264,17 @@ TEST_F(KarvoAvTest, ShowsTheSplashThenLivesInTheNotificationArea) {
   EXPECT_FALSE(IsWindowVisible(main));
   EXPECT_FALSE(IsWindowVisible(shield));
   HWND popup = nullptr;
-  ASSERT_TRUE(WaitFor([&] { return (popup = FindProcessWindow(pid, kPopupClass)) != nullptr; },
-                      5000));
-  EXPECT_TRUE(IsWindowVisible(popup));
-  SaveScreenshot(popup, "frm_progress.bmp");
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        popup = FindProcessWindow(pid, kPopupClass);
+        return popup && IsWindowVisible(popup);
+      },
+      5000))
+      << "the animated popup did not show";
+  if (popup) {
+    Sleep(300);  // painted
+    SaveScreenshot(popup, "frm_progress.bmp");
+  }
   EXPECT_EQ(WaitForExit(pid, 0), -1) << "the program ended";
 
   // The start-up steps' traces.
@@ -267,8 +300,10 @@ TEST_F(KarvoAvTest, ASecondInstanceEndsSilently) {
   long code = -1;
   const DWORD start = GetTickCount();
   while ((code = WaitForExit(second, 0)) == -1 && GetTickCount() - start < 20000) {
-    window_seen = window_seen || FindProcessWindow(second, kSplashClass) ||
-                  FindProcessWindow(second, kBoxClass);
+    for (const char* cls : {kSplashClass, kBoxClass, kPopupClass}) {
+      HWND w = FindProcessWindow(second, cls);
+      window_seen = window_seen || (w && IsWindowVisible(w));
+    }
     Sleep(10);
   }
   EXPECT_EQ(code, 0) << "the second instance did not end by itself";
@@ -369,9 +404,8 @@ TEST_F(KarvoAvTest, AMissingDatabaseIsReportedAndStartUpGoesOn) {
   HWND box = nullptr;
   ASSERT_TRUE(WaitFor([&] { return (box = FindProcessWindow(pid, kBoxClass)) != nullptr; }, 20000));
   const std::string full = " Error 53 (File not found) in procedure GetData From Database ";
-  HWND label = GetDlgItem(box, 100);
-  EXPECT_TRUE(WaitFor([&] { return WindowText(label) == full; }, 10000))
-      << WindowText(label);
+  EXPECT_TRUE(WaitFor([&] { return ChildText(box, 100) == full; }, 10000))
+      << ChildText(box, 100);
   EXPECT_FALSE(IsWindowVisible(GetDlgItem(box, IDCANCEL)));
   SaveScreenshot(box, "message_box_startup.bmp");
   EXPECT_EQ(FindProcessWindow(pid, kSplashClass), nullptr) << "the splash came before the message";
