@@ -12,7 +12,7 @@ namespace karvo::splash {
 namespace {
 
 constexpr UINT_PTR kLoadTimer = 1;  // TmrLoad
-constexpr int kWidth = 460, kHeight = 240;
+constexpr int kWidth = 480, kHeight = 240;
 constexpr int kBandHeight = 96;
 
 struct SplashWindow {
