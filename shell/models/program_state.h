@@ -10,7 +10,8 @@
 namespace karvo {
 
 // What the command line asks to scan at start-up: an existing folder goes to
-// the folder list, an existing file to the file list. Both empty: no
+// the folder list (the scan driver's ScanFolderList), an existing file to
+// the file list (ScanFileList), each as its full path. Both empty: no
 // initial scan.
 struct ScanTarget {
   std::string folder_list;
