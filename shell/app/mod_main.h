@@ -52,6 +52,12 @@ ShieldWindowPort& ShieldWindow();
 void EnsureMainWindowLoaded();
 void EnsureShieldWindowLoaded();
 
+// The launcher repair of start-up, which the periodic sweep repeats on
+// every tick: a missing launcher, or one whose length is not the
+// delivered launcher's, is replaced by "KARVO_START.ex_"; it is left
+// read-only either way.
+void RepairLauncher();
+
 // Sets MainWindowShown and shows the main window (tray, popup, menu).
 void ShowMainWindow();
 
