@@ -6,6 +6,7 @@
 
 #include "shell/app/shell_art.h"
 #include "shell/app/shell_label.h"
+#include "shell/app/window_class.h"
 #include "ui/buttons/skinned_button.h"
 
 namespace karvo::frm_about {
@@ -41,19 +42,9 @@ void PaintBackground(HWND hwnd, HDC dc) {
 }
 
 LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  LRESULT painted;
+  if (HandlePaintMessage(hwnd, msg, wp, PaintBackground, &painted)) return painted;
   switch (msg) {
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(hwnd, &ps);
-      PaintBackground(hwnd, dc);
-      EndPaint(hwnd, &ps);
-      return 0;
-    }
-    case WM_PRINTCLIENT:
-      PaintBackground(hwnd, reinterpret_cast<HDC>(wp));
-      return 0;
     case WM_TIMER:
       if (wp == kAnimationTimer) {
         ++About().frame;
@@ -82,16 +73,7 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 bool Create() {
-  static bool registered = [] {
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = WindowProc;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    wc.hIcon = art::ProgramIcon(false);
-    wc.lpszClassName = kClassName;
-    return RegisterClassA(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
-  }();
-  if (!registered) return false;
+  if (!RegisterWindowClassOnce(kClassName, WindowProc, art::ProgramIcon(false))) return false;
   AboutWindow& a = About();
   RECT frame = {0, 0, kWidth, kHeight};
   const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;

@@ -5,6 +5,7 @@
 
 #include "shell/app/shell_art.h"
 #include "shell/app/shell_label.h"
+#include "shell/app/window_class.h"
 #include "shell/app/window_placement.h"
 #include "shell/models/message_box_model.h"
 #include "shell/models/program_state.h"
@@ -78,19 +79,9 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   }
   BoxWindow* box = Box(hwnd);
   if (!box) return DefWindowProcA(hwnd, msg, wp, lp);
+  LRESULT painted;
+  if (HandlePaintMessage(hwnd, msg, wp, PaintBackground, &painted)) return painted;
   switch (msg) {
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(hwnd, &ps);
-      PaintBackground(hwnd, dc);
-      EndPaint(hwnd, &ps);
-      return 0;
-    }
-    case WM_PRINTCLIENT:
-      PaintBackground(hwnd, reinterpret_cast<HDC>(wp));
-      return 0;
     case WM_TIMER:
       if (wp == kTypingTimer) {
         KillTimer(hwnd, kTypingTimer);
@@ -144,16 +135,7 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 bool RegisterBoxClass() {
-  static bool done = [] {
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = WindowProc;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    wc.hIcon = art::ProgramIcon(false);
-    wc.lpszClassName = FrmPesanBox::kClassName;
-    return RegisterClassA(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
-  }();
-  return done;
+  return RegisterWindowClassOnce(FrmPesanBox::kClassName, WindowProc, art::ProgramIcon(false));
 }
 
 struct EnabledWindows {

@@ -2,6 +2,7 @@
 
 #include "shell/app/mod_main.h"
 #include "shell/app/shell_art.h"
+#include "shell/app/window_class.h"
 #include "shell/app/window_placement.h"
 
 namespace karvo::frm_progress {
@@ -105,19 +106,9 @@ void Stop() {
 }
 
 LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  LRESULT painted;
+  if (HandlePaintMessage(hwnd, msg, wp, Paint, &painted)) return painted;
   switch (msg) {
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(hwnd, &ps);
-      Paint(hwnd, dc);
-      EndPaint(hwnd, &ps);
-      return 0;
-    }
-    case WM_PRINTCLIENT:
-      Paint(hwnd, reinterpret_cast<HDC>(wp));
-      return 0;
     case WM_TIMER:
       if (wp == kAnimationTimer) {
         State().frame = (State().frame + 1) % kFrames;
@@ -163,16 +154,7 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 HWND Load() {
   PopupState& s = State();
   if (s.hwnd && IsWindow(s.hwnd)) return s.hwnd;
-  static bool registered = [] {
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = WindowProc;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    wc.hIcon = art::ProgramIcon(false);
-    wc.lpszClassName = kClassName;
-    return RegisterClassA(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
-  }();
-  if (!registered) return nullptr;
+  if (!RegisterWindowClassOnce(kClassName, WindowProc, art::ProgramIcon(false))) return nullptr;
   const int w = TwipsToScreenPixels(kWidthTwips), h = TwipsToScreenPixels(kHeightTwips);
   s.hwnd = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kClassName, "KARVO Guard", WS_POPUP,
                            0, 0, w, h, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);

@@ -7,6 +7,7 @@
 #include "shell/app/mod_main.h"
 #include "shell/app/shell_art.h"
 #include "shell/app/tray_icons.h"
+#include "shell/app/window_class.h"
 #include "shell/models/program_state.h"
 
 namespace karvo::sys_tray {
@@ -108,15 +109,7 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 bool Register() {
-  static bool done = [] {
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = WindowProc;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.hIcon = art::ProgramIcon(false);
-    wc.lpszClassName = kClassName;
-    return RegisterClassA(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
-  }();
-  return done;
+  return RegisterWindowClassOnce(kClassName, WindowProc, art::ProgramIcon(false), nullptr);
 }
 
 }  // namespace

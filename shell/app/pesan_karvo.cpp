@@ -5,6 +5,7 @@
 #include "shell/app/mod_main.h"
 #include "shell/app/shell_art.h"
 #include "shell/app/shell_label.h"
+#include "shell/app/window_class.h"
 #include "shell/app/window_placement.h"
 #include "ui/buttons/skinned_button.h"
 
@@ -105,19 +106,9 @@ void Destroy() {
 
 LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   PopupWindow& p = Popup();
+  LRESULT painted;
+  if (HandlePaintMessage(hwnd, msg, wp, PaintBackground, &painted)) return painted;
   switch (msg) {
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(hwnd, &ps);
-      PaintBackground(hwnd, dc);
-      EndPaint(hwnd, &ps);
-      return 0;
-    }
-    case WM_PRINTCLIENT:
-      PaintBackground(hwnd, reinterpret_cast<HDC>(wp));
-      return 0;
     case WM_TIMER:
       if (wp == kRiseTimer) {
         RiseTick(p.model, ScreenHeightTwips());
@@ -170,16 +161,7 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 bool Create() {
-  static bool registered = [] {
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = WindowProc;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    wc.hIcon = art::ProgramIcon(false);
-    wc.lpszClassName = kClassName;
-    return RegisterClassA(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
-  }();
-  if (!registered) return false;
+  if (!RegisterWindowClassOnce(kClassName, WindowProc, art::ProgramIcon(false))) return false;
   PopupWindow& p = Popup();
   const int w = Px(kStatusPopupWidth), h = Px(kStatusPopupHeight);
   p.hwnd = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kClassName, kStatusPopupCaption,

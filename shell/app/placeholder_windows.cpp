@@ -4,22 +4,13 @@
 #include "shell/app/mod_main.h"
 #include "shell/app/shell_art.h"
 #include "shell/app/tray_icons.h"
+#include "shell/app/window_class.h"
 #include "shell/models/program_state.h"
 #include "shell/models/tray_model.h"
 
 namespace karvo {
 
 namespace {
-
-bool RegisterClassOnce(const char* name, WNDPROC proc) {
-  WNDCLASSA wc = {};
-  wc.lpfnWndProc = proc;
-  wc.hInstance = GetModuleHandleA(nullptr);
-  wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-  wc.hIcon = art::ProgramIcon(false);
-  wc.lpszClassName = name;
-  return RegisterClassA(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
-}
 
 // ---- Shield window stand-in -----------------------------------------------
 
@@ -28,7 +19,9 @@ class ShieldWindowStandIn : public ShieldWindowPort {
   bool Loaded() const override { return loaded_; }
 
   void Load() override {
-    if (loaded_ || !RegisterClassOnce(kShieldWindowStandInClass, WindowProc)) return;
+    if (loaded_ ||
+        !RegisterWindowClassOnce(kShieldWindowStandInClass, WindowProc, art::ProgramIcon(false)))
+      return;
     loaded_ = true;
     hwnd_ = CreateWindowExA(WS_EX_TOOLWINDOW, kShieldWindowStandInClass, "KARVO RTP MONITOR",
                             WS_POPUP | WS_CAPTION, 0, 0, 320, 200, nullptr, nullptr,

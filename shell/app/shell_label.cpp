@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "shell/app/window_class.h"
+
 namespace karvo::label {
 
 namespace {
@@ -48,6 +50,8 @@ void Paint(HWND hwnd, HDC target) {
 }
 
 LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  LRESULT painted;
+  if (HandlePaintMessage(hwnd, msg, wp, Paint, &painted)) return painted;
   switch (msg) {
     case WM_NCCREATE:
       SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(new LabelData));
@@ -56,18 +60,6 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       delete Data(hwnd);
       SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
       break;
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(hwnd, &ps);
-      Paint(hwnd, dc);
-      EndPaint(hwnd, &ps);
-      return 0;
-    }
-    case WM_PRINTCLIENT:
-      Paint(hwnd, reinterpret_cast<HDC>(wp));
-      return 0;
     case WM_SETTEXT: {
       LRESULT r = DefWindowProcA(hwnd, msg, wp, lp);
       InvalidateRect(hwnd, nullptr, FALSE);
@@ -92,15 +84,7 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 bool Register() {
-  static bool done = [] {
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = WindowProc;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    wc.lpszClassName = kClassName;
-    return RegisterClassA(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
-  }();
-  return done;
+  return RegisterWindowClassOnce(kClassName, WindowProc, nullptr);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "shell/app/mod_main.h"
 #include "shell/app/shell_art.h"
 #include "shell/app/shell_label.h"
+#include "shell/app/window_class.h"
 #include "shell/app/window_placement.h"
 #include "shell/models/program_state.h"
 
@@ -73,19 +74,9 @@ void Tick() {
 }
 
 LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  LRESULT painted;
+  if (HandlePaintMessage(hwnd, msg, wp, PaintBackground, &painted)) return painted;
   switch (msg) {
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(hwnd, &ps);
-      PaintBackground(hwnd, dc);
-      EndPaint(hwnd, &ps);
-      return 0;
-    }
-    case WM_PRINTCLIENT:
-      PaintBackground(hwnd, reinterpret_cast<HDC>(wp));
-      return 0;
     case WM_TIMER:
       if (wp == kLoadTimer && !Window().model.closed) Tick();
       return 0;
@@ -104,16 +95,8 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 }  // namespace
 
 bool Show(const std::function<void()>& on_load) {
-  static bool registered = [] {
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = WindowProc;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.hCursor = LoadCursor(nullptr, IDC_APPSTARTING);
-    wc.hIcon = art::ProgramIcon(false);
-    wc.lpszClassName = kClassName;
-    return RegisterClassA(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
-  }();
-  if (!registered) return false;
+  if (!RegisterWindowClassOnce(kClassName, WindowProc, art::ProgramIcon(false), IDC_APPSTARTING))
+    return false;
   SplashWindow& w = Window();
   w = SplashWindow{};
   const Point at = CentreIn(WorkAreaPixels(), kWidth, kHeight);
