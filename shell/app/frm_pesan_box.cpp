@@ -225,9 +225,7 @@ std::string FrmPesanBox::Show(const MessageBoxRequest& request) {
                                           RECT{cancel_left, button_top, cancel_left + button_w,
                                                button_top + button_h},
                                           ui::SkinOnDark());
-  // Set by style: the box is not shown yet, so its children do not count
-  // as visible whatever their own state.
-  if (box->cancel) ShowWindow(box->cancel->hwnd(), request.cancel_visible ? SW_SHOWNA : SW_HIDE);
+  if (box->cancel) box->cancel->SetVisible(request.cancel_visible);
 
   if (request.typing) {
     StartTyping(*box);

@@ -211,6 +211,20 @@ TEST_F(SkinnedButtonTest, HandlerThatDestroysTheButtonIsSafe) {
   EXPECT_EQ(g_commands.size(), 1u);
 }
 
+TEST_F(SkinnedButtonTest, HiddenUnderHiddenParentStaysHiddenWhenParentShows) {
+  ShowWindow(parent_, SW_HIDE);
+  button_->SetVisible(false);
+  ShowWindow(parent_, SW_SHOWNA);
+  EXPECT_EQ(GetWindowLongA(hwnd(), GWL_STYLE) & WS_VISIBLE, 0);
+  EXPECT_FALSE(IsWindowVisible(hwnd()));
+  // And shown again while the parent is hidden, it shows with the parent.
+  ShowWindow(parent_, SW_HIDE);
+  button_->SetVisible(true);
+  ShowWindow(parent_, SW_SHOWNA);
+  EXPECT_NE(GetWindowLongA(hwnd(), GWL_STYLE) & WS_VISIBLE, 0);
+  EXPECT_TRUE(IsWindowVisible(hwnd()));
+}
+
 TEST(SkinnedButtonClassTest, RegistersOnceAndKnowsItsWindows) {
   EXPECT_TRUE(SkinnedButton::Register());
   EXPECT_TRUE(SkinnedButton::Register());

@@ -182,7 +182,9 @@ void SkinnedButton::SetEnabled(bool enabled) {
 bool SkinnedButton::Enabled() const { return hwnd_ && IsWindowEnabled(hwnd_); }
 
 void SkinnedButton::SetVisible(bool visible) {
-  if (hwnd_ && (IsWindowVisible(hwnd_) != FALSE) != visible) {
+  // The button's own style bit, not IsWindowVisible: under a hidden parent
+  // every child reads as hidden, and hiding it there must still stick.
+  if (hwnd_ && ((GetWindowLongA(hwnd_, GWL_STYLE) & WS_VISIBLE) != 0) != visible) {
     ShowWindow(hwnd_, visible ? SW_SHOWNA : SW_HIDE);
   }
 }

@@ -71,7 +71,7 @@ class SkinnedButton {
   const std::string& Tip() const { return tip_; }
   void SetEnabled(bool enabled);
   bool Enabled() const;
-  void SetVisible(bool visible);
+  void SetVisible(bool visible);  // its own state; it shows once its parent does
   void SetFont(HFONT font);  // not owned; the default GUI font when null
   void SetForeColor(COLORREF color);
   COLORREF ForeColor() const { return skin_.text; }
