@@ -17,6 +17,7 @@
 #include "detect/pe_resources.h"
 #include "detect/sample_key.h"
 #include "tests/portable/pe_fixture.h"
+#include "tests/portable/scratch_files.h"
 
 namespace karvo {
 namespace {
@@ -45,23 +46,6 @@ int Count(const Bytes& file) {
   return CountGroupIcons(input);
 }
 
-std::string TempPath(const std::string& name) {
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::string test = std::string(info->test_suite_name()) + "_" + info->name();
-  for (char& c : test) {
-    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-  }
-  return ::testing::TempDir() + "karvo_icon_" + test + "_" + name;
-}
-
-struct TempFile {
-  explicit TempFile(const Bytes& bytes, const std::string& name = "file.exe")
-      : path(TempPath(name)) {
-    EXPECT_EQ(WriteWholeFile(path, bytes), FileStatus::kOk);
-  }
-  ~TempFile() { std::remove(path.c_str()); }
-  std::string path;
-};
 
 // ---------------------------------------------------------------- drawing
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -41,6 +42,30 @@ class ScratchFiles : public ::testing::Test {
 
  private:
   std::vector<std::string> created_;
+};
+
+// A scratch path named after the running test (characters other than
+// letters and digits, e.g. the "/" of parameterised tests, become "_"), for
+// tests that do not use the ScratchFiles fixture.
+inline std::string TempPath(const std::string& name) {
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string test = std::string(info->test_suite_name()) + "_" + info->name();
+  for (char& c : test) {
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  }
+  return ::testing::TempDir() + "karvo_" + test + "_" + name;
+}
+
+// A file holding `bytes` for as long as the object lives.
+struct TempFile {
+  explicit TempFile(const Bytes& bytes, const std::string& name = "file.exe")
+      : path(TempPath(name)) {
+    EXPECT_EQ(WriteWholeFile(path, bytes), FileStatus::kOk);
+  }
+  ~TempFile() { std::remove(path.c_str()); }
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+  std::string path;
 };
 
 }  // namespace karvo
