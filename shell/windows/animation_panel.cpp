@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/gdi_colors.h"
+
 namespace karvo {
 namespace {
 
@@ -11,17 +13,8 @@ constexpr UINT_PTR kFrameTimer = 1;
 constexpr UINT kFrameMs = 50;
 constexpr double kPi = 3.14159265358979323846;
 
-COLORREF Mix(COLORREF a, COLORREF b, int b_percent) {
-  auto channel = [&](int x, int y) { return (x * (100 - b_percent) + y * b_percent) / 100; };
-  return RGB(channel(GetRValue(a), GetRValue(b)), channel(GetGValue(a), GetGValue(b)),
-             channel(GetBValue(a), GetBValue(b)));
-}
-
-void FillSolid(HDC dc, const RECT& r, COLORREF color) {
-  COLORREF old = SetBkColor(dc, color);
-  ExtTextOutA(dc, 0, 0, ETO_OPAQUE, &r, nullptr, 0, nullptr);
-  SetBkColor(dc, old);
-}
+using ui::FillSolid;
+using ui::Mix;
 
 void Line(HDC dc, int x0, int y0, int x1, int y1, COLORREF color, int width) {
   HPEN pen = CreatePen(PS_SOLID, width, color);

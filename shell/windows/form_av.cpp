@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "ui/gdi_colors.h"
+
 namespace karvo {
 namespace {
 
@@ -26,17 +28,8 @@ constexpr COLORREF kRuleColor = RGB(214, 222, 234);
 constexpr COLORREF kNoticeFace = RGB(255, 247, 221);
 constexpr COLORREF kNoticeInk = RGB(150, 60, 0);
 
-COLORREF Mix(COLORREF a, COLORREF b, int b_percent) {
-  auto channel = [&](int x, int y) { return (x * (100 - b_percent) + y * b_percent) / 100; };
-  return RGB(channel(GetRValue(a), GetRValue(b)), channel(GetGValue(a), GetGValue(b)),
-             channel(GetBValue(a), GetBValue(b)));
-}
-
-void FillSolid(HDC dc, const RECT& r, COLORREF color) {
-  COLORREF old = SetBkColor(dc, color);
-  ExtTextOutA(dc, 0, 0, ETO_OPAQUE, &r, nullptr, 0, nullptr);
-  SetBkColor(dc, old);
-}
+using ui::FillSolid;
+using ui::Mix;
 
 HFONT MakeFont(int points_x100, int weight, HDC dc) {
   int height = -MulDiv(points_x100, GetDeviceCaps(dc, LOGPIXELSY), 7200);

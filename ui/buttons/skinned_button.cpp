@@ -5,23 +5,12 @@
 #include <algorithm>
 #include <utility>
 
+#include "ui/gdi_colors.h"
+
 namespace karvo::ui {
 namespace {
 
 HINSTANCE ModuleInstance() { return GetModuleHandleA(nullptr); }
-
-COLORREF Mix(COLORREF a, COLORREF b, int b_percent) {
-  auto channel = [&](int x, int y) { return (x * (100 - b_percent) + y * b_percent) / 100; };
-  return RGB(channel(GetRValue(a), GetRValue(b)), channel(GetGValue(a), GetGValue(b)),
-             channel(GetBValue(a), GetBValue(b)));
-}
-
-// Fills a rectangle with a solid colour without making a brush.
-void FillSolid(HDC dc, const RECT& r, COLORREF color) {
-  COLORREF old = SetBkColor(dc, color);
-  ExtTextOutA(dc, 0, 0, ETO_OPAQUE, &r, nullptr, 0, nullptr);
-  SetBkColor(dc, old);
-}
 
 // Vertical gradient, one line at a time.
 void FillGradient(HDC dc, const RECT& r, COLORREF top, COLORREF bottom) {
