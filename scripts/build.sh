@@ -1,12 +1,17 @@
 #!/bin/bash
-# Builds every flavour of the project into build/ (or $KARVO_BUILD_DIR):
+# Builds the project's flavours into build/ (or $KARVO_BUILD_DIR):
 #   build/native    Linux: portable core, tools, native tests, benchmarks
 #   build/sanitize  Linux: the native tests under AddressSanitizer + UBSan
 #   build/fuzz      Linux, clang: libFuzzer targets (short runs as tests)
 #   build/win64     x86_64 Windows programs and tests (run under Wine)
 #   build/win32     i686 deliverables for Windows XP to 7
 # and writes build/CTestTestfile.cmake so one `ctest --test-dir build` runs
-# the tests of all of them.
+# the tests of the flavours built.
+#
+#   scripts/build.sh                      every flavour, every target
+#   scripts/build.sh win32 native         only these flavours
+#   scripts/build.sh native:karvo-scan,karvo-sig win64
+#                                         only these targets of a flavour
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${KARVO_BUILD_DIR:-$root/build}
@@ -14,30 +19,49 @@ jobs=${KARVO_JOBS:-$(nproc)}
 mkdir -p "$out"
 
 configure() {
-  local name=$1; shift
+  local name=$1
+  case "$name" in
+    win32) set -- -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/mingw-i686.cmake" \
+             -DCMAKE_BUILD_TYPE=Release -DKARVO_BUILD_TESTS=OFF ;;
+    win64) set -- -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/mingw-x86_64.cmake" \
+             -DCMAKE_BUILD_TYPE=Release ;;
+    native) set -- -DCMAKE_BUILD_TYPE=Release \
+              -DKARVO_I686_BUILD_DIR="$out/win32" -DKARVO_WIN64_BUILD_DIR="$out/win64" ;;
+    sanitize) set -- -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKARVO_SANITIZE=ON -DKARVO_BUILD_BENCH=OFF ;;
+    fuzz) set -- -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKARVO_FUZZ=ON -DKARVO_BUILD_TESTS=OFF \
+            -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ ;;
+    *) echo "build.sh: unknown flavour '$name' (win32 win64 native sanitize fuzz)" >&2; exit 2 ;;
+  esac
   cmake -S "$root" -B "$out/$name" -G Ninja -Wno-dev "$@" >/dev/null
 }
-configure win32 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/mingw-i686.cmake" \
-  -DCMAKE_BUILD_TYPE=Release -DKARVO_BUILD_TESTS=OFF
-configure win64 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/mingw-x86_64.cmake" \
-  -DCMAKE_BUILD_TYPE=Release
-configure native -DCMAKE_BUILD_TYPE=Release \
-  -DKARVO_I686_BUILD_DIR="$out/win32" -DKARVO_WIN64_BUILD_DIR="$out/win64"
-configure sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKARVO_SANITIZE=ON -DKARVO_BUILD_BENCH=OFF
-configure fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKARVO_FUZZ=ON -DKARVO_BUILD_TESTS=OFF \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 
-for flavour in win32 win64 native sanitize fuzz; do
-  echo "== building $flavour"
-  cmake --build "$out/$flavour" -j "$jobs"
+requests=("$@")
+[ ${#requests[@]} -eq 0 ] && requests=(win32 win64 native sanitize fuzz)
+tested=()
+for request in "${requests[@]}"; do
+  flavour=${request%%:*}
+  targets=()
+  if [ "$request" != "$flavour" ]; then
+    IFS=, read -r -a targets <<<"${request#*:}"
+  fi
+  configure "$flavour"
+  echo "== building $flavour${targets:+ (${targets[*]})}"
+  if [ ${#targets[@]} -eq 0 ]; then
+    cmake --build "$out/$flavour" -j "$jobs"
+    case "$flavour" in win32) ;; *) tested+=("\"$flavour\"") ;; esac
+  else
+    cmake --build "$out/$flavour" -j "$jobs" --target "${targets[@]}"
+  fi
 done
 
 cat > "$out/CTestTestfile.cmake" <<EOT
-# Written by scripts/build.sh: the tests of every flavour.
-subdirs("native" "sanitize" "fuzz" "win64")
+# Written by scripts/build.sh: the tests of the flavours built whole.
+subdirs(${tested[*]})
 EOT
-echo "deliverables for Windows XP to 7 (32-bit):"
-for f in shell/app/KARVO_AV.exe launcher/KARVO_START.exe tools/karvo-qua.exe cli/karvo-scan.exe tools/karvo-sig.exe \
-  tools/karvo-testfiles.exe; do
-  echo "  $out/win32/$f"
-done
+if [ -d "$out/win32" ]; then
+  echo "deliverables for Windows XP to 7 (32-bit):"
+  for f in shell/app/KARVO_AV.exe launcher/KARVO_START.exe tools/karvo-qua.exe cli/karvo-scan.exe \
+    tools/karvo-sig.exe tools/karvo-testfiles.exe; do
+    [ -f "$out/win32/$f" ] && echo "  $out/win32/$f"
+  done
+fi

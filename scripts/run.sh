@@ -9,7 +9,10 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${KARVO_BUILD_DIR:-$root/build}
 "$root/scripts/install-deps.sh"
-"$root/scripts/build.sh"
+# Only what the main job needs: the 32-bit deliverables, the x86_64 programs
+# (what runs here under Wine) and the native tools; no tests, sanitizers or fuzzers.
+"$root/scripts/build.sh" win32 win64:KARVO_AV,KARVO_START,karvo-scan,karvo-qua,karvo-sig,karvo-testfiles \
+  native:karvo-scan,karvo-qua,karvo-sig,karvo-testfiles
 
 testfiles=$out/testfiles
 echo
