@@ -94,8 +94,6 @@ function(karvo_test name)
     karvo_defaults(${name})
   endif()
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
-  target_compile_definitions(${name} PRIVATE
-    KARVO_TEST_DATA_DIR="${KARVO_ROOT}/tests/data")
   if(WIN32)
     add_test(NAME ${name}
       COMMAND ${KARVO_ROOT}/tests/wine/run.sh ${KARVO_WINE_STATE}

@@ -67,6 +67,40 @@ std::set<std::string> LoadAllowList() {
   return allowed;
 }
 
+// The parts of an objdump listing the checks rely on, ordinal imports and a
+// second table after the imports included.
+TEST(Deliverables, ObjdumpListingIsReadWhole) {
+  const std::string listing =
+      "x.exe:     file format pei-i386\n\n"
+      "Magic\t\t\t010b\t(PE32)\n"
+      "MajorOSystemVersion\t5\nMinorOSystemVersion\t1\n"
+      "MajorSubsystemVersion\t5\nMinorSubsystemVersion\t1\n\n"
+      "The Import Tables (interpreted .idata section contents)\n"
+      "\tDLL Name: KERNEL32.dll\n"
+      "\tvma:  Hint/Ord Member-Name Bound-To\n"
+      "\t3a340\t  136  CloseHandle\n"
+      "\t3a34e\t  172  CopyFileW\n\n"
+      "\tDLL Name: WS2_32.dll\n"
+      "\tvma:  Hint/Ord Member-Name Bound-To\n"
+      "\t80000017\t   23  <none>\n"
+      "\t3a400\t   116\n\n"
+      "PE File Base Relocations (interpreted .reloc section contents)\n"
+      "\treloc    0 offset    0 [ad000] HIGHLOW\n";
+  PeSummary pe = ParseObjdumpListing(listing);
+  EXPECT_EQ(pe.format, "pei-i386");
+  EXPECT_EQ(pe.magic, "PE32");
+  EXPECT_EQ(pe.os_major, 5);
+  EXPECT_EQ(pe.os_minor, 1);
+  EXPECT_EQ(pe.subsystem_major, 5);
+  EXPECT_EQ(pe.subsystem_minor, 1);
+  ASSERT_EQ(pe.imports.size(), 4u);
+  EXPECT_EQ(pe.imports[1].dll, "KERNEL32.dll");
+  EXPECT_EQ(pe.imports[1].function, "CopyFileW");
+  EXPECT_EQ(pe.imports[2].function, "#23");
+  EXPECT_EQ(pe.imports[3].dll, "WS2_32.dll");
+  EXPECT_EQ(pe.imports[3].function, "#116");
+}
+
 TEST(Deliverables, AllowListHoldsNothingNewerThanXp) {
   std::set<std::string> allowed = LoadAllowList();
   ASSERT_FALSE(allowed.empty()) << KARVO_XP_IMPORTS_FILE;
@@ -83,12 +117,14 @@ TEST(Deliverables, I686ProgramsLoadOnWindowsXp) {
     SCOPED_TRACE(file);
     PeSummary pe;
     std::string error;
-    ASSERT_TRUE(ReadPeSummary(file, pe, error)) << error;
-    EXPECT_EQ(pe.machine, 0x14C);
-    EXPECT_EQ(pe.magic, 0x10B);
+    ASSERT_TRUE(ReadPeSummary(KARVO_I686_OBJDUMP, file, pe, error)) << error;
+    EXPECT_EQ(pe.format, "pei-i386");
+    EXPECT_EQ(pe.magic, "PE32");
+    ASSERT_FALSE(pe.imports.empty()) << "no import table read";
     EXPECT_EQ(pe.subsystem_major, 5);
     EXPECT_EQ(pe.subsystem_minor, 1);
-    EXPECT_LE(pe.os_major * 100 + pe.os_minor, 501);
+    EXPECT_TRUE(pe.os_major >= 4 && pe.os_minor >= 0 && pe.os_major * 100 + pe.os_minor <= 501)
+        << pe.os_major << "." << pe.os_minor;
     for (const PeImport& imp : pe.imports) {
       std::string dll = Lower(imp.dll);
       EXPECT_TRUE(kSystemDlls.count(dll)) << "imports from " << imp.dll;
@@ -107,8 +143,9 @@ TEST(Deliverables, X64ProgramsCarryTheirRuntime) {
     SCOPED_TRACE(file);
     PeSummary pe;
     std::string error;
-    ASSERT_TRUE(ReadPeSummary(file, pe, error)) << error;
-    EXPECT_EQ(pe.machine, 0x8664);
+    ASSERT_TRUE(ReadPeSummary(KARVO_X64_OBJDUMP, file, pe, error)) << error;
+    EXPECT_EQ(pe.format, "pei-x86-64");
+    ASSERT_FALSE(pe.imports.empty()) << "no import table read";
     for (const PeImport& imp : pe.imports)
       EXPECT_TRUE(kSystemDlls.count(Lower(imp.dll))) << "imports from " << imp.dll;
   }

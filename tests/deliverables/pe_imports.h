@@ -1,9 +1,8 @@
-// Just enough of the PE format to check a deliverable: machine, optional
-// header versions and the import table (by name; ordinal imports are
-// reported as "#N").
+// What the deliverables check needs to know of a Windows program, read from
+// the toolchain's `objdump -p` listing: file format, optional header
+// versions and the import table (by name; ordinal imports as "#N").
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,15 +14,19 @@ struct PeImport {
 };
 
 struct PeSummary {
-  uint16_t machine = 0;
-  uint16_t magic = 0;  // 0x10B PE32, 0x20B PE32+
-  uint16_t subsystem = 0;
-  uint16_t subsystem_major = 0, subsystem_minor = 0;
-  uint16_t os_major = 0, os_minor = 0;
+  std::string format;  // "pei-i386" or "pei-x86-64"
+  std::string magic;   // "PE32" or "PE32+"
+  int subsystem_major = -1, subsystem_minor = -1;
+  int os_major = -1, os_minor = -1;
   std::vector<PeImport> imports;
 };
 
-// Reads `path`; false with `error` set when the file is not a sound PE.
-bool ReadPeSummary(const std::string& path, PeSummary& out, std::string& error);
+// Parses the listing `objdump -p` prints for one file.
+PeSummary ParseObjdumpListing(const std::string& listing);
+
+// Runs `objdump -p path` and parses it; false with `error` set when objdump
+// fails or does not recognise the file.
+bool ReadPeSummary(const std::string& objdump, const std::string& path, PeSummary& out,
+                   std::string& error);
 
 }  // namespace karvo::test
