@@ -41,7 +41,6 @@ bool HasContent(const std::string& path) {
 // missing, unreadable or empty backup, or a main program that is running,
 // leaves the main program as it is.
 void RestoreMainProgram(const std::string& main_program, const std::string& backup) {
-  SetFileAttributesA(main_program.c_str(), FILE_ATTRIBUTE_NORMAL);
   karvo::win::ReplaceWithCopy(backup, main_program);
   SetFileAttributesA(main_program.c_str(), FILE_ATTRIBUTE_READONLY);
 }
