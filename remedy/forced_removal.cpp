@@ -117,9 +117,15 @@ void DeleteFileOrWarn(const std::string& path, MessageBoxPort& box,
   if (end_processes_by_title) end_processes_by_title(path);
   // A path the forced delete refuses (not a full drive path) is still
   // deleted as given.
-  auto remove = [&path] { return ForceDeleteFile(path) || removal::RemoveFileForced(path); };
+  auto remove = [&path] {
+    if (!ForceDeleteFile(path)) removal::RemoveFileForced(path);
+  };
+  remove();
   // A process that was just ended closes its handles as it goes down.
-  for (int attempt = 0; !remove() && attempt < 20; ++attempt) Sleep(50);
+  for (int attempt = 0; attempt < 20 && IsExistingFile(path); ++attempt) {
+    Sleep(50);
+    remove();
+  }
   if (IsExistingFile(path)) box.PesanNew(kFileNotDeletedMessage, 0);
 }
 
