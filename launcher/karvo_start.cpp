@@ -2,13 +2,17 @@
 // in place from its backup "KARVO_AV.ex_" and starts it with the argument
 // "1", so a main program that malware replaced, infected or deleted is
 // restored before it runs. No options, no messages: every step ignores its
-// own failure, as a log-on launcher that cannot ask anyone should.
+// own failure, as a log-on launcher that cannot ask anyone should. Without
+// a readable backup the main program in place is kept and started: deleting
+// it first would leave nothing to start.
 
 #include <windows.h>
 #include <objbase.h>
 #include <shellapi.h>
 
 #include <string>
+
+#include "winapi/file_replace.h"
 
 namespace {
 
@@ -33,10 +37,11 @@ bool HasContent(const std::string& path) {
   return data.nFileSizeHigh != 0 || data.nFileSizeLow != 0;
 }
 
+// A fresh copy of the backup over the main program, left read-only. A
+// missing, unreadable or empty backup, or a main program that is running,
+// leaves the main program as it is.
 void RestoreMainProgram(const std::string& main_program, const std::string& backup) {
-  SetFileAttributesA(main_program.c_str(), FILE_ATTRIBUTE_NORMAL);
-  DeleteFileA(main_program.c_str());
-  CopyFileA(backup.c_str(), main_program.c_str(), FALSE);
+  karvo::win::ReplaceWithCopy(backup, main_program);
   SetFileAttributesA(main_program.c_str(), FILE_ATTRIBUTE_READONLY);
 }
 
@@ -71,10 +76,9 @@ void START_KARVO(HWND owner) {
   const std::string backup = folder + "\\KARVO_AV.ex_";
 
   SetFileAttributesA(launcher.c_str(), FILE_ATTRIBUTE_READONLY);
-  SetFileAttributesA(launcher.c_str(), FILE_ATTRIBUTE_READONLY);
-  SetFileAttributesA(main_program.c_str(), FILE_ATTRIBUTE_NORMAL);
   SetFileAttributesA(backup.c_str(), FILE_ATTRIBUTE_READONLY);
   RestoreMainProgram(main_program, backup);
+  // An empty or unreadable main program gets one more try.
   if (!HasContent(main_program)) RestoreMainProgram(main_program, backup);
 
   StartMainProgram(owner, main_program, folder);

@@ -4,15 +4,15 @@
 // own folder against foreign files.
 //
 // Every step is guarded: a step that fails is skipped and the next one
-// runs. Results show in the shield's and the warning window's models.
+// runs. The cleans return what they did (a CleanResult) and the caller
+// shows it in the shield's and the warning window's models.
 #pragma once
 
 #include <functional>
 #include <string>
 
+#include "remedy/clean_result.h"
 #include "remedy/removal_port.h"
-#include "shell/models/shield_model.h"
-#include "shell/models/warning_model.h"
 
 namespace karvo {
 
@@ -24,8 +24,7 @@ class DriveHygiene {
  public:
   // `program_folder` holds the decoy source and the own files (no trailing
   // backslash).
-  DriveHygiene(std::string program_folder, ShieldModel& shield, WarningModel& warning,
-               RemovalPort& removal = ProgramRemoval());
+  explicit DriveHygiene(std::string program_folder, RemovalPort& removal = ProgramRemoval());
 
   // Lets the window message loop run during long walks (by default the
   // message loop itself).
@@ -39,15 +38,16 @@ class DriveHygiene {
   // drive, ending the process that runs the autorun.inf.
   void CleanDrive(const std::string& drive, bool own_drive);
 
-  // The main window's clean: deletes the file; true when it is gone. A
-  // shortcut or autorun.inf also gets the folder decoy written and its own
-  // drive and the fixed drives with a dropper-sized autorun.inf cleaned.
-  bool CleanVirus(const std::string& path, const std::string& threat_name);
+  // The main window's clean: deletes the file (`deleted` when it is gone).
+  // A shortcut or autorun.inf also gets the folder decoy written and its
+  // own drive and the fixed drives with a dropper-sized autorun.inf
+  // cleaned. Leaves the warning window's label alone.
+  CleanResult CleanVirus(const std::string& path, const std::string& threat_name);
 
   // The warning window's clean: as CleanVirus, and the fixed drives also
   // get their drive decoys; a file that survives gets a second, forced
-  // attempt. Reports in the warning window's result label.
-  void CleanVirusWithGuards(const std::string& path, const std::string& threat_name);
+  // attempt. A deleted file gives the warning label "Virus Deleted !".
+  CleanResult CleanVirusWithGuards(const std::string& path, const std::string& threat_name);
 
   // Every file in `folder` that is not one of the program's own is erased
   // (its running processes ended first) and replaced by a read-only folder
@@ -63,8 +63,6 @@ class DriveHygiene {
   }
 
   std::string program_folder_;
-  ShieldModel& shield_;
-  WarningModel& warning_;
   RemovalPort& removal_;
   std::function<void()> yield_;
   std::string windows_drive_;

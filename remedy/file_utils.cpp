@@ -3,6 +3,7 @@
 #include <shlobj.h>
 #include <shlwapi.h>
 
+#include "remedy/tree_removal.h"
 #include "winapi/unique_handle.h"
 
 namespace karvo {
@@ -72,10 +73,8 @@ std::string ExistingDriveRoots() {
 }
 
 bool DeleteFileOrFolderApi(const std::string& path) {
-  if (PathFileExistsA(path.c_str()) && !PathIsDirectoryA(path.c_str())) {
-    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    return DeleteFileA(path.c_str()) != 0;
-  }
+  if (PathFileExistsA(path.c_str()) && !PathIsDirectoryA(path.c_str()))
+    return removal::RemoveFileForced(path);
   return RemoveDirectoryA(path.c_str()) != 0;
 }
 

@@ -114,14 +114,17 @@ bool ForceDeleteFileAnyPath(const std::string& path) { return DeleteFileAtPath(p
 
 void DeleteFileOrWarn(const std::string& path, MessageBoxPort& box,
                       const EndProcessesByTitleFn& end_processes_by_title) {
-  SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
   if (end_processes_by_title) end_processes_by_title(path);
-  ForceDeleteFile(path);
-  DeleteFileA(path.c_str());
+  // A path the forced delete refuses (not a full drive path) is still
+  // deleted as given.
+  auto remove = [&path] {
+    if (!ForceDeleteFile(path)) removal::RemoveFileForced(path);
+  };
+  remove();
   // A process that was just ended closes its handles as it goes down.
   for (int attempt = 0; attempt < 20 && IsExistingFile(path); ++attempt) {
     Sleep(50);
-    ForceDeleteFile(path);
+    remove();
   }
   if (IsExistingFile(path)) box.PesanNew(kFileNotDeletedMessage, 0);
 }

@@ -18,7 +18,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/message_box_port.h"
+#include "ui/message_box_port.h"
 
 namespace karvo {
 
@@ -43,9 +43,9 @@ bool ForceDeleteFileAnyPath(const std::string& path);
 // path (the process module's EndProcessesByTitle).
 using EndProcessesByTitleFn = std::function<void(const std::string& path)>;
 
-// A deletion the user asked for: clears the attributes, ends the processes
-// running the file, deletes it, and tells the user through the message box
-// ("File can't be deleted!", OK only) when it is still there. Processes
+// A deletion the user asked for: ends the processes running the file,
+// deletes it (attributes cleared), and tells the user through the message
+// box ("File can't be deleted!", OK only) when it is still there. Processes
 // that were just ended may take a moment to release the file, so the
 // deletion is retried for up to about a second before the user is told.
 void DeleteFileOrWarn(const std::string& path, MessageBoxPort& box,

@@ -54,9 +54,6 @@ std::string RecyclerPath(std::string_view drive);  // X:\Recycler
 std::string ThreatDeletedText(std::string_view threat_name);   // "KARVO <name>  KARVO"
 std::string ThreatSurvivedText(std::string_view threat_name);  // "Program", CR LF, name
 
-// The text of the warning window's result label after a clean.
-inline constexpr std::string_view kVirusDeletedText = "Virus Deleted !";
-
 // The name of the folder created inside a locked folder: the character 129
 // of the ANSI code page, the name, and that character again.
 std::string LockedFolderInnerName(std::string_view name);

@@ -8,7 +8,9 @@
 #include <set>
 
 #include "detect/path_text.h"
+#include "remedy/critical_processes.h"
 #include "remedy/file_utils.h"
+#include "remedy/guarded_process.h"
 #include "winapi/process_snapshot.h"
 #include "winapi/unique_handle.h"
 
@@ -23,22 +25,6 @@ std::string UpToNul(const char* buffer, size_t size) {
 }
 
 bool IsSelf(uint32_t pid) { return pid == GetCurrentProcessId(); }
-
-// How long an ended process is given to go away: until it has, its
-// executable stays locked, and callers delete that file next.
-constexpr DWORD kExitWaitMs = 2000;
-
-// Terminates with exit code 0 and waits (bounded) until the process is
-// gone. The program never ends itself, and PID 0 is the idle process.
-bool TerminatePid(uint32_t pid) {
-  if (pid == 0 || IsSelf(pid)) return false;
-  UniqueHandle process(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid));
-  const bool can_wait = process.Valid();
-  if (!can_wait) process.Reset(OpenProcess(PROCESS_TERMINATE, FALSE, pid));
-  if (!process || !TerminateProcess(process.Get(), 0)) return false;
-  if (can_wait) WaitForSingleObject(process.Get(), kExitWaitMs);
-  return true;
-}
 
 // The first module's file name, or nothing when any step fails.
 std::optional<std::string> ReadProcessPath(uint32_t pid) {
@@ -75,42 +61,64 @@ uint64_t CreationTime(HANDLE process, bool& known) {
   return (static_cast<uint64_t>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
 }
 
-std::vector<ProcessNode> SnapshotProcessNodes() {
+// The processes as a snapshot shows them, with their parents and image
+// names, and their creation times when a tree is to be walked.
+struct ProcessForest {
   std::vector<ProcessNode> nodes;
-  for (const win::ProcessRecord& r : win::SnapshotProcesses()) {
+  std::vector<std::string> names;  // by the index of `nodes`
+
+  std::string_view NameOf(uint32_t pid) const {
+    for (size_t i = 0; i < nodes.size(); ++i) {
+      if (nodes[i].pid == pid) return names[i];
+    }
+    return {};
+  }
+};
+
+ProcessForest SnapshotProcessForest(bool with_creation_times) {
+  ProcessForest forest;
+  for (win::ProcessRecord& r : win::SnapshotProcesses()) {
     ProcessNode node;
     node.pid = r.pid;
     node.parent = r.parent_pid;
-    UniqueHandle process(OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, r.pid));
-    if (process) node.created = CreationTime(process.Get(), node.created_known);
-    nodes.push_back(node);
+    if (with_creation_times) {
+      UniqueHandle process(OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, r.pid));
+      if (process) node.created = CreationTime(process.Get(), node.created_known);
+    }
+    forest.nodes.push_back(node);
+    forest.names.push_back(std::move(r.exe_name));
   }
-  return nodes;
+  return forest;
 }
 
-void EndTreeIn(uint32_t root, const std::vector<ProcessNode>& nodes) {
-  for (uint32_t pid : ProcessTree(root, nodes)) TerminatePid(pid);
+// Adds the tree of `root` to `pids`; nothing for a root on the deny list,
+// whose children are the system's own.
+void AddTree(uint32_t root, const ProcessForest& forest, std::vector<uint32_t>& pids) {
+  if (IsCriticalProcess(root, forest.NameOf(root), GetCurrentProcessId())) return;
+  for (uint32_t pid : ProcessTree(root, forest.nodes)) pids.push_back(pid);
 }
 
-// Visits each process whose executable has the file title of `path_or_name`.
-template <typename Action>
-void ForEachProcessTitled(const std::string& path_or_name, Action action) {
+// The processes whose executable has the file title of `path_or_name`.
+std::vector<uint32_t> ProcessesTitled(const std::string& path_or_name) {
+  std::vector<uint32_t> pids;
   std::string title = FileTitleOf(path_or_name);
-  if (title.empty()) return;
+  if (title.empty()) return pids;
   for (const win::ProcessRecord& r : win::SnapshotProcesses()) {
     if (r.pid == 0 || IsSelf(r.pid)) continue;
-    if (SameFileTitle(FileTitleOf(r.exe_name), title)) action(r.pid);
+    if (SameFileTitle(FileTitleOf(r.exe_name), title)) pids.push_back(r.pid);
   }
+  return pids;
 }
 
-template <typename ThreadAction>
-void ForEachThreadOf(uint32_t pid, ThreadAction action) {
-  if (pid == 0 || IsSelf(pid)) return;
-  for (const win::ThreadRecord& t : win::SnapshotThreads()) {
-    if (t.owner_pid != pid) continue;
-    UniqueHandle thread(OpenThread(THREAD_SUSPEND_RESUME, FALSE, t.thread_id));
-    if (thread) action(thread.Get());
-  }
+// The service account of a security identifier ("" for other accounts).
+std::string ServiceAccountName(PSID sid) {
+  if (!IsValidSid(sid)) return "";
+  const SID_IDENTIFIER_AUTHORITY* id = GetSidIdentifierAuthority(sid);
+  uint64_t authority = 0;
+  for (BYTE b : id->Value) authority = (authority << 8) | b;
+  std::vector<uint32_t> subs;
+  for (BYTE i = 0; i < *GetSidSubAuthorityCount(sid); ++i) subs.push_back(*GetSidSubAuthority(sid, i));
+  return std::string(ServiceAccountOfSid(authority, subs));
 }
 
 }  // namespace
@@ -153,14 +161,14 @@ bool IsPidRunning(uint32_t pid) {
 
 bool EndProcessById(uint32_t pid) {
   EnableDebugPrivilege();
-  return TerminatePid(pid);
+  return TerminateUnlessCritical(pid);
 }
 
 void EndProcessHard(uint32_t pid) {
   // The privilege is asked for only for a process that can be ended at all.
   if (pid == 0 || IsSelf(pid) || !UniqueHandle(OpenProcess(PROCESS_TERMINATE, FALSE, pid))) return;
   EnableDebugPrivilege();
-  TerminatePid(pid);
+  TerminateUnlessCritical(pid);
 }
 
 std::string ProcessOwner(uint32_t pid) {
@@ -177,6 +185,7 @@ std::string ProcessOwner(uint32_t pid) {
   std::vector<BYTE> buffer(size);
   if (!GetTokenInformation(token.Get(), TokenUser, buffer.data(), size, &size)) return "";
   PSID sid = reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid;
+  if (std::string service = ServiceAccountName(sid); !service.empty()) return service;
   char name[256], domain[256];
   DWORD name_size = sizeof name, domain_size = sizeof domain;
   SID_NAME_USE use;
@@ -199,24 +208,26 @@ std::string FileTitleOf(const std::string& path) {
 }
 
 void EndProcessesByTitle(const std::string& path_or_name) {
-  ForEachProcessTitled(path_or_name, [](uint32_t pid) { TerminatePid(pid); });
+  TerminateUnlessCritical(ProcessesTitled(path_or_name));
 }
 
 void SuspendProcessesByTitle(const std::string& path_or_name) {
-  ForEachProcessTitled(path_or_name, [](uint32_t pid) { SuspendProcessThreads(pid); });
+  for (uint32_t pid : ProcessesTitled(path_or_name)) SuspendThreadsUnlessCritical(pid);
 }
 
 void EndProcessesRunningFile(const std::string& path) {
   if (path.empty()) return;
   // A process started through a short (8.3) name reports that name.
   const std::string long_path = LongPathOf(path);
+  std::vector<uint32_t> running;
   for (const win::ProcessRecord& r : win::SnapshotProcesses()) {
     std::optional<std::string> image = ReadProcessPath(r.pid);
     if (!image) continue;
     if (EqualsUpper(*image, path) || EqualsUpper(LongPathOf(*image), long_path)) {
-      TerminatePid(r.pid);
+      running.push_back(r.pid);
     }
   }
+  TerminateUnlessCritical(running);
 }
 
 std::vector<ThreadEntry> ListThreads() {
@@ -227,12 +238,15 @@ std::vector<ThreadEntry> ListThreads() {
   return list;
 }
 
-void SuspendProcessThreads(uint32_t pid) {
-  ForEachThreadOf(pid, [](HANDLE thread) { SuspendThread(thread); });
-}
+void SuspendProcessThreads(uint32_t pid) { SuspendThreadsUnlessCritical(pid); }
 
 void ResumeProcessThreads(uint32_t pid) {
-  ForEachThreadOf(pid, [](HANDLE thread) { ResumeThread(thread); });
+  if (pid == 0 || IsSelf(pid)) return;
+  for (const win::ThreadRecord& t : win::SnapshotThreads()) {
+    if (t.owner_pid != pid) continue;
+    UniqueHandle thread(OpenThread(THREAD_SUSPEND_RESUME, FALSE, t.thread_id));
+    if (thread) ResumeThread(thread.Get());
+  }
 }
 
 namespace {
@@ -247,22 +261,24 @@ std::set<uint32_t>& StartedCommandShells() {
 
 void RememberCommandShell(uint32_t pid) { StartedCommandShells().insert(pid); }
 
-void EndCommandShells(bool removal_in_progress, ShieldModel& shield) {
+void EndCommandShells(bool removal_in_progress, const ShowProcessPathFn& show_process_path) {
   if (removal_in_progress) return;
   std::set<uint32_t>& started = StartedCommandShells();
-  std::set<uint32_t> still_running;
+  std::vector<uint32_t> ours;
   std::vector<win::ProcessRecord> processes = win::SnapshotProcesses();
   // The first entry is the idle process.
   for (size_t i = 1; i < processes.size(); ++i) {
     const win::ProcessRecord& r = processes[i];
-    std::optional<std::string> path = ReadProcessPath(r.pid);
-    shield.process_path = path.value_or(r.exe_name);
-    if (!IsCommandShellName(r.exe_name) || started.count(r.pid) == 0) continue;
-    TerminatePid(r.pid);
-    if (IsPidRunning(r.pid)) still_running.insert(r.pid);
+    if (show_process_path) show_process_path(ReadProcessPath(r.pid).value_or(r.exe_name));
+    if (IsCommandShellName(r.exe_name) && started.count(r.pid) != 0) ours.push_back(r.pid);
   }
-  // Forget ended ones, so a later process reusing an id is never taken
-  // for ours.
+  const std::vector<uint32_t> ended = TerminateUnlessCritical(ours);
+  // Only those still running stay remembered: an id of one that is gone may
+  // be given to a process that is not ours.
+  std::set<uint32_t> still_running;
+  for (uint32_t pid : ours) {
+    if (std::find(ended.begin(), ended.end(), pid) == ended.end()) still_running.insert(pid);
+  }
   started = std::move(still_running);
 }
 
@@ -278,12 +294,15 @@ std::vector<ProcessEntry> RefreshPidPathTable() {
 
 void EndProcessOfFile(const std::string& path, const std::string& program_folder) {
   std::vector<ProcessEntry> table = RefreshPidPathTable();
-  if (std::optional<uint32_t> pid = ProcessToEnd(table, path, program_folder)) TerminatePid(*pid);
+  if (std::optional<uint32_t> pid = ProcessToEnd(table, path, program_folder))
+    TerminateUnlessCritical(*pid);
 }
 
 void EndProcessTree(uint32_t pid) {
   EnableDebugPrivilege();
-  EndTreeIn(pid, SnapshotProcessNodes());
+  std::vector<uint32_t> tree;
+  AddTree(pid, SnapshotProcessForest(true), tree);
+  TerminateUnlessCritical(tree);
 }
 
 void EndProcessPerOption(uint32_t pid, std::string_view opend) {
@@ -301,16 +320,17 @@ void EndImagePerOption(std::string_view image_name, std::string_view opend) {
 void EndImage(std::string_view image_name, EndMode mode) {
   if (mode == EndMode::kNone || image_name.empty()) return;
   EnableDebugPrivilege();
-  std::vector<ProcessNode> nodes;
-  if (mode == EndMode::kProcessTree) nodes = SnapshotProcessNodes();
-  for (const win::ProcessRecord& r : win::SnapshotProcesses()) {
-    if (!EqualsUpper(r.exe_name, image_name)) continue;
+  const ProcessForest forest = SnapshotProcessForest(mode == EndMode::kProcessTree);
+  std::vector<uint32_t> pids;
+  for (size_t i = 0; i < forest.nodes.size(); ++i) {
+    if (!EqualsUpper(forest.names[i], image_name)) continue;
     if (mode == EndMode::kProcessTree) {
-      EndTreeIn(r.pid, nodes);
+      AddTree(forest.nodes[i].pid, forest, pids);
     } else {
-      TerminatePid(r.pid);
+      pids.push_back(forest.nodes[i].pid);
     }
   }
+  TerminateUnlessCritical(pids);
 }
 
 }  // namespace karvo

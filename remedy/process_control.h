@@ -2,21 +2,25 @@
 // owner, and ending, suspending and resuming processes by identifier, by
 // file title, by executable path and by image name.
 //
-// Processes are ended with TerminateProcess, never through a command line:
-// a name or path taken from a running process is never handed to a command
-// interpreter. No routine here ends the program's own process.
+// Processes are ended through the API, never through a command line: a
+// name or path taken from a running process is never handed to a command
+// interpreter. Every ending and suspending goes through
+// remedy/guarded_process.h, so no routine here touches a process on the
+// critical-process deny list (Windows' session processes, the program, its
+// launcher, the caller itself). Ending several processes waits once for all
+// of them, about a second at most, however many there are.
 #pragma once
 
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "detect/own_files.h"
 #include "remedy/process_rules.h"
-#include "shell/models/shield_model.h"
 
 namespace karvo {
 
@@ -39,7 +43,7 @@ std::vector<RunningProcess> RefreshRunningList();
 bool IsPidRunning(uint32_t pid);
 
 // Enables the debug privilege, then terminates the process with exit code
-// 0. True on success.
+// 0. True on success (false for a process on the deny list).
 bool EndProcessById(uint32_t pid);
 
 // Terminates the process when it can be opened for that (the debug
@@ -47,7 +51,9 @@ bool EndProcessById(uint32_t pid);
 void EndProcessHard(uint32_t pid);
 
 // The account name (no domain) the process runs as: "SYSTEM",
-// "LOCAL SERVICE", "NETWORK SERVICE" or a user name; "" when unknown.
+// "LOCAL SERVICE", "NETWORK SERVICE" or a user name; "" when unknown. The
+// service accounts are recognised by their well-known identifiers, so they
+// read the same on every language of Windows.
 std::string ProcessOwner(uint32_t pid);
 
 // The "username" environment variable.
@@ -77,7 +83,8 @@ struct ThreadEntry {
 std::vector<ThreadEntry> ListThreads();
 
 // Suspends / resumes every thread of the process once. All of its threads
-// are visited, however many threads the system runs.
+// are visited, however many threads the system runs. A process on the deny
+// list is never suspended.
 void SuspendProcessThreads(uint32_t pid);
 void ResumeProcessThreads(uint32_t pid);
 
@@ -87,11 +94,12 @@ void ResumeProcessThreads(uint32_t pid);
 void RememberCommandShell(uint32_t pid);
 
 // Ends the running command interpreters (executable name ending in
-// "CMD.EXE") that this program started, showing each process's path in the
-// shield's process path line as it walks. Interpreters the user opened are
-// never touched. Does nothing while `removal_in_progress` (the forced
-// removal's flag) is set.
-void EndCommandShells(bool removal_in_progress, ShieldModel& shield);
+// "CMD.EXE") that this program started, handing each process's path to
+// `show_process_path` as it walks (the shield shows it in its process path
+// line). Interpreters the user opened are never touched. Does nothing while
+// `removal_in_progress` (the forced removal's flag) is set.
+using ShowProcessPathFn = std::function<void(const std::string& path)>;
+void EndCommandShells(bool removal_in_progress, const ShowProcessPathFn& show_process_path = {});
 
 // PID and path of every process in snapshot order; the path is empty when
 // it cannot be read or is kernel-style ("\??\...", "\SystemRoot\...").
@@ -103,7 +111,9 @@ std::vector<ProcessEntry> RefreshPidPathTable();
 void EndProcessOfFile(const std::string& path, const std::string& program_folder);
 
 // Ends a process, or its whole tree, as the "opend" option says ("1" alone,
-// "0" with its child processes, else nothing).
+// "0" with its child processes, else nothing). The tree of a process on the
+// deny list is left whole: its children are the system's own (winlogon.exe
+// starts the user's shell).
 void EndProcessPerOption(uint32_t pid, std::string_view opend);
 void EndProcessTree(uint32_t pid);
 

@@ -60,6 +60,22 @@ bool SameFileTitle(std::string_view a, std::string_view b) {
   return !a.empty() && !b.empty() && EqualsUpper(a, b);
 }
 
+bool CountsAsServiceAccount(std::string_view owner) {
+  return owner.empty() || EqualsUpper(owner, "SYSTEM") || EqualsUpper(owner, "LOCAL SERVICE") ||
+         EqualsUpper(owner, "NETWORK SERVICE");
+}
+
+std::string_view ServiceAccountOfSid(uint64_t authority, std::span<const uint32_t> sub_authorities) {
+  constexpr uint64_t kNtAuthority = 5;
+  if (authority != kNtAuthority || sub_authorities.size() != 1) return "";
+  switch (sub_authorities[0]) {
+    case 18: return "SYSTEM";
+    case 19: return "LOCAL SERVICE";
+    case 20: return "NETWORK SERVICE";
+    default: return "";
+  }
+}
+
 std::vector<uint32_t> ProcessTree(uint32_t root, std::span<const ProcessNode> nodes) {
   std::unordered_map<uint32_t, const ProcessNode*> by_pid;
   for (const ProcessNode& n : nodes) by_pid.emplace(n.pid, &n);

@@ -58,6 +58,19 @@ std::vector<uint32_t> ProcessTree(uint32_t root, std::span<const ProcessNode> no
 // The thread list keeps at most this many entries, in snapshot order.
 inline constexpr size_t kMaxListedThreads = 1002;
 
+// The owner rules of the process sweeps spare service accounts: "SYSTEM",
+// "LOCAL SERVICE" and "NETWORK SERVICE" (any case). An owner that could not
+// be read ("") counts as one too, so a process that hides its owner is
+// never taken for the user's.
+bool CountsAsServiceAccount(std::string_view owner);
+
+// The service account a security identifier names, by its well-known value
+// (S-1-5-18 "SYSTEM", S-1-5-19 "LOCAL SERVICE", S-1-5-20 "NETWORK SERVICE"),
+// whatever the system's language calls it; "" for any other identifier.
+// `authority` is the identifier authority (5 for S-1-5), `sub_authorities`
+// the numbers after it.
+std::string_view ServiceAccountOfSid(uint64_t authority, std::span<const uint32_t> sub_authorities);
+
 // Error description of the process list class for an index outside the list.
 std::string InvalidIndexDescription(long index);
 

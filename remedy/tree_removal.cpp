@@ -87,10 +87,12 @@ bool IsFolder(const std::wstring& path) {
 }
 
 bool RemoveFileForced(const std::wstring& path) {
-  if (path.empty()) return false;
+  if (path.empty() || IsFolder(path)) return false;
   SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
   return DeleteFileW(path.c_str()) != 0 || !Exists(path);
 }
+
+bool RemoveFileForced(const std::string& path) { return RemoveFileForced(ApiPath(path)); }
 
 bool RemoveTreeForced(const std::wstring& folder) {
   if (folder.empty()) return false;

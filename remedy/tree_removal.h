@@ -29,9 +29,12 @@ std::wstring ApiPath(const std::string& path);
 bool Exists(const std::wstring& path);
 bool IsFolder(const std::wstring& path);
 
-// Clears the attributes of a file (read-only, hidden, system, archive) and
-// deletes it. True when it is gone afterwards.
+// The one way the program removes a protected file: clears its attributes
+// (read-only, hidden, system, archive) and deletes it. A folder is left
+// alone (false). True when nothing is at the path afterwards. The string
+// form takes an ANSI path and uses its ApiPath.
 bool RemoveFileForced(const std::wstring& path);
+bool RemoveFileForced(const std::string& path);
 
 // Removes a folder with all its contents, clearing attributes as it goes; a
 // reparse point is removed as a link. Entries that cannot be removed (in

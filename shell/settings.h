@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/models/shield_options_model.h"
+#include "shield/models/shield_options_model.h"
 
 namespace karvo {
 

@@ -12,7 +12,7 @@
 
 #include <string>
 
-#include "shell/message_box_port.h"
+#include "ui/message_box_port.h"
 
 namespace karvo {
 

@@ -15,8 +15,8 @@
 
 #include "detect/signature_db.h"
 #include "shell/app/shell_ports.h"
-#include "shell/models/shield_model.h"
-#include "shell/models/warning_model.h"
+#include "shield/models/shield_model.h"
+#include "shield/models/warning_model.h"
 #include "shell/settings.h"
 
 namespace karvo::ModMain {
@@ -54,8 +54,9 @@ void EnsureShieldWindowLoaded();
 
 // The launcher repair of start-up, which the periodic sweep repeats on
 // every tick: a missing launcher, or one whose length is not the
-// delivered launcher's, is replaced by "KARVO_START.ex_"; it is left
-// read-only either way.
+// delivered launcher's, is replaced by a copy of "KARVO_START.ex_" (kept
+// as it is when that backup is missing or empty); it is left read-only
+// either way.
 void RepairLauncher();
 
 // Sets MainWindowShown and shows the main window (tray, popup, menu).

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string>
 
-#include "shell/message_box_port.h"
+#include "ui/message_box_port.h"
 
 namespace karvo {
 

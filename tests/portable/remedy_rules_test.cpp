@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "remedy/critical_processes.h"
 #include "remedy/hygiene_rules.h"
 #include "remedy/process_rules.h"
 
@@ -97,6 +98,76 @@ TEST_F(ProcessTreeTest, ACycleOfParentsEnds) {
   EXPECT_EQ(ProcessTree(1, cycle), (std::vector<uint32_t>{1, 2}));
   EXPECT_EQ(ProcessTree(3, cycle), (std::vector<uint32_t>{3}));
 }
+
+TEST(ProcessRulesTest, ServiceAccountsAndUnreadableOwners) {
+  for (const char* owner : {"SYSTEM", "system", "LOCAL SERVICE", "Local Service",
+                            "NETWORK SERVICE", ""}) {
+    EXPECT_TRUE(CountsAsServiceAccount(owner)) << '"' << owner << '"';
+  }
+  for (const char* owner : {"ana", "Administrator", "SYSTEMS", "LOCALSERVICE", " SYSTEM",
+                            "NT AUTHORITY\\SYSTEM"}) {
+    EXPECT_FALSE(CountsAsServiceAccount(owner)) << owner;
+  }
+}
+
+TEST(ProcessRulesTest, ServiceAccountsByTheirWellKnownIdentifiers) {
+  struct Case {
+    uint64_t authority;
+    std::vector<uint32_t> subs;
+    const char* account;
+  };
+  for (const Case& c : {Case{5, {18}, "SYSTEM"}, Case{5, {19}, "LOCAL SERVICE"},
+                        Case{5, {20}, "NETWORK SERVICE"},
+                        Case{5, {21, 1, 2, 3, 1000}, ""},  // a user
+                        Case{5, {18, 1}, ""}, Case{5, {}, ""}, Case{16, {18}, ""},
+                        Case{1, {0}, ""}, Case{5, {32}, ""}}) {
+    EXPECT_EQ(ServiceAccountOfSid(c.authority, c.subs), c.account) << c.authority;
+  }
+}
+
+// The deny list, by image name or path. The program runs as PID 1000 here.
+constexpr uint32_t kSelf = 1000;
+
+struct CriticalCase {
+  uint32_t pid;
+  const char* image;
+  bool critical;
+};
+
+class CriticalProcessTest : public ::testing::TestWithParam<CriticalCase> {};
+
+TEST_P(CriticalProcessTest, Decides) {
+  EXPECT_EQ(IsCriticalProcess(GetParam().pid, GetParam().image, kSelf), GetParam().critical)
+      << GetParam().pid << " " << GetParam().image;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CriticalProcessTest,
+    ::testing::Values(
+        // Windows' own processes, in any case, as names and as paths.
+        CriticalCase{4, "System", true}, CriticalCase{8, "SYSTEM", true},
+        CriticalCase{320, "smss.exe", true},
+        CriticalCase{320, "\\SystemRoot\\System32\\smss.exe", true},
+        CriticalCase{400, "CSRSS.EXE", true},
+        CriticalCase{400, "C:\\WINDOWS\\system32\\csrss.exe", true},
+        CriticalCase{400, "C:/WINDOWS/system32/csrss.exe", true},
+        CriticalCase{410, "WinInit.exe", true}, CriticalCase{420, "winlogon.exe", true},
+        CriticalCase{430, "services.exe", true}, CriticalCase{440, "lsass.exe", true},
+        // The program and its launcher, wherever they lie.
+        CriticalCase{500, "KARVO_AV.exe", true},
+        CriticalCase{510, "D:\\copy\\karvo_start.EXE", true},
+        // PID 0, PID 4 and the caller itself, whatever their names.
+        CriticalCase{0, "[System Process]", true}, CriticalCase{4, "virus.exe", true},
+        CriticalCase{kSelf, "virus.exe", true},
+        // An image that could not be read.
+        CriticalCase{600, "", true}, CriticalCase{600, "C:\\dir\\", true},
+        // Names that only look alike.
+        CriticalCase{700, "csrss.exe.exe", false}, CriticalCase{700, "xcsrss.exe", false},
+        CriticalCase{700, "csrss", false}, CriticalCase{700, "Systems", false},
+        CriticalCase{700, "svchost.exe", false}, CriticalCase{700, "explorer.exe", false},
+        CriticalCase{700, "KARVO_AV.exe.exe", false}, CriticalCase{700, "KARVO_AV.ex_", false},
+        CriticalCase{700, "C:\\csrss.exe\\dropper.exe", false},
+        CriticalCase{8, "virus.exe", false}));
 
 TEST(ProcessRulesTest, InvalidIndexDescription) {
   EXPECT_EQ(InvalidIndexDescription(5), "invalid index, index [5] not found");

@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "remedy/clean_result.h"
 #include "remedy/decoys.h"
 #include "remedy/drive_hygiene.h"
 #include "remedy/hygiene_rules.h"
+#include "shield/models/warning_model.h"
 #include "tests/win32/probe_util.h"
 #include "tests/win32/win_test_util.h"
 
@@ -115,12 +117,10 @@ class DriveHygieneTest : public ::testing::Test {
     }
   }
 
-  DriveHygiene Hygiene() { return DriveHygiene(program_, shield_, warning_); }
+  DriveHygiene Hygiene() { return DriveHygiene(program_); }
 
   std::string program_, usb_, decoy_;
   const std::string d_autorun_ = "MZ" + std::string(40000, 'D');
-  ShieldModel shield_;
-  WarningModel warning_;
 };
 
 TEST_F(DriveHygieneTest, DriveTypeNames) {
@@ -143,11 +143,11 @@ TEST_F(DriveHygieneTest, CleanVirusOnAShortcutCleansItsDriveAndSmallDroppersOnFi
   const std::string lnk = usb_ + "\\photo.LNK";
   MakeFile(lnk, "L\0\0\0 shortcut", FILE_ATTRIBUTE_READONLY);
 
-  EXPECT_TRUE(Hygiene().CleanVirus(lnk, "Variant virus!"));
+  const CleanResult result = Hygiene().CleanVirus(lnk, "Variant virus!");
 
   EXPECT_FALSE(Exists(lnk));
-  EXPECT_EQ(shield_.deleted_files, 1);
-  EXPECT_EQ(shield_.last_threat, "KARVO <Variant virus!>  KARVO");
+  EXPECT_TRUE(result.deleted);
+  EXPECT_EQ(result.threat_text, "KARVO <Variant virus!>  KARVO");
   // Its own drive E: loses its dropper whatever the size, and its Recycler.
   EXPECT_FALSE(Exists("E:\\autorun.inf"));
   EXPECT_FALSE(Exists("E:\\Recycler"));
@@ -158,7 +158,7 @@ TEST_F(DriveHygieneTest, CleanVirusOnAShortcutCleansItsDriveAndSmallDroppersOnFi
   // The folder decoy, but no drive decoys.
   EXPECT_TRUE(IsReadOnlyFile("C:\\Program Files\\Microsoft"));
   EXPECT_EQ(Contents("C:\\Program Files\\Microsoft"), decoy_);
-  EXPECT_EQ(warning_.result_text, "");
+  EXPECT_EQ(result.warning_text, "");
 }
 
 // The warning window's clean also writes the drive decoys; a read-only file
@@ -172,13 +172,13 @@ TEST_P(GuardedCleanTest, WritesDriveDecoysOnFixedDrives) {
   const std::string lnk = usb_ + "\\a & b %PATH% ^.lnk";
   MakeFile(lnk, "L\0\0\0 shortcut", FILE_ATTRIBUTE_HIDDEN);
 
-  Hygiene().CleanVirusWithGuards(lnk, "Exploit variant virus!");
+  const CleanResult result = Hygiene().CleanVirusWithGuards(lnk, "Exploit variant virus!");
 
   EXPECT_FALSE(Exists(lnk));
-  EXPECT_EQ(shield_.deleted_files, 1);
-  EXPECT_EQ(shield_.last_threat, "KARVO <Exploit variant virus!>  KARVO");
-  EXPECT_EQ(warning_.result_text, "Virus Deleted !");
-  EXPECT_EQ(warning_.result_color, kColorBlue);
+  EXPECT_TRUE(result.deleted);
+  EXPECT_EQ(result.threat_text, "KARVO <Exploit variant virus!>  KARVO");
+  EXPECT_EQ(result.warning_text, "Virus Deleted !");
+  EXPECT_EQ(result.warning_color, kColorBlue);  // as the warning window draws blue
   EXPECT_EQ(Contents("C:\\autorun.inf"), decoy_);
   EXPECT_TRUE(IsReadOnlyFile("C:\\autorun.inf"));
   EXPECT_EQ(Contents("D:\\autorun.inf"), d_read_only ? d_autorun_ : decoy_);
@@ -191,9 +191,7 @@ TEST_P(GuardedCleanTest, WritesDriveDecoysOnFixedDrives) {
   // Decoys are longer than any dropper: a second clean leaves them.
   const std::string lnk2 = usb_ + "\\again.lnk";
   MakeFile(lnk2, "L");
-  ShieldModel shield2;
-  WarningModel warning2;
-  DriveHygiene(program_, shield2, warning2).CleanVirus(lnk2, "Variant virus!");
+  EXPECT_TRUE(Hygiene().CleanVirus(lnk2, "Variant virus!").deleted);
   EXPECT_EQ(Contents("C:\\autorun.inf"), decoy_);
 }
 
@@ -206,14 +204,15 @@ TEST_F(DriveHygieneTest, AFileThatSurvivesLeavesTheDrivesAlone) {
   LockedFile lock(lnk);
   ASSERT_TRUE(lock.Valid());
 
-  EXPECT_FALSE(Hygiene().CleanVirus(lnk, "Variant virus!"));
-  EXPECT_EQ(shield_.last_threat, "Program\r\nVariant virus!");
-  Hygiene().CleanVirusWithGuards(lnk, "Exploit variant virus!");
-  EXPECT_EQ(shield_.last_threat, "Program\r\nExploit variant virus!");
+  const CleanResult plain = Hygiene().CleanVirus(lnk, "Variant virus!");
+  EXPECT_FALSE(plain.deleted);
+  EXPECT_EQ(plain.threat_text, "Program\r\nVariant virus!");
+  const CleanResult guarded = Hygiene().CleanVirusWithGuards(lnk, "Exploit variant virus!");
+  EXPECT_FALSE(guarded.deleted);
+  EXPECT_EQ(guarded.threat_text, "Program\r\nExploit variant virus!");
+  EXPECT_EQ(guarded.warning_text, "");
 
   EXPECT_TRUE(Exists(lnk));
-  EXPECT_EQ(shield_.deleted_files, 0);
-  EXPECT_EQ(warning_.result_text, "");
   EXPECT_TRUE(Exists("C:\\autorun.inf"));
   EXPECT_TRUE(Exists("E:\\autorun.inf"));
   EXPECT_TRUE(Exists("E:\\Recycler\\S-1-5-21\\x.exe"));
@@ -224,10 +223,10 @@ TEST_F(DriveHygieneTest, OtherFilesAreDeletedWithoutTouchingTheDrives) {
   InfectDrives(0);
   const std::string exe = usb_ + "\\game.exe";
   MakeFile(exe, "MZ", FILE_ATTRIBUTE_READONLY);
-  Hygiene().CleanVirusWithGuards(exe, "Exploit variant virus!");
+  const CleanResult result = Hygiene().CleanVirusWithGuards(exe, "Exploit variant virus!");
   EXPECT_FALSE(Exists(exe));
-  EXPECT_EQ(shield_.deleted_files, 1);
-  EXPECT_EQ(warning_.result_text, "Virus Deleted !");
+  EXPECT_TRUE(result.deleted);
+  EXPECT_EQ(result.warning_text, "Virus Deleted !");
   EXPECT_TRUE(Exists("C:\\autorun.inf"));
   EXPECT_TRUE(Exists("E:\\autorun.inf"));
   EXPECT_FALSE(Exists("C:\\Program Files\\Microsoft"));
@@ -243,7 +242,7 @@ TEST_F(DriveHygieneTest, TheAutorunProcessOfTheOwnDriveIsEndedOthersAreSuspended
   const std::string lnk = usb_ + "\\photo.lnk";
   MakeFile(lnk, "L");
 
-  EXPECT_TRUE(Hygiene().CleanVirus(lnk, "Variant virus!"));
+  EXPECT_TRUE(Hygiene().CleanVirus(lnk, "Variant virus!").deleted);
 
   EXPECT_TRUE(HasEnded(*own));
   EXPECT_FALSE(Exists("E:\\autorun.inf"));
@@ -254,7 +253,7 @@ TEST_F(DriveHygieneTest, TheAutorunProcessOfTheOwnDriveIsEndedOthersAreSuspended
 
 TEST_F(DriveHygieneTest, DriveLettersThatDoNotExistAreSkipped) {
   MakeFile("C:\\autorun.inf", "[autorun]");
-  EXPECT_TRUE(Hygiene().CleanVirus("Q:\\x\\photo.lnk", "Variant virus!"));
+  EXPECT_TRUE(Hygiene().CleanVirus("Q:\\x\\photo.lnk", "Variant virus!").deleted);
   EXPECT_FALSE(Exists("C:\\autorun.inf"));
   Hygiene().CleanVirusWithGuards("N:\\autorun.inf", "Exploit variant virus!");
   EXPECT_EQ(Contents("C:\\autorun.inf"), decoy_);

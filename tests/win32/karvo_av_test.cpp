@@ -340,6 +340,7 @@ struct LauncherCase {
   // What KARVO_START.exe is before the start: "missing", "other length",
   // "same length".
   const char* state;
+  bool backup;  // KARVO_START.ex_ is there
   bool replaced;
 };
 
@@ -360,6 +361,9 @@ TEST_P(LauncherRepairTest, ReplacesAWrongLauncherFromItsBackupAndLeavesItReadOnl
   if (!before.empty()) {
     ASSERT_TRUE(WriteBytes(launcher, before));
   }
+  if (!GetParam().backup) {
+    ASSERT_TRUE(DeleteFileA(Path("\\KARVO_START.ex_").c_str()));
+  }
   const DWORD pid = Start();
   ASSERT_NE(WaitUntilResident(pid), nullptr);
   std::string after;
@@ -370,9 +374,11 @@ TEST_P(LauncherRepairTest, ReplacesAWrongLauncherFromItsBackupAndLeavesItReadOnl
 
 INSTANTIATE_TEST_SUITE_P(
     States, LauncherRepairTest,
-    ::testing::Values(LauncherCase{"Missing", "missing", true},
-                      LauncherCase{"OtherLength", "other length", true},
-                      LauncherCase{"SameLength", "same length", false}),
+    ::testing::Values(LauncherCase{"Missing", "missing", true, true},
+                      LauncherCase{"OtherLength", "other length", true, true},
+                      LauncherCase{"SameLength", "same length", true, false},
+                      // Without a backup the launcher in place is kept.
+                      LauncherCase{"OtherLengthNoBackup", "other length", false, false}),
     [](const ::testing::TestParamInfo<LauncherCase>& case_info) { return case_info.param.name; });
 
 TEST_F(KarvoAvTest, GuardsOnlyAnInstallationFolder) {

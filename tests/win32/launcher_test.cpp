@@ -68,6 +68,19 @@ class LauncherTest : public ::testing::TestWithParam<const char*> {
     EXPECT_TRUE(IsReadOnly(Main()));
   }
 
+  // Files the launcher staged a copy in and left behind (none expected).
+  std::vector<std::string> StagedFiles() const {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE find = FindFirstFileA((folder_ + "\\*.tmp").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) return names;
+    do {
+      names.push_back(found.cFileName);
+    } while (FindNextFileA(find, &found));
+    FindClose(find);
+    return names;
+  }
+
   std::string folder_;
   std::string backup_bytes_;
 };
@@ -103,6 +116,49 @@ TEST_P(LauncherTest, WithoutBackupStartsNothing) {
   EXPECT_EQ(Attributes(Main()), INVALID_FILE_ATTRIBUTES);
   Sleep(500);
   EXPECT_EQ(Attributes(Record()), INVALID_FILE_ATTRIBUTES);
+}
+
+// With no backup to restore from, the main program in place is kept (not
+// deleted first) and started.
+TEST_P(LauncherTest, WithoutAUsableBackupKeepsTheMainProgramAndStartsIt) {
+  const std::string main_bytes = backup_bytes_;  // the stand-in, which records its start
+  for (const char* backup : {"missing", "empty"}) {
+    SCOPED_TRACE(backup);
+    SetFileAttributesA(Main().c_str(), FILE_ATTRIBUTE_NORMAL);
+    ASSERT_TRUE(WriteBytes(Main(), main_bytes));
+    SetFileAttributesA(Backup().c_str(), FILE_ATTRIBUTE_NORMAL);
+    if (std::string(backup) == "missing") {
+      ASSERT_TRUE(DeleteFileA(Backup().c_str()));
+    } else {
+      ASSERT_TRUE(WriteBytes(Backup(), ""));
+    }
+    DeleteFileA(Record().c_str());
+    RunLauncher();
+    std::string after;
+    ASSERT_TRUE(ReadBytes(Main(), after)) << "the main program was deleted";
+    EXPECT_TRUE(after == main_bytes) << "the main program was changed";
+    EXPECT_TRUE(IsReadOnly(Main()));
+    ExpectMainStarted();
+  }
+  EXPECT_EQ(StagedFiles(), std::vector<std::string>{});
+}
+
+// A main program in use (running) cannot be replaced; it is left as it is
+// and the copy staged for it is removed.
+TEST_P(LauncherTest, AMainProgramInUseIsLeftAsItIs) {
+  const std::string running = "a main program in use";
+  ASSERT_TRUE(WriteBytes(Main(), running));
+  // Held open as a running program holds its executable: no deleting, no
+  // replacing.
+  HANDLE held = CreateFileA(Main().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                            OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  RunLauncher();
+  CloseHandle(held);
+  std::string after;
+  ASSERT_TRUE(ReadBytes(Main(), after));
+  EXPECT_TRUE(after == running) << "the main program in use was replaced";
+  EXPECT_EQ(StagedFiles(), std::vector<std::string>{});
 }
 
 // Folder names are chosen by whoever installs the program; the launcher's

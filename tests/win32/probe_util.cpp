@@ -120,6 +120,18 @@ bool MakesProgress(const ProbeSet::Probe& probe, DWORD window_ms) {
   return ReadHeartbeat(probe.heartbeat).count > before;
 }
 
+std::vector<std::string> StalledProbes(const std::vector<const ProbeSet::Probe*>& probes,
+                                       DWORD window_ms) {
+  std::vector<unsigned long> before;
+  for (const ProbeSet::Probe* probe : probes) before.push_back(ReadHeartbeat(probe->heartbeat).count);
+  Sleep(window_ms);
+  std::vector<std::string> stalled;
+  for (size_t i = 0; i < probes.size(); ++i) {
+    if (ReadHeartbeat(probes[i]->heartbeat).count <= before[i]) stalled.push_back(probes[i]->exe);
+  }
+  return stalled;
+}
+
 bool HasEnded(const ProbeSet::Probe& probe, DWORD timeout_ms) {
   if (probe.process != nullptr) {
     return WaitForSingleObject(probe.process, timeout_ms) == WAIT_OBJECT_0;

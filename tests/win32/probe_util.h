@@ -49,6 +49,10 @@ class ProbeSet {
 
 // True when the probe's heartbeat keeps going over `window_ms`.
 bool MakesProgress(const ProbeSet::Probe& probe, DWORD window_ms = 300);
+// The executables of the probes whose heartbeat stands still over one
+// shared `window_ms` (empty when all of them go on).
+std::vector<std::string> StalledProbes(const std::vector<const ProbeSet::Probe*>& probes,
+                                       DWORD window_ms = 300);
 // True when the process has ended within `timeout_ms` (checked through the
 // handle when there is one, else by PID).
 bool HasEnded(const ProbeSet::Probe& probe, DWORD timeout_ms = 3000);

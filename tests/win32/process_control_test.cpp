@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "remedy/guarded_process.h"
 #include "remedy/process_control.h"
 #include "remedy/process_list.h"
 #include "tests/win32/probe_util.h"
@@ -82,14 +83,36 @@ TEST_F(ProcessControlTest, EndProcessHardEndsTheProcess) {
   EXPECT_TRUE(HasEnded(*probe));
 }
 
-TEST_F(ProcessControlTest, NeverEndsItself) {
-  EXPECT_FALSE(EndProcessById(GetCurrentProcessId()));
-  EndProcessHard(GetCurrentProcessId());
-  char self[MAX_PATH + 1];
-  DWORD n = GetModuleFileNameA(nullptr, self, MAX_PATH + 1);
-  EndProcessesByTitle(std::string(self, n));
-  EndImage(FileTitleOf(std::string(self, n)), EndMode::kProcessTree);
-  SUCCEED() << "still running";
+// Ending several processes waits once for all of them: every one is gone
+// by the time the routine returns.
+TEST_F(ProcessControlTest, EndingSeveralByTitleLeavesNoneRunning) {
+  const std::string name = Unique("several");
+  std::vector<ProbeSet::Probe*> started;
+  for (int i = 0; i < 5; ++i) {
+    const std::string folder = MakeScratchFolder("D:", "several");
+    ASSERT_FALSE(folder.empty());
+    started.push_back(probes_.Start(folder + "\\" + name));
+    ASSERT_NE(started.back(), nullptr);
+  }
+  EndProcessesByTitle(name);
+  for (const ProbeSet::Probe* probe : started) {
+    EXPECT_EQ(WaitForSingleObject(probe->process, 0), WAIT_OBJECT_0) << probe->exe;
+  }
+}
+
+// More processes than one WaitForMultipleObjects call takes (64).
+TEST_F(ProcessControlTest, EndingMoreThanOneWaitTakesLeavesNoneRunning) {
+  std::vector<ProbeSet::Probe*> started;
+  std::vector<uint32_t> pids;
+  for (int i = 0; i < 66; ++i) {
+    started.push_back(Start(Unique("batch-" + std::to_string(i))));
+    ASSERT_NE(started.back(), nullptr) << i;
+    pids.push_back(started.back()->pid);
+  }
+  EXPECT_EQ(TerminateUnlessCritical(pids), pids);
+  for (const ProbeSet::Probe* probe : started) {
+    EXPECT_EQ(WaitForSingleObject(probe->process, 0), WAIT_OBJECT_0) << probe->exe;
+  }
 }
 
 TEST_F(ProcessControlTest, OwnerIsTheAccountTheProcessRunsAs) {
@@ -305,16 +328,19 @@ TEST_F(ProcessControlTest, OnlyCommandShellsThisProgramStartedAreEnded) {
   ASSERT_NE(users, nullptr);
   ASSERT_NE(other, nullptr);
   RememberCommandShell(ours->pid);
-  ShieldModel shield;
-  EndCommandShells(true, shield);
+  std::vector<std::string> shown;
+  auto show = [&](const std::string& path) { shown.push_back(path); };
+  EndCommandShells(true, show);
   EXPECT_TRUE(MakesProgress(*ours));
-  EXPECT_EQ(shield.process_path, "");
+  EXPECT_TRUE(shown.empty());
 
-  EndCommandShells(false, shield);
+  EndCommandShells(false, show);
   EXPECT_TRUE(HasEnded(*ours));
   EXPECT_TRUE(MakesProgress(*users)) << "an interpreter the user opened was ended";
   EXPECT_TRUE(MakesProgress(*other));
-  EXPECT_FALSE(shield.process_path.empty());
+  // Every process walked is shown, ours among them.
+  EXPECT_TRUE(std::any_of(shown.begin(), shown.end(),
+                          [&](const std::string& path) { return SamePathText(path, ours->exe); }));
 }
 
 TEST_F(ProcessControlTest, ProcessListHoldsOpenableProcessesAndChecksEach) {
