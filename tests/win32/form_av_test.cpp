@@ -15,6 +15,7 @@
 #include "shell/models/form_control.h"
 #include "shell/windows/form_av.h"
 #include "tests/win32/ui_test_util.h"
+#include "winapi/system_folders.h"
 
 namespace karvo::test {
 namespace {
@@ -382,7 +383,7 @@ TEST(FormAvScreenshotTest, MainWindowWithResults) {
 
   // OPEN, then a scan's worth of findings.
   SendMessageA(form.Control(ButtonControlId(FormAvButton::kOpen)), BM_CLICK, 0, 0);
-  const std::string windir = WindowsFolder();
+  const std::string windir = win::WindowsDirectory();
   const FileThreatRow files[] = {
       {"E:\\Photos.exe", "412.5 Kb", "Variant", "Infected File by Sality", "E:\\Photos.exe"},
       {"E:\\autorun.inf", "0.1 Kb", "Str File", "Detected", "E:\\autorun.inf"},
