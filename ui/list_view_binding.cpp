@@ -1,5 +1,7 @@
 #include "ui/list_view_binding.h"
 
+#include "ui/gdi.h"
+
 namespace karvo::ui {
 
 HWND ListViewBinding::CreateListView(HWND parent, int id, const RECT& bounds,
@@ -16,10 +18,12 @@ HWND ListViewBinding::CreateListView(HWND parent, int id, const RECT& bounds,
   SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0,
                LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_LABELTIP);
   if (images) SendMessageA(list, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(images));
+  WindowDc dc(list);
+  const int dpi = dc.Get() ? GetDeviceCaps(dc.Get(), LOGPIXELSX) : 96;
   for (size_t c = 0; c < model.column_count(); ++c) {
     LVCOLUMNA column{};
     column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
-    column.cx = model.columns()[c].width;
+    column.cx = MulDiv(model.columns()[c].width, dpi, 96);
     column.pszText = const_cast<char*>(model.columns()[c].caption.c_str());
     column.iSubItem = static_cast<int>(c);
     SendMessageA(list, LVM_INSERTCOLUMNA, c, reinterpret_cast<LPARAM>(&column));

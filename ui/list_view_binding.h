@@ -29,8 +29,9 @@ namespace karvo::ui {
 class ListViewBinding {
  public:
   // A visible report-mode list view with full-row selection, grid lines and
-  // the model's columns; rows show icons from `images` when one is given
-  // (the list shares it: the caller keeps and destroys it).
+  // the model's columns (their widths scaled to the screen's dots per
+  // inch); rows show icons from `images` when one is given (the list shares
+  // it: the caller keeps and destroys it).
   static HWND CreateListView(HWND parent, int id, const RECT& bounds,
                              const ResultListModel& model, HFONT font, HIMAGELIST images);
 

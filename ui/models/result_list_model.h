@@ -23,7 +23,7 @@ inline constexpr uint32_t kRowTextBlue = 0xFF0000;   // rows an action has handl
 
 struct ListColumn {
   std::string caption;
-  int width = 100;  // pixels
+  int width = 100;  // pixels at 96 dots per inch; the list view scales it to the screen
 };
 
 struct ListRow {
