@@ -113,6 +113,17 @@ TEST_F(FormAvTest, ShowsTheControlsOfTheWindow) {
   EXPECT_EQ(form_.Button(FormAvButton::kRtpShow)->Tip(), "Show Real Time Protecion");
   EXPECT_EQ(form_.Button(FormAvButton::kTabDeleteAll)->Tip(), "Delete All File/Reg");
 
+  // 9330 x 8625 twips: 622 x 575 pixels at 96 dots per inch.
+  HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  if (dpi == 96) {
+    RECT r{};
+    GetWindowRect(form_.hwnd(), &r);
+    EXPECT_EQ(r.right - r.left, 622);
+    EXPECT_EQ(r.bottom - r.top, 575);
+  }
+
   // A fixed tool window without minimise and maximise boxes.
   LONG style = GetWindowLongA(form_.hwnd(), GWL_STYLE);
   LONG ex_style = GetWindowLongA(form_.hwnd(), GWL_EXSTYLE);
