@@ -57,6 +57,36 @@ function(karvo_windows_program target kind)
   endif()
 endfunction()
 
+# The product's version and names, as the programs' version information
+# carries them (the main window shows them in its status bar).
+set(KARVO_VERSION_MAJOR 4)
+set(KARVO_VERSION_MINOR 0)
+set(KARVO_VERSION_PATCH 0)
+set(KARVO_VERSION "${KARVO_VERSION_MAJOR}.${KARVO_VERSION_MINOR}.${KARVO_VERSION_PATCH}")
+set(KARVO_PRODUCT_NAME "KARVO ANTI VIRUS")
+set(KARVO_COMPANY_NAME "KARVO Labs")
+set(KARVO_LEGAL_NOTICE "Copyright (C) 2013 KARVO Labs")
+
+# Gives a Windows program its version information (a VERSIONINFO resource
+# compiled by the toolchain's windres): the product's names and version, the
+# program's own description and file name.
+function(karvo_version_resource target description file_name)
+  set(KARVO_RC_DESCRIPTION "${description}")
+  set(KARVO_RC_FILE_NAME "${file_name}")
+  set(KARVO_RC_INTERNAL_NAME "${target}")
+  set(rc ${CMAKE_CURRENT_BINARY_DIR}/${target}_version.rc)
+  set(object ${CMAKE_CURRENT_BINARY_DIR}/${target}_version.o)
+  configure_file(${KARVO_ROOT}/cmake/version.rc.in ${rc} @ONLY)
+  add_custom_command(
+    OUTPUT ${object}
+    COMMAND ${CMAKE_RC_COMPILER} -O coff -i ${rc} -o ${object}
+    DEPENDS ${rc}
+    COMMENT "Compiling the version information of ${target}"
+    VERBATIM)
+  set_source_files_properties(${object} PROPERTIES EXTERNAL_OBJECT TRUE GENERATED TRUE)
+  target_sources(${target} PRIVATE ${object})
+endfunction()
+
 # A command-line tool built both natively and for Windows.
 function(karvo_tool target)
   if(WIN32)

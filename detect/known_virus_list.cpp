@@ -23,6 +23,7 @@ void FillKnownVirusList(KnownVirusList& list, std::span<const std::string> names
   for (size_t i = 0; i < names.size(); ++i) {
     std::string checksum = i < signatures.size() ? signatures[i] : std::string();
     bool listed = std::any_of(list.rows.begin(), list.rows.end(), [&](const KnownVirusRow& row) {
+      if (checksum.empty()) return row.checksum.empty() && row.name == names[i];
       return EqualIgnoringCase(row.checksum, checksum);
     });
     if (!listed) list.rows.push_back({names[i], std::move(checksum)});

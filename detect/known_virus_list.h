@@ -20,8 +20,10 @@ struct KnownVirusList {
 };
 
 // Adds a row for every name with the signature of the same index (an empty
-// one when there is none), skipping a row whose checksum is already listed —
-// compared without regard to case — so filling twice adds nothing; then sets
+// one when there is none), skipping a row already listed, so filling twice
+// adds nothing: a checksum already listed (compared without regard to case),
+// or, for a name whose signature is not known yet (an empty checksum, which
+// is never a duplicate of another name's), the same name again. Then sets
 // the labels from the number of names and the program's version.
 void FillKnownVirusList(KnownVirusList& list, std::span<const std::string> names,
                         std::span<const std::string> signatures, int major_version,

@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "remedy/hygiene_rules.h"
-#include "remedy/file_utils.h"
+#include "winapi/system_folders.h"
 
 namespace karvo {
 
@@ -20,7 +20,7 @@ bool WriteDriveDecoy(const std::string& program_folder, const std::string& drive
 
 bool WriteFolderDecoy(const std::string& program_folder, bool x86_folder,
                       const std::string& windows_drive) {
-  std::string drive = windows_drive.empty() ? WindowsDirectory().substr(0, 2) : windows_drive;
+  std::string drive = windows_drive.empty() ? win::WindowsDirectory().substr(0, 2) : windows_drive;
   return WriteDecoy(program_folder, FolderDecoyPath(drive, x86_folder));
 }
 

@@ -36,8 +36,6 @@ std::string FolderPart(std::string_view path) {
   return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
 }
 
-std::string WindowsDirectory() { return FolderFromApi(GetWindowsDirectoryA); }
-
 std::string SystemDirectory() { return FolderFromApi(GetSystemDirectoryA); }
 
 std::string SpecialFolderPath(int csidl) {
@@ -107,24 +105,6 @@ size_t ListFolder(const std::string& folder, std::vector<std::string>& list, Lis
       list.push_back(prefix + data.cFileName);
   } while (FindNextFileA(find.Get(), &data));
   return list.size();
-}
-
-void SetTopmost(HWND window, bool on) {
-  SetWindowPos(window, on ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
-               SWP_NOMOVE | SWP_NOSIZE);
-}
-
-std::vector<Tone> WarningTones(std::string_view sndmess) {
-  if (sndmess != "0") return {};
-  return {{800, 80}, {500, 80}};
-}
-
-void PlayTone(const Tone& tone) { Beep(tone.frequency_hz, tone.duration_ms); }
-
-void WarningBeep(std::string_view sndmess, bool& beep_played,
-                 const std::function<void(const Tone&)>& play) {
-  beep_played = true;
-  for (const Tone& tone : WarningTones(sndmess)) play(tone);
 }
 
 }  // namespace karvo

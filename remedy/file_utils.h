@@ -1,5 +1,4 @@
-// Path texts, Windows folders, existence tests, folder listings, the topmost
-// window state and the warning beep.
+// Path texts, the system folder, existence tests and folder listings.
 //
 // None of them raises; a failing system call gives the result said below.
 #pragma once
@@ -22,8 +21,7 @@ std::string FileNamePart(std::string_view path);
 // The text up to and including the last "\"; "" when there is none.
 std::string FolderPart(std::string_view path);
 
-// The Windows and system folders, without a trailing "\" ("" on failure).
-std::string WindowsDirectory();
+// The system folder, without a trailing "\" ("" on failure).
 std::string SystemDirectory();
 
 // A special folder by its CSIDL code (5 the user's documents, 7 the user's
@@ -56,24 +54,5 @@ enum class ListMode { kFiles = 0, kFolders = 1, kAll = 2 };
 // listed. `yield` runs after each entry (the message loop by default).
 size_t ListFolder(const std::string& folder, std::vector<std::string>& list, ListMode mode,
                   const std::function<void()>& yield = DoEvents);
-
-// Keeps the window above all others (or stops), without moving or sizing it.
-void SetTopmost(HWND window, bool on);
-
-struct Tone {
-  DWORD frequency_hz;
-  DWORD duration_ms;
-};
-
-// The shield's warning: 800 Hz then 500 Hz, 80 ms each, when "sndmess" is
-// "0" ("Turn Off Warning Sound" unticked); nothing otherwise.
-std::vector<Tone> WarningTones(std::string_view sndmess);
-
-void PlayTone(const Tone& tone);  // Beep
-
-// Sets `beep_played` (the process-wide BeepPlayed flag) and plays the
-// warning tones.
-void WarningBeep(std::string_view sndmess, bool& beep_played,
-                 const std::function<void(const Tone&)>& play = PlayTone);
 
 }  // namespace karvo

@@ -12,6 +12,7 @@
 #include "remedy/file_utils.h"
 #include "remedy/guarded_process.h"
 #include "winapi/process_snapshot.h"
+#include "winapi/system_folders.h"
 #include "winapi/unique_handle.h"
 
 namespace karvo {
@@ -140,7 +141,7 @@ std::string ProcessPathById(uint32_t pid) {
 
 std::vector<RunningProcess> RefreshRunningList() {
   std::vector<RunningProcess> list;
-  const std::string windows = WindowsDirectory();
+  const std::string windows = win::WindowsDirectory();
   for (DWORD pid : win::EnumerateProcessIds()) {
     // Only paths actually read are tested: the "SYSTEM" placeholder is a
     // relative name and would "exist" whenever the current folder holds

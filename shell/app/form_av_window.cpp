@@ -4,9 +4,10 @@
 
 #include "detect/checksum_tables.h"
 #include "detect/known_virus_list.h"
-#include "shell/app/frm_sys_tray.h"
 #include "shell/app/mod_main.h"
+#include "shell/app/shell_windows.h"
 #include "shell/windows/form_av.h"
+#include "shell/windows/form_control_win.h"
 
 namespace karvo {
 
@@ -43,11 +44,13 @@ FormAvWindow* TheFormAv() { return g_form_av; }
 FormAvWindow::FormAvWindow() {
   FormAvHandlers handlers;
   handlers.On(FormAvButton::kExit) = [] { ModMain::EndProgram(); };
-  handlers.On(FormAvButton::kMin) = [] { sys_tray::MinimizeToTray(); };
+  handlers.On(FormAvButton::kMin) = [] {
+    TheShellWindows().tray_hosts.MinimizeToTray(ModMain::MainWindow());
+  };
   // The window's unload: the tray hosts that serve it go, then the
   // program ends after its clean-up.
   handlers.unload = [] {
-    sys_tray::ServedWindowUnloaded();
+    TheShellWindows().tray_hosts.ServedWindowUnloaded();
     ModMain::EndProgram();
   };
   // HOOK (scan work): START SCAN; (quarantine work): QUARANTINE SHOW;
@@ -67,39 +70,43 @@ void FormAvWindow::Load() {
   if (loaded_) return;
   loaded_ = true;
   if (!window_->Create()) return;
-  // 1. The tray's add gate. HOOK (sweep work): reset the status blink count.
-  sys_tray::Gate().open = false;
-  // 2. HOOK (sweep work): enable Timer1 (5 ms) and run one sweep at once.
-  // 3. The status label and the remembered status.
+  // The tray's add gate is closed. HOOK (sweep work): reset the status
+  // blink count.
+  TheShellWindows().tray_hosts.gate().open = false;
+  // HOOK (sweep work): enable Timer1 (5 ms) and run one sweep at once.
+  // The status label and the remembered status are cleared.
   model_.LblPesan.clear();
   model_.remembered_status.clear();
-  // 4.
+  // "Folder Scan" is the scan chosen.
   model_.ChooseScanOption(false);
-  // 5. "Parent Path:" and the two small scan animations.
+  // "Parent Path:" and the two small scan animations show only during a scan.
   model_.parent_path_visible = false;
   model_.FlashIdle.Hide();
   model_.FlashMuter.Hide();
-  // 6. (the second instance ended before the load)
-  // 7.
+  // (A second instance has ended before the load.) The progress bar hides.
   model_.PBMain.visible = false;
-  // 8. and 9.
+  // The checksum tables, and from them the known-virus list with the
+  // program's version, the title and the status bar.
   LoadChecksumTables();
   const ChecksumTables& tables = LoadedChecksumTables();
+  const VersionTexts version = ReadVersionTexts();
   KnownVirusList known;
-  FillKnownVirusList(known, tables.virus_names, tables.sample_signatures, 4, 0);
+  FillKnownVirusList(known, tables.virus_names, tables.sample_signatures, version.major,
+                     version.minor);
   window_->FillVirusNameList(known);
-  // 10. HOOK (process scan work): refresh the process list.
-  // 11. The work folder, with normal attributes.
+  // HOOK (process scan work): refresh the process list.
+  // The work folder, with normal attributes.
   const std::string work = WorkFolderPath();
   if (!work.empty()) {
     CreateDirectoryA(work.c_str(), nullptr);
     SetFileAttributesA(work.c_str(), FILE_ATTRIBUTE_NORMAL);
   }
-  // 12.
+  // The first tab shows its list.
   model_.SwitchTab(kTabThreatList);
-  // 13. The command line's target is in ProgramState(); HOOK (scan work):
+  // The command line's target is in ProgramState(); HOOK (scan work):
   // ScanNow(0) on it when initial_scan_pending.
-  // 14. Not shown here: the tray step that loads the window hides it again.
+  // The window is not shown here: the tray step that loads it hides it
+  // again.
   window_->Refresh();
 }
 

@@ -4,18 +4,42 @@
 
 #include <windows.h>
 
-namespace karvo::frm_about {
+#include <memory>
+#include <vector>
 
-inline constexpr char kClassName[] = "FrmAbout";
-inline constexpr char kCaption[] = "About KARVO";
-inline constexpr char kWebSite[] = "http://www.karvo.example/";
-inline constexpr int kWebSiteId = 301;
-inline constexpr int kCloseId = 302;
+#include "ui/buttons/skinned_button.h"
+#include "ui/controls/label.h"
+#include "ui/models/animation_model.h"
+#include "ui/window.h"
 
-// Starts the animation and shows the window, centred on the screen.
-void Show();
-// "Close": stops the animation and hides the window.
-void Hide();
-HWND Handle();
+namespace karvo {
 
-}  // namespace karvo::frm_about
+class FrmAbout : public ui::Window {
+ public:
+  static constexpr char kClassName[] = "FrmAbout";
+  static constexpr char kCaption[] = "About KARVO";
+  static constexpr char kWebSite[] = "http://www.karvo.example/";
+  static constexpr int kWebSiteId = 301;
+  static constexpr int kCloseId = 302;
+
+  ~FrmAbout() { Destroy(); }
+
+  // Starts the animation and shows the window, centred on the screen.
+  void Show();
+  // "Close": stops the animation and hides the window.
+  void Hide();
+  bool Playing() const { return animation_.playing; }
+
+  LRESULT OnMessage(UINT msg, WPARAM wp, LPARAM lp);
+
+ private:
+  bool Load();
+  void PaintBackground(HDC dc);
+
+  AnimationModel animation_;
+  int frame_ = 0;
+  std::vector<std::unique_ptr<ui::Label>> labels_;
+  std::unique_ptr<ui::SkinnedButton> close_;
+};
+
+}  // namespace karvo

@@ -6,17 +6,39 @@
 
 #include <windows.h>
 
-namespace karvo::frm_progress {
+#include <functional>
 
-inline constexpr char kClassName[] = "FrmProgress";
-inline constexpr int kWidthTwips = 3120;
-inline constexpr int kHeightTwips = 1095;
+#include "ui/models/animation_model.h"
+#include "ui/window.h"
 
-// Shows the popup with its animation playing (restarted from one frame
-// back when `restart`); loads it first when needed.
-void Show(bool restart);
-void Hide();
-HWND Handle();
-bool Playing();
+namespace karvo {
 
-}  // namespace karvo::frm_progress
+class FrmProgress : public ui::Window {
+ public:
+  static constexpr char kClassName[] = "FrmProgress";
+  static constexpr int kWidthTwips = 3120;
+  static constexpr int kHeightTwips = 1095;
+
+  // `open_main_window`: what a click on the left picture does.
+  explicit FrmProgress(std::function<void()> open_main_window);
+  ~FrmProgress() { Destroy(); }
+
+  // Shows the popup with its animation playing (restarted from one frame
+  // back when `restart`); loads it first when needed.
+  void Show(bool restart);
+  // Stops the animation and hides the popup.
+  void Hide();
+  bool Playing() const { return animation_.playing; }
+
+  LRESULT OnMessage(UINT msg, WPARAM wp, LPARAM lp);
+
+ private:
+  bool Load();
+  void Paint(HDC dc);
+
+  std::function<void()> open_main_window_;
+  AnimationModel animation_;
+  int frame_ = 0;
+};
+
+}  // namespace karvo

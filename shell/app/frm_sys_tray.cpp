@@ -1,38 +1,34 @@
 #include "shell/app/frm_sys_tray.h"
 
-#include <map>
-#include <memory>
-
-#include "shell/app/frm_about.h"
 #include "shell/app/mod_main.h"
-#include "shell/app/shell_art.h"
+#include "shell/app/shell_windows.h"
 #include "shell/app/tray_icons.h"
-#include "shell/app/window_class.h"
 #include "shell/models/program_state.h"
+#include "ui/art.h"
 
-namespace karvo::sys_tray {
+namespace karvo {
 
 namespace {
 
 constexpr UINT_PTR kFlashTimer = 1;
 
-struct Host {
-  TrayHostModel model;
-  HWND hwnd = nullptr;
-  HWND served = nullptr;
-};
+}  // namespace
 
-std::map<HWND, std::unique_ptr<Host>>& Hosts() {
-  static std::map<HWND, std::unique_ptr<Host>> hosts;
-  return hosts;
+bool FrmSysTray::Load(TrayGate& gate, HWND served) {
+  static const ui::WindowClass cls =
+      ui::ClassOf<FrmSysTray>(kClassName, art::ProgramIcon(false), nullptr);
+  if (!Create(cls, {.caption = kExecutableName, .style = WS_POPUP, .ex_style = WS_EX_TOOLWINDOW}))
+    return false;
+  ShowWindow(hwnd(), SW_HIDE);
+  StartTimer(kFlashTimer, kTrayFlashIntervalMs);
+  if (model_.Load(gate))
+    model_.icon_added =
+        tray::AddIcon(hwnd(), kMinimiseIconId, art::FlashIcon(model_.picture), model_.tip);
+  served_ = served;
+  return true;
 }
 
-Host* Find(HWND hwnd) {
-  auto it = Hosts().find(hwnd);
-  return it == Hosts().end() ? nullptr : it->second.get();
-}
-
-void ShowMenu(HWND hwnd) {
+void FrmSysTray::ShowMenu() {
   HMENU menu = CreatePopupMenu();
   if (!menu) return;
   AppendMenuA(menu, MF_STRING, kMenuOpen, kTrayMenuOpen);
@@ -44,123 +40,96 @@ void ShowMenu(HWND hwnd) {
   GetCursorPos(&pt);
   // The menu closes when the user clicks elsewhere only if its owner is
   // the foreground window.
-  SetForegroundWindow(hwnd);
-  TrackPopupMenu(menu, TPM_RIGHTBUTTON, pt.x, pt.y, 0, hwnd, nullptr);
-  PostMessageA(hwnd, WM_NULL, 0, 0);
+  SetForegroundWindow(hwnd());
+  TrackPopupMenu(menu, TPM_RIGHTBUTTON, pt.x, pt.y, 0, hwnd(), nullptr);
+  PostMessageA(hwnd(), WM_NULL, 0, 0);
   DestroyMenu(menu);
 }
 
-void Restore(Host& host) {
-  ShowWindow(host.hwnd, SW_HIDE);
+void FrmSysTray::Restore() {
+  ShowWindow(hwnd(), SW_HIDE);
+  const ui::WindowGuard guard = Guard();
   ModMain::ShowMainWindow();
-  if (host.served && IsWindow(host.served)) SetForegroundWindow(host.served);
+  if (guard.ObjectAlive() && served_ && IsWindow(served_)) SetForegroundWindow(served_);
 }
 
-LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  Host* host = Find(hwnd);
-  if (!host) return DefWindowProcA(hwnd, msg, wp, lp);
+LRESULT FrmSysTray::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
-    case kTrayCallbackMessage:
-      switch (host->model.Mouse(static_cast<unsigned>(LOWORD(lp)))) {
+    case kTrayCallbackMessage: {
+      switch (model_.Mouse(static_cast<unsigned>(LOWORD(lp)))) {
         case TrayHostAction::kRestoreServedWindow:
-          Restore(*host);
+          Restore();
           break;
         case TrayHostAction::kShowMenu:
-          ShowMenu(hwnd);
+          ShowMenu();
           break;
         case TrayHostAction::kNone:
           break;
       }
       return 0;
-    case WM_TIMER:
+    }
+    case WM_TIMER: {
       if (wp == kFlashTimer) {
-        host->model.Flash();
+        model_.Flash();
         // The icon follows the flash while the host shows one.
-        if (host->model.icon_added)
-          tray::ModifyIcon(hwnd, kMinimiseIconId, art::FlashIcon(host->model.picture),
-                           host->model.tip);
+        if (model_.icon_added)
+          tray::ModifyIcon(hwnd(), kMinimiseIconId, art::FlashIcon(model_.picture), model_.tip);
       }
       return 0;
-    case WM_COMMAND:
+    }
+    case WM_COMMAND: {
       switch (LOWORD(wp)) {
         case kMenuOpen:
           ModMain::ShowMainWindow();
           break;
         case kMenuAbout:
-          frm_about::Show();
+          TheShellWindows().about.Show();
           break;
         case kMenuExit:
           ModMain::EndAtOnce(ModMain::kExitNormal);
         case kMenuHide:
-          ShowWindow(hwnd, SW_HIDE);
+          ShowWindow(hwnd(), SW_HIDE);
           break;
         default:
           break;
       }
       return 0;
-    case WM_DESTROY:
-      KillTimer(hwnd, kFlashTimer);
-      if (host->model.icon_added) tray::RemoveIcon(hwnd, kMinimiseIconId);
+    }
+    case WM_DESTROY: {
+      StopTimer(kFlashTimer);
+      if (model_.icon_added) tray::RemoveIcon(hwnd(), kMinimiseIconId);
+      model_.icon_added = false;
       return 0;
+    }
     default:
-      break;
+      return Default(msg, wp, lp);
   }
-  return DefWindowProcA(hwnd, msg, wp, lp);
 }
 
-bool Register() {
-  return RegisterWindowClassOnce(kClassName, WindowProc, art::ProgramIcon(false), nullptr);
-}
-
-}  // namespace
-
-TrayGate& Gate() {
-  static TrayGate gate;
-  return gate;
-}
-
-HWND MinimizeToTray() {
-  Gate().open = true;
+HWND TrayHosts::MinimizeToTray(MainWindowPort& main) {
+  gate_.open = true;
   ProgramState().main_window_shown = false;
-  MainWindowPort& main = ModMain::MainWindow();
   main.Hide();
-  if (!Register()) return nullptr;
-
-  auto host = std::make_unique<Host>();
-  HWND hwnd = CreateWindowExA(WS_EX_TOOLWINDOW, kClassName, kExecutableName, WS_POPUP, 0, 0, 0, 0,
-                              nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
-  if (!hwnd) return nullptr;
-  host->hwnd = hwnd;
-  Host& h = *host;
-  Hosts()[hwnd] = std::move(host);
-
-  // The host's load: hidden, flashing, the executable name as its tip, its
-  // icon added through the gate.
-  ShowWindow(hwnd, SW_HIDE);
-  SetTimer(hwnd, kFlashTimer, kTrayFlashIntervalMs, nullptr);
-  if (h.model.Load(Gate()))
-    h.model.icon_added = tray::AddIcon(hwnd, kMinimiseIconId, art::FlashIcon(h.model.picture),
-                                       h.model.tip);
-  h.served = main.Handle();
-  Gate().open = false;
+  auto host = std::make_unique<FrmSysTray>();
+  const bool loaded = host->Load(gate_, main.Handle());
+  gate_.open = false;
+  if (!loaded) return nullptr;
+  HWND hwnd = host->hwnd();
+  hosts_.push_back(std::move(host));
   return hwnd;
 }
 
-void ServedWindowUnloaded() {
-  std::map<HWND, std::unique_ptr<Host>> hosts = std::move(Hosts());
-  Hosts().clear();
-  for (auto& [hwnd, host] : hosts) {
-    Hosts()[hwnd] = std::move(host);  // kept for WM_DESTROY's icon removal
-    DestroyWindow(hwnd);
-    Hosts().erase(hwnd);
-  }
+void TrayHosts::ServedWindowUnloaded() {
+  // Taken out first: a host's unload may come back here.
+  std::vector<std::unique_ptr<FrmSysTray>> hosts = std::move(hosts_);
+  hosts_.clear();
+  for (auto& host : hosts) host->Destroy();
 }
 
-size_t HostCount() { return Hosts().size(); }
-
-std::string LastEvent(HWND host) {
-  Host* h = Find(host);
-  return h ? h->model.last_event : std::string();
+std::string TrayHosts::LastEvent(HWND host) const {
+  for (const auto& h : hosts_)
+    if (h->hwnd() == host) return h->model().last_event;
+  return std::string();
 }
 
-}  // namespace karvo::sys_tray
+}  // namespace karvo

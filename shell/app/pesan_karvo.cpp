@@ -1,15 +1,13 @@
 #include "shell/app/pesan_karvo.h"
 
-#include <memory>
+#include <utility>
 
-#include "shell/app/mod_main.h"
-#include "shell/app/shell_art.h"
-#include "shell/app/shell_label.h"
-#include "shell/app/window_class.h"
-#include "shell/app/window_placement.h"
-#include "ui/buttons/skinned_button.h"
+#include "ui/art.h"
+#include "ui/gdi.h"
+#include "ui/paint.h"
+#include "ui/window_placement.h"
 
-namespace karvo::pesan_karvo {
+namespace karvo {
 
 namespace {
 
@@ -19,21 +17,7 @@ constexpr UINT_PTR kSinkTimer = 3;
 constexpr int kPicturePx = 32;
 constexpr int kButtonW = 64, kButtonH = 22;
 
-struct PopupWindow {
-  StatusPopupModel model;
-  HWND hwnd = nullptr;
-  HWND heading = nullptr;
-  HWND lines[3] = {};
-  HWND detail = nullptr;
-  std::unique_ptr<ui::SkinnedButton> hide;
-};
-
-PopupWindow& Popup() {
-  static PopupWindow popup;
-  return popup;
-}
-
-int Px(int twips) { return TwipsToScreenPixels(twips); }
+int Px(int twips) { return ui::TwipsToScreenPixels(twips); }
 
 RECT ButtonFrame(const RECT& client) {
   const int cx = client.right / 2;
@@ -41,178 +25,169 @@ RECT ButtonFrame(const RECT& client) {
           client.bottom - 4};
 }
 
-void PaintBackground(HWND hwnd, HDC dc) {
+}  // namespace
+
+PesanKarvo::PesanKarvo(StatusPopupModel& model, std::function<bool()> shield_active)
+    : model_(model), shield_active_(std::move(shield_active)) {}
+
+void PesanKarvo::PaintBackground(HDC dc) {
   RECT client;
-  GetClientRect(hwnd, &client);
-  art::FillGradient(dc, client, RGB(250, 252, 255), RGB(222, 232, 248));
-  HBRUSH edge = CreateSolidBrush(RGB(90, 130, 200));
-  FrameRect(dc, &client, edge);
-  RECT band = {1, 1, client.right - 1, 4};
-  HBRUSH band_brush = CreateSolidBrush(Popup().model.heading_color == kStatusRed
-                                           ? art::kShieldRed
-                                           : art::kShieldBlue);
-  FillRect(dc, &band, band_brush);
-  DeleteObject(band_brush);
+  GetClientRect(hwnd(), &client);
+  ui::FillGradient(dc, client, RGB(250, 252, 255), RGB(222, 232, 248));
+  const ui::Brush edge = ui::SolidBrush(RGB(90, 130, 200));
+  FrameRect(dc, &client, edge.Get());
+  ui::FillSolid(dc, RECT{1, 1, client.right - 1, 4},
+                model_.heading_color == kStatusRed ? art::kShieldRed : art::kShieldBlue);
   // The frame around "Hide" (a click on it sinks the popup).
-  RECT frame = ButtonFrame(client);
-  FrameRect(dc, &frame, edge);
-  DeleteObject(edge);
-  if (Popup().model.picture_visible) {
+  const RECT frame = ButtonFrame(client);
+  FrameRect(dc, &frame, edge.Get());
+  if (model_.picture_visible) {
     RECT picture = {client.right - kPicturePx - 12, 36, client.right - 12, 36 + kPicturePx};
     art::DrawShield(dc, picture, art::kShieldRed, false);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, RGB(255, 255, 255));
-    HGDIOBJ old = SelectObject(dc, art::Font("Tahoma", 12, true));
+    ui::Selection font(dc, art::Font("Tahoma", 12, true));
     DrawTextA(dc, "!", 1, &picture, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-    SelectObject(dc, old);
   }
 }
 
-void MoveToModel() {
-  PopupWindow& p = Popup();
-  if (!p.hwnd) return;
-  SetWindowPos(p.hwnd, HWND_TOPMOST, Px(p.model.left), Px(p.model.top), Px(p.model.width),
-               Px(p.model.height), SWP_NOACTIVATE);
+void PesanKarvo::MoveToModel() {
+  if (!hwnd()) return;
+  SetWindowPos(hwnd(), HWND_TOPMOST, Px(model_.left), Px(model_.top), Px(model_.width),
+               Px(model_.height), SWP_NOACTIVATE);
 }
 
-void ShowTexts() {
-  PopupWindow& p = Popup();
-  label::SetText(p.heading, p.model.heading);
-  label::SetColor(p.heading, p.model.heading_color);
-  for (int i = 0; i < 3; ++i) label::SetText(p.lines[i], p.model.lines[i]);
-  label::SetText(p.detail, p.model.detail);
-  InvalidateRect(p.hwnd, nullptr, FALSE);
-  RedrawWindow(p.hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+void PesanKarvo::ShowTexts() {
+  heading_->SetText(model_.heading);
+  heading_->SetColor(model_.heading_color);
+  for (size_t i = 0; i < lines_.size(); ++i) lines_[i]->SetText(model_.lines[i]);
+  detail_->SetText(model_.detail);
+  // The labels repaint themselves; the band and the picture are the popup's.
+  InvalidateRect(hwnd(), nullptr, FALSE);
 }
 
 // Resize: the popup grows by the height of the detail text.
-void FitDetail() {
-  PopupWindow& p = Popup();
-  const int tpp = ScreenTwipsPerPixel();
-  GrowStatusPopup(p.model, PixelsToTwips(label::TextHeight(p.detail), tpp));
-  RECT client = {0, 0, Px(p.model.width), Px(p.model.height)};
-  const int detail_h = label::TextHeight(p.detail);
-  SetWindowPos(p.detail, nullptr, 12, 96, client.right - 24, detail_h, SWP_NOZORDER);
-  RECT frame = ButtonFrame(client);
-  if (p.hide)
-    SetWindowPos(p.hide->hwnd(), nullptr, frame.left + 8, frame.top + 6, kButtonW, kButtonH,
-                 SWP_NOZORDER);
+void PesanKarvo::FitDetail() {
+  const int tpp = ui::ScreenTwipsPerPixel();
+  const int detail_h = detail_->TextHeight();
+  GrowStatusPopup(model_, PixelsToTwips(detail_h, tpp));
+  const RECT client = {0, 0, Px(model_.width), Px(model_.height)};
+  SetWindowPos(detail_->hwnd(), nullptr, 12, 96, client.right - 24, detail_h, SWP_NOZORDER);
+  const RECT frame = ButtonFrame(client);
+  SetWindowPos(hide_->hwnd(), nullptr, frame.left + 8, frame.top + 6, kButtonW, kButtonH,
+               SWP_NOZORDER);
 }
 
-void Destroy() {
-  PopupWindow& p = Popup();
-  if (p.hwnd) DestroyWindow(p.hwnd);
-}
-
-LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  PopupWindow& p = Popup();
-  LRESULT painted;
-  if (HandlePaintMessage(hwnd, msg, wp, PaintBackground, &painted)) return painted;
+LRESULT PesanKarvo::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
-    case WM_TIMER:
+    case WM_ERASEBKGND: {
+      return 1;
+    }
+    case WM_PAINT:
+    case WM_PRINTCLIENT: {
+      return PaintMessage(msg, wp, [this](HDC dc) { PaintBackground(dc); });
+    }
+    case WM_TIMER: {
       if (wp == kRiseTimer) {
-        RiseTick(p.model, ScreenHeightTwips());
-        if (!p.model.rising) KillTimer(hwnd, kRiseTimer);
+        RiseTick(model_, ui::ScreenHeightTwips());
+        if (!model_.rising) StopTimer(kRiseTimer);
         MoveToModel();
       } else if (wp == kStayTimer) {
-        KillTimer(hwnd, kStayTimer);
-        StayElapsed(p.model, ModMain::ShieldWindow().Active());
+        StopTimer(kStayTimer);
+        const ui::WindowGuard guard = Guard();
+        const bool active = shield_active_ && shield_active_();
+        if (!guard.WindowAlive()) return 0;
+        StayElapsed(model_, active);
         ShowTexts();
-        SetTimer(hwnd, kSinkTimer, kStatusPopupTimerMs, nullptr);
+        StartTimer(kSinkTimer, kStatusPopupTimerMs);
       } else if (wp == kSinkTimer) {
-        if (SinkTick(p.model, ScreenHeightTwips())) {
+        if (SinkTick(model_, ui::ScreenHeightTwips())) {
           Destroy();
         } else {
           MoveToModel();
         }
       }
       return 0;
-    case WM_COMMAND:
+    }
+    case WM_COMMAND: {
       if (LOWORD(wp) == kHideId) {
-        HideStatusPopup(p.model);
-        ShowWindow(hwnd, SW_HIDE);
-      }
-      return 0;
-    case WM_LBUTTONUP: {
-      RECT client;
-      GetClientRect(hwnd, &client);
-      RECT frame = ButtonFrame(client);
-      POINT pt{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
-      if (PtInRect(&frame, pt)) {
-        ClickStatusPopupFrame(p.model);
-        KillTimer(hwnd, kRiseTimer);
-        SetTimer(hwnd, kSinkTimer, kStatusPopupTimerMs, nullptr);
+        HideStatusPopup(model_);
+        ShowWindow(hwnd(), SW_HIDE);
       }
       return 0;
     }
-    case WM_DESTROY:
-      KillTimer(hwnd, kRiseTimer);
-      KillTimer(hwnd, kStayTimer);
-      KillTimer(hwnd, kSinkTimer);
+    case WM_LBUTTONUP: {
+      RECT client;
+      GetClientRect(hwnd(), &client);
+      const RECT frame = ButtonFrame(client);
+      POINT pt{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
+      if (PtInRect(&frame, pt)) {
+        ClickStatusPopupFrame(model_);
+        StopTimer(kRiseTimer);
+        StartTimer(kSinkTimer, kStatusPopupTimerMs);
+      }
       return 0;
-    case WM_NCDESTROY:
-      p.hide.reset();
-      p = PopupWindow{};
-      break;
+    }
+    case WM_DESTROY: {
+      // Unloaded: the next show loads it afresh.
+      model_ = StatusPopupModel{};
+      return 0;
+    }
     default:
-      break;
+      return Default(msg, wp, lp);
   }
-  return DefWindowProcA(hwnd, msg, wp, lp);
 }
 
-bool Create() {
-  if (!RegisterWindowClassOnce(kClassName, WindowProc, art::ProgramIcon(false))) return false;
-  PopupWindow& p = Popup();
+bool PesanKarvo::Load() {
+  if (hwnd()) return true;
+  static const ui::WindowClass cls = ui::ClassOf<PesanKarvo>(kClassName, art::ProgramIcon(false));
   const int w = Px(kStatusPopupWidth), h = Px(kStatusPopupHeight);
-  p.hwnd = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kClassName, kStatusPopupCaption,
-                           WS_POPUP | WS_CLIPCHILDREN, 0, GetSystemMetrics(SM_CYSCREEN), w, h,
-                           nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
-  if (!p.hwnd) return false;
-  p.heading = label::Create(p.hwnd, kHeadingId, "", RECT{12, 8, w - 12, 32},
-                            DT_LEFT | DT_SINGLELINE | DT_VCENTER, kStatusBlue,
-                            art::Font("Tahoma", 12, true));
+  const int top = GetSystemMetrics(SM_CYSCREEN);
+  if (!Create(cls, {.caption = kStatusPopupCaption,
+                    .style = WS_POPUP | WS_CLIPCHILDREN,
+                    .ex_style = WS_EX_TOOLWINDOW | WS_EX_TOPMOST,
+                    .bounds = {0, top, w, top + h}}))
+    return false;
+  heading_ = ui::Label::Create(hwnd(), kHeadingId, "", RECT{12, 8, w - 12, 32},
+                               DT_LEFT | DT_SINGLELINE | DT_VCENTER, kStatusBlue,
+                               art::Font("Tahoma", 12, true));
   const int text_right = w - kPicturePx - 16;
   for (int i = 0; i < 3; ++i) {
-    p.lines[i] = label::Create(p.hwnd, kLineIds[i], "", RECT{12, 38 + 18 * i, text_right, 56 + 18 * i},
-                               DT_LEFT | DT_SINGLELINE, RGB(20, 30, 60),
-                               art::Font("Tahoma", 8.25, false));
+    lines_[static_cast<size_t>(i)] =
+        ui::Label::Create(hwnd(), kLineIds[i], "", RECT{12, 38 + 18 * i, text_right, 56 + 18 * i},
+                          DT_LEFT | DT_SINGLELINE, RGB(20, 30, 60),
+                          art::Font("Tahoma", 8.25, false));
   }
-  p.detail = label::Create(p.hwnd, kDetailId, "", RECT{12, 96, w - 12, 96}, DT_LEFT | DT_WORDBREAK,
-                           RGB(60, 70, 100), art::Font("Tahoma", 8.25, false));
-  RECT client = {0, 0, w, h};
-  RECT frame = ButtonFrame(client);
-  p.hide = ui::SkinnedButton::Create(p.hwnd, kHideId, "Hide",
-                                     RECT{frame.left + 8, frame.top + 6, frame.left + 8 + kButtonW,
-                                          frame.top + 6 + kButtonH});
-  return true;
+  detail_ = ui::Label::Create(hwnd(), kDetailId, "", RECT{12, 96, w - 12, 96},
+                              DT_LEFT | DT_WORDBREAK, RGB(60, 70, 100),
+                              art::Font("Tahoma", 8.25, false));
+  const RECT frame = ButtonFrame(RECT{0, 0, w, h});
+  hide_ = ui::SkinnedButton::Create(hwnd(), kHideId, "Hide",
+                                    RECT{frame.left + 8, frame.top + 6, frame.left + 8 + kButtonW,
+                                         frame.top + 6 + kButtonH});
+  bool complete = heading_ && detail_ && hide_;
+  for (const auto& line : lines_) complete = complete && line;
+  if (!complete) Destroy();
+  return complete;
 }
 
-}  // namespace
-
-void Show(bool shield_active, const std::string& detail) {
-  PopupWindow& p = Popup();
-  if (!p.hwnd && !Create()) return;
-  SetShieldStatusTexts(p.model, shield_active);
-  p.model.detail = detail;
-  const bool was_loaded = p.model.loaded;
-  if (!LoadStatusPopup(p.model, ScreenWidthTwips(), ScreenHeightTwips())) {
+void PesanKarvo::Show(bool shield_active, const std::string& detail) {
+  if (!Load()) return;
+  SetShieldStatusTexts(model_, shield_active);
+  model_.detail = detail;
+  const bool was_loaded = model_.loaded;
+  if (!LoadStatusPopup(model_, ui::ScreenWidthTwips(), ui::ScreenHeightTwips())) {
     Destroy();
     return;
   }
   ShowTexts();
   FitDetail();
   if (!was_loaded) {
-    SetTimer(p.hwnd, kRiseTimer, kStatusPopupTimerMs, nullptr);
-    SetTimer(p.hwnd, kStayTimer, kStatusPopupStayMs, nullptr);
+    StartTimer(kRiseTimer, kStatusPopupTimerMs);
+    StartTimer(kStayTimer, kStatusPopupStayMs);
   }
   MoveToModel();
-  ShowWindow(p.hwnd, SW_SHOWNOACTIVATE);
+  ShowWindow(hwnd(), SW_SHOWNOACTIVATE);
 }
 
-void Unload() { Destroy(); }
-
-HWND Handle() { return Popup().hwnd; }
-
-const StatusPopupModel& Model() { return Popup().model; }
-
-}  // namespace karvo::pesan_karvo
+}  // namespace karvo

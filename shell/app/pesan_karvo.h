@@ -5,23 +5,52 @@
 
 #include <windows.h>
 
+#include <array>
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "shell/models/status_popup_model.h"
+#include "ui/buttons/skinned_button.h"
+#include "ui/controls/label.h"
+#include "ui/window.h"
 
-namespace karvo::pesan_karvo {
+namespace karvo {
 
-inline constexpr char kClassName[] = "PesanKARVO";
-inline constexpr int kHeadingId = 200;
-inline constexpr int kLineIds[3] = {201, 202, 203};
-inline constexpr int kDetailId = 204;
-inline constexpr int kHideId = 205;
+class PesanKarvo : public ui::Window {
+ public:
+  static constexpr char kClassName[] = "PesanKARVO";
+  static constexpr int kHeadingId = 200;
+  static constexpr int kLineIds[3] = {201, 202, 203};
+  static constexpr int kDetailId = 204;
+  static constexpr int kHideId = 205;
 
-// Fills the texts for the shield's state (and the detail line under them)
-// and shows the popup.
-void Show(bool shield_active, const std::string& detail = {});
-void Unload();
-HWND Handle();
-const StatusPopupModel& Model();
+  // `shield_active` tells, when the 20 seconds are over, whether the
+  // shield's state label reads "Shield Activity".
+  PesanKarvo(StatusPopupModel& model, std::function<bool()> shield_active);
+  ~PesanKarvo() { Destroy(); }
 
-}  // namespace karvo::pesan_karvo
+  // Fills the texts for the shield's state (and the detail line under
+  // them) and shows the popup.
+  void Show(bool shield_active, const std::string& detail = {});
+  void Unload() { Destroy(); }
+  const StatusPopupModel& model() const { return model_; }
+
+  LRESULT OnMessage(UINT msg, WPARAM wp, LPARAM lp);
+
+ private:
+  bool Load();
+  void PaintBackground(HDC dc);
+  void MoveToModel();
+  void ShowTexts();
+  void FitDetail();
+
+  StatusPopupModel& model_;
+  std::function<bool()> shield_active_;
+  std::unique_ptr<ui::Label> heading_;
+  std::array<std::unique_ptr<ui::Label>, 3> lines_;
+  std::unique_ptr<ui::Label> detail_;
+  std::unique_ptr<ui::SkinnedButton> hide_;
+};
+
+}  // namespace karvo

@@ -6,11 +6,11 @@
 #include <map>
 #include <utility>
 
-#include "shell/app/frm_progress.h"
 #include "shell/app/mod_main.h"
-#include "shell/app/shell_art.h"
+#include "shell/app/shell_windows.h"
 #include "shell/models/program_state.h"
 #include "shell/models/tray_model.h"
+#include "ui/art.h"
 
 namespace karvo::tray {
 
@@ -125,7 +125,7 @@ void RemoveAllIcons() {
 bool HandleShieldTrayMessage(UINT mouse_message) {
   // Every message, mouse movement included, brings the animated popup up
   // again with its animation restarted.
-  if (ProgramState().shield_loaded) frm_progress::Show(/*restart=*/true);
+  if (ProgramState().shield_loaded) TheShellWindows().progress.Show(/*restart=*/true);
   switch (ShieldTrayActionFor(mouse_message)) {
     case ShieldTrayAction::kShowMainWindow:
       ModMain::ShowMainWindow();

@@ -11,7 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "shell/models/result_list_model.h"
+#include "ui/models/animation_model.h"
+#include "ui/models/result_list_model.h"
 
 namespace karvo {
 
@@ -44,20 +45,6 @@ struct ButtonModel {
 struct ProgressModel {
   double value = 0;  // 0 to 100
   bool visible = false;
-};
-
-// A decorative animation: the routines only play, stop, rewind, show and
-// hide it.
-struct AnimationModel {
-  bool visible = false;
-  bool playing = false;
-  int rewinds = 0;  // grows at every rewind; the view restarts its frames
-
-  void Play() { playing = true; }
-  void Stop() { playing = false; }
-  void Rewind() { ++rewinds; }
-  void Show() { visible = true; }
-  void Hide() { visible = false; }
 };
 
 // The skinned buttons of the window, top bar first.

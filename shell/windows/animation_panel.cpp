@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ui/gdi_colors.h"
+#include "ui/paint.h"
 
 namespace karvo {
 namespace {
@@ -17,25 +17,19 @@ using ui::FillSolid;
 using ui::Mix;
 
 void Line(HDC dc, int x0, int y0, int x1, int y1, COLORREF color, int width) {
-  HPEN pen = CreatePen(PS_SOLID, width, color);
-  HGDIOBJ old = SelectObject(dc, pen);
+  const ui::Pen pen = ui::SolidPen(color, width);
+  ui::Selection pen_in(dc, pen);
   MoveToEx(dc, x0, y0, nullptr);
   LineTo(dc, x1, y1);
-  SelectObject(dc, old);
-  DeleteObject(pen);
 }
 
 void Circle(HDC dc, int cx, int cy, int radius, COLORREF pen_color, COLORREF* fill) {
-  HPEN pen = CreatePen(PS_SOLID, 1, pen_color);
-  HBRUSH brush = fill ? CreateSolidBrush(*fill) : nullptr;
-  HGDIOBJ old_pen = SelectObject(dc, pen);
-  HGDIOBJ old_brush = SelectObject(dc, brush ? static_cast<HGDIOBJ>(brush)
-                                             : GetStockObject(NULL_BRUSH));
+  const ui::Pen pen = ui::SolidPen(pen_color);
+  const ui::Brush brush(fill ? CreateSolidBrush(*fill) : nullptr);
+  ui::Selection pen_in(dc, pen);
+  ui::Selection brush_in(dc, brush ? static_cast<HGDIOBJ>(brush.Get())
+                                   : GetStockObject(NULL_BRUSH));
   Ellipse(dc, cx - radius, cy - radius, cx + radius + 1, cy + radius + 1);
-  SelectObject(dc, old_brush);
-  SelectObject(dc, old_pen);
-  DeleteObject(pen);
-  if (brush) DeleteObject(brush);
 }
 
 // Rings, cross hairs and a sweeping beam with a fading trail.
@@ -70,37 +64,22 @@ void Radar(HDC dc, int cx, int cy, int radius, int frame, COLORREF ring, COLORRE
 
 }  // namespace
 
-std::unique_ptr<AnimationPanel> AnimationPanel::Create(HWND parent, int id, const RECT& bounds,
-                                                       Style style) {
-  HINSTANCE instance = GetModuleHandleA(nullptr);
-  WNDCLASSEXA wc{};
-  wc.cbSize = sizeof(wc);
-  if (!GetClassInfoExA(instance, kClassName, &wc)) {
-    wc = WNDCLASSEXA{};
-    wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = &AnimationPanel::WindowProc;
-    wc.hInstance = instance;
-    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    wc.lpszClassName = kClassName;
-    if (!RegisterClassExA(&wc)) return nullptr;
-  }
-  std::unique_ptr<AnimationPanel> panel(new AnimationPanel(style));
-  HWND hwnd = CreateWindowExA(0, kClassName, "", WS_CHILD | WS_CLIPSIBLINGS, bounds.left,
-                              bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top,
-                              parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                              instance, panel.get());
-  if (!hwnd) return nullptr;
-  return panel;
+AnimationPanel::AnimationPanel(Style style) : style_(style) {
+  ui::WindowDc screen(nullptr);
+  if (screen.Get()) dpi_ = GetDeviceCaps(screen.Get(), LOGPIXELSY);
 }
 
-AnimationPanel::~AnimationPanel() {
-  if (hwnd_) {
-    SetWindowLongPtrA(hwnd_, GWLP_USERDATA, 0);
-    KillTimer(hwnd_, kFrameTimer);
-    DestroyWindow(hwnd_);
-  }
-  if (big_font_) DeleteObject(big_font_);
-  if (small_font_) DeleteObject(small_font_);
+std::unique_ptr<AnimationPanel> AnimationPanel::Create(HWND parent, int id, const RECT& bounds,
+                                                       Style style) {
+  static const ui::WindowClass cls = ui::ClassOf<AnimationPanel>(kClassName);
+  std::unique_ptr<AnimationPanel> panel(new AnimationPanel(style));
+  if (!panel->Window::Create(cls, {.caption = "",
+                                   .style = WS_CHILD | WS_CLIPSIBLINGS,
+                                   .bounds = bounds,
+                                   .parent = parent,
+                                   .id = id}))
+    return nullptr;
+  return panel;
 }
 
 void AnimationPanel::Play() {
@@ -115,35 +94,37 @@ void AnimationPanel::Stop() {
 
 void AnimationPanel::Rewind() {
   frame_ = 0;
-  if (hwnd_) InvalidateRect(hwnd_, nullptr, FALSE);
+  if (hwnd()) InvalidateRect(hwnd(), nullptr, FALSE);
 }
 
 void AnimationPanel::Show() {
-  if (!hwnd_) return;
-  SetWindowPos(hwnd_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+  if (!hwnd()) return;
+  SetWindowPos(hwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
   UpdateTimer();
 }
 
 void AnimationPanel::Hide() {
-  if (!hwnd_) return;
-  ShowWindow(hwnd_, SW_HIDE);
+  if (!hwnd()) return;
+  ShowWindow(hwnd(), SW_HIDE);
   UpdateTimer();
 }
 
 // Frames advance only while playing and visible.
 void AnimationPanel::UpdateTimer() {
-  if (!hwnd_) return;
+  if (!hwnd()) return;
   // Its own visibility: the parent window may be hidden for a while.
-  bool want = playing_ && (GetWindowLongA(hwnd_, GWL_STYLE) & WS_VISIBLE) != 0;
+  bool want = playing_ && (GetWindowLongA(hwnd(), GWL_STYLE) & WS_VISIBLE) != 0;
   if (want && !timer_on_) {
-    timer_on_ = SetTimer(hwnd_, kFrameTimer, kFrameMs, nullptr) != 0;
+    timer_on_ = StartTimer(kFrameTimer, kFrameMs);
   } else if (!want && timer_on_) {
-    KillTimer(hwnd_, kFrameTimer);
+    StopTimer(kFrameTimer);
     timer_on_ = false;
   }
 }
 
-void AnimationPanel::Paint(HDC dc, const RECT& r) {
+void AnimationPanel::Paint(HDC dc) {
+  RECT r;
+  GetClientRect(hwnd(), &r);
   int w = r.right, h = r.bottom;
   if (style_ != Style::kIntro) {
     FillSolid(dc, r, RGB(255, 255, 255));
@@ -165,109 +146,76 @@ void AnimationPanel::Paint(HDC dc, const RECT& r) {
   }
 
   // Intro: a deep blue field with a radar and the product name.
-  for (int y = 0; y < h; ++y) {
-    RECT line{0, y, w, y + 1};
-    FillSolid(dc, line, Mix(RGB(12, 34, 74), RGB(24, 78, 150), h > 1 ? y * 100 / (h - 1) : 0));
-  }
+  ui::FillGradient(dc, r, RGB(12, 34, 74), RGB(24, 78, 150));
   // Faint grid.
-  for (int x = 12; x < w; x += 24) Line(dc, x, 0, x, h, RGB(30, 66, 120), 1);
-  for (int y = 12; y < h; y += 24) Line(dc, 0, y, w, y, RGB(30, 66, 120), 1);
+  const int pitch = Scaled(24);
+  for (int x = pitch / 2; x < w; x += pitch) Line(dc, x, 0, x, h, RGB(30, 66, 120), 1);
+  for (int y = pitch / 2; y < h; y += pitch) Line(dc, 0, y, w, y, RGB(30, 66, 120), 1);
 
-  int radius = std::max(8, std::min(h / 2 - 30, w / 5));
-  int cx = radius + 40, cy = h / 2;
+  int radius = std::max(Scaled(8), std::min(h / 2 - Scaled(30), w / 5));
+  int cx = radius + Scaled(40), cy = h / 2;
   Radar(dc, cx, cy, radius, frame_, RGB(90, 160, 235), RGB(90, 230, 160), RGB(10, 30, 64));
 
   if (!big_font_) {
-    big_font_ = CreateFontA(-26, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0,
-                            ANTIALIASED_QUALITY, 0, "Tahoma");
-    small_font_ = CreateFontA(-12, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0,
-                              ANTIALIASED_QUALITY, 0, "Tahoma");
+    big_font_.Reset(CreateFontA(-Scaled(26), 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0,
+                                ANTIALIASED_QUALITY, 0, "Tahoma"));
+    small_font_.Reset(CreateFontA(-Scaled(12), 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0,
+                                  ANTIALIASED_QUALITY, 0, "Tahoma"));
   }
   SetBkMode(dc, TRANSPARENT);
-  int tx = cx + radius + 34;
-  HGDIOBJ old_font = SelectObject(dc, big_font_);
+  const int tx = cx + radius + Scaled(34);
+  ui::Selection font(dc, big_font_);
   SetTextColor(dc, RGB(255, 255, 255));
-  RECT title{tx, cy - 54, w - 10, cy - 18};
+  RECT title{tx, cy - Scaled(54), w - Scaled(10), cy - Scaled(18)};
   DrawTextA(dc, "KARVO ANTI VIRUS", -1, &title, DT_LEFT | DT_SINGLELINE | DT_VCENTER);
-  SelectObject(dc, small_font_);
+  ui::Selection small(dc, small_font_);  // the version and the pill's caption
   SetTextColor(dc, RGB(150, 190, 240));
-  RECT version{tx + 2, cy - 16, w - 10, cy + 2};
+  RECT version{tx + Scaled(2), cy - Scaled(16), w - Scaled(10), cy + Scaled(2)};
   DrawTextA(dc, "4.0", -1, &version, DT_LEFT | DT_SINGLELINE | DT_VCENTER);
 
   // The START pill pulses gently.
   int pulse = static_cast<int>(std::lround((std::sin(frame_ * 0.15) + 1) * 12));
-  RECT pill{tx, cy + 18, tx + 104, cy + 46};
-  COLORREF fill = Mix(RGB(36, 170, 104), RGB(90, 230, 160), pulse);
-  HBRUSH brush = CreateSolidBrush(fill);
-  HPEN pen = CreatePen(PS_SOLID, 1, RGB(200, 255, 225));
-  HGDIOBJ old_brush = SelectObject(dc, brush);
-  HGDIOBJ old_pen = SelectObject(dc, pen);
-  RoundRect(dc, pill.left, pill.top, pill.right, pill.bottom, 26, 26);
-  SelectObject(dc, old_pen);
-  SelectObject(dc, old_brush);
-  DeleteObject(pen);
-  DeleteObject(brush);
+  RECT pill{tx, cy + Scaled(18), tx + Scaled(104), cy + Scaled(46)};
+  {
+    const ui::Brush brush = ui::SolidBrush(Mix(RGB(36, 170, 104), RGB(90, 230, 160), pulse));
+    const ui::Pen pen = ui::SolidPen(RGB(200, 255, 225));
+    ui::Selection brush_in(dc, brush), pen_in(dc, pen);
+    RoundRect(dc, pill.left, pill.top, pill.right, pill.bottom, Scaled(26), Scaled(26));
+  }
   SetTextColor(dc, RGB(255, 255, 255));
   DrawTextA(dc, "START", -1, &pill, DT_CENTER | DT_SINGLELINE | DT_VCENTER);
-  SelectObject(dc, old_font);
 }
 
-LRESULT CALLBACK AnimationPanel::WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg == WM_NCCREATE) {
-    auto* self = static_cast<AnimationPanel*>(reinterpret_cast<CREATESTRUCTA*>(lp)->lpCreateParams);
-    self->hwnd_ = hwnd;
-    SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-  }
-  auto* self = reinterpret_cast<AnimationPanel*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
-  if (!self) return DefWindowProcA(hwnd, msg, wp, lp);
-  if (msg == WM_NCDESTROY) {
-    SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
-    self->hwnd_ = nullptr;
-    self->timer_on_ = false;
-    return DefWindowProcA(hwnd, msg, wp, lp);
-  }
-  return self->Handle(msg, wp, lp);
-}
-
-LRESULT AnimationPanel::Handle(UINT msg, WPARAM wp, LPARAM lp) {
+LRESULT AnimationPanel::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
-    case WM_ERASEBKGND:
+    case WM_ERASEBKGND: {
       return 1;
+    }
     case WM_PAINT:
     case WM_PRINTCLIENT: {
-      PAINTSTRUCT ps{};
-      HDC target = msg == WM_PAINT ? BeginPaint(hwnd_, &ps) : reinterpret_cast<HDC>(wp);
-      RECT r;
-      GetClientRect(hwnd_, &r);
-      if (r.right > 0 && r.bottom > 0) {
-        HDC dc = CreateCompatibleDC(target);
-        HBITMAP bitmap = CreateCompatibleBitmap(target, r.right, r.bottom);
-        HGDIOBJ old = SelectObject(dc, bitmap);
-        Paint(dc, r);
-        BitBlt(target, 0, 0, r.right, r.bottom, dc, 0, 0, SRCCOPY);
-        SelectObject(dc, old);
-        DeleteObject(bitmap);
-        DeleteDC(dc);
-      }
-      if (msg == WM_PAINT) EndPaint(hwnd_, &ps);
-      return 0;
+      return PaintMessage(msg, wp, [this](HDC dc) { Paint(dc); }, /*buffered=*/true);
     }
-    case WM_TIMER:
+    case WM_TIMER: {
       if (wp == kFrameTimer) {
         ++frame_;
-        if (IsWindowVisible(hwnd_)) InvalidateRect(hwnd_, nullptr, FALSE);
+        if (IsWindowVisible(hwnd())) InvalidateRect(hwnd(), nullptr, FALSE);
       }
       return 0;
-    case WM_LBUTTONUP:
+    }
+    case WM_LBUTTONUP: {
       if (style_ == Style::kIntro && on_signal) {
         std::function<void(const std::string&)> handler = on_signal;
         handler("START");
       }
       return 0;
+    }
+    case WM_DESTROY: {
+      timer_on_ = false;
+      return 0;
+    }
     default:
-      break;
+      return Default(msg, wp, lp);
   }
-  return DefWindowProcA(hwnd_, msg, wp, lp);
 }
 
 }  // namespace karvo

@@ -10,9 +10,12 @@
 #include <memory>
 #include <string>
 
+#include "ui/gdi.h"
+#include "ui/window.h"
+
 namespace karvo {
 
-class AnimationPanel {
+class AnimationPanel : public ui::Window {
  public:
   enum class Style {
     kIntro,    // covers the result area: radar sweep with the product name
@@ -22,11 +25,6 @@ class AnimationPanel {
 
   static std::unique_ptr<AnimationPanel> Create(HWND parent, int id, const RECT& bounds,
                                                 Style style);
-  ~AnimationPanel();
-  AnimationPanel(const AnimationPanel&) = delete;
-  AnimationPanel& operator=(const AnimationPanel&) = delete;
-
-  HWND hwnd() const { return hwnd_; }
   void Play();
   void Stop();
   void Rewind();
@@ -37,17 +35,19 @@ class AnimationPanel {
 
   std::function<void(const std::string&)> on_signal;
 
+  LRESULT OnMessage(UINT msg, WPARAM wp, LPARAM lp);
+
  private:
-  explicit AnimationPanel(Style style) : style_(style) {}
-  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
-  LRESULT Handle(UINT msg, WPARAM wp, LPARAM lp);
-  void Paint(HDC dc, const RECT& r);
+  explicit AnimationPanel(Style style);
+  void Paint(HDC dc);
   void UpdateTimer();
+  // Design pixels (at 96 dots per inch) at the screen's resolution.
+  int Scaled(int pixels) const { return MulDiv(pixels, dpi_, 96); }
 
   Style style_;
-  HWND hwnd_ = nullptr;
-  HFONT big_font_ = nullptr;
-  HFONT small_font_ = nullptr;
+  int dpi_ = 96;
+  ui::Font big_font_;
+  ui::Font small_font_;
   bool playing_ = false;
   bool timer_on_ = false;
   int frame_ = 0;

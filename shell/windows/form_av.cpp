@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <utility>
 
-#include "ui/gdi_colors.h"
+#include "ui/paint.h"
+#include "ui/window_placement.h"
+#include "winapi/system_folders.h"
 
 namespace karvo {
 namespace {
@@ -12,10 +14,13 @@ constexpr UINT_PTR kDisplayTimer = 7;
 constexpr UINT kDisplayMs = 100;
 constexpr UINT kRefreshMessage = WM_APP + 1;
 
-// 9330 x 8625 twips at 15 twips a pixel.
-constexpr int kWindowWidth = 622;
-constexpr int kWindowHeight = 575;
-constexpr int kMargin = 8;
+// The design, in twips (15 make a pixel at 96 dots per inch).
+constexpr int kMargin = 120;
+constexpr int kHeaderHeight = 660;  // the dark title band
+constexpr int kGap = 120;           // between the content and the button column
+constexpr int kLineHeight = 240;    // one line of text
+constexpr int kButtonHeight = 285;  // the buttons of the button column
+constexpr int kButtonPitch = 315;
 
 constexpr COLORREF kBandTop = RGB(14, 38, 82);
 constexpr COLORREF kBandBottom = RGB(26, 70, 138);
@@ -27,9 +32,6 @@ constexpr COLORREF kValueText = RGB(22, 62, 132);
 constexpr COLORREF kRuleColor = RGB(214, 222, 234);
 constexpr COLORREF kNoticeFace = RGB(255, 247, 221);
 constexpr COLORREF kNoticeInk = RGB(150, 60, 0);
-
-using ui::FillSolid;
-using ui::Mix;
 
 HFONT MakeFont(int points_x100, int weight, HDC dc) {
   int height = -MulDiv(points_x100, GetDeviceCaps(dc, LOGPIXELSY), 7200);
@@ -81,291 +83,145 @@ bool IsCounterId(int id) {
   }
 }
 
+// The list bindings, in the order of FormAv::lists_.
+constexpr int kListIds[4] = {kIdListView1, kIdLVDetect, kIdLVRegDet, kIdLVProcDet};
+
 }  // namespace
 
 FormAv::FormAv(MainWindowModel& model, FormAvHandlers handlers)
     : model_(model), handlers_(std::move(handlers)) {}
 
 FormAv::~FormAv() {
-  *alive_ = false;
-  if (hwnd_) {
-    HWND hwnd = hwnd_;
-    SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
-    hwnd_ = nullptr;
-    DestroyWindow(hwnd);
-  }
-  for (HFONT f : {font_, list_font_, heading_font_, brand_font_}) {
-    if (f) DeleteObject(f);
-  }
-  if (white_) DeleteObject(white_);
-  if (notice_brush_) DeleteObject(notice_brush_);
+  // The children go before the window, then the image list they share.
+  intro_.reset();
+  flash_idle_.reset();
+  flash_muter_.reset();
+  for (auto& button : buttons_) button.reset();
+  Destroy();
   if (images_) ImageList_Destroy(images_);
 }
 
+int FormAv::Px(int twips) const { return TwipsToPixels(twips, twips_per_pixel_); }
+
 bool FormAv::Create() {
-  if (hwnd_) return true;
+  if (hwnd()) return true;
+  static const ui::WindowClass cls =
+      ui::ClassOf<FormAv>(kClassName, LoadIcon(nullptr, IDI_APPLICATION));
   INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_LISTVIEW_CLASSES | ICC_TAB_CLASSES |
                                             ICC_PROGRESS_CLASS | ICC_BAR_CLASSES};
   InitCommonControlsEx(&icc);
-  HINSTANCE instance = GetModuleHandleA(nullptr);
-  WNDCLASSEXA wc{};
-  wc.cbSize = sizeof(wc);
-  if (!GetClassInfoExA(instance, kClassName, &wc)) {
-    wc = WNDCLASSEXA{};
-    wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = &FormAv::WindowProc;
-    wc.hInstance = instance;
-    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    wc.hIcon = LoadIcon(nullptr, IDI_APPLICATION);
-    wc.lpszClassName = kClassName;
-    if (!RegisterClassExA(&wc)) return false;
-  }
-  int x = std::max(0, (GetSystemMetrics(SM_CXSCREEN) - kWindowWidth) / 2);
-  int y = std::max(0, (GetSystemMetrics(SM_CYSCREEN) - kWindowHeight) / 2);
+  twips_per_pixel_ = ui::ScreenTwipsPerPixel();
+  const int width = Px(kFormAvWidthTwips), height = Px(kFormAvHeightTwips);
+  const int x = std::max(0, (GetSystemMetrics(SM_CXSCREEN) - width) / 2);
+  const int y = std::max(0, (GetSystemMetrics(SM_CYSCREEN) - height) / 2);
   // A fixed tool window: no minimise or maximise box, no taskbar button.
-  HWND hwnd = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_CONTROLPARENT, kClassName, "",
-                              WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN, x, y,
-                              kWindowWidth, kWindowHeight, nullptr, nullptr, instance, this);
-  if (!hwnd) return false;
+  if (!Window::Create(cls, {.caption = "",
+                            .style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN,
+                            .ex_style = WS_EX_TOOLWINDOW | WS_EX_CONTROLPARENT,
+                            .bounds = {x, y, x + width, y + height}}))
+    return false;
   CreateControls();
-  SetTimer(hwnd_, kDisplayTimer, kDisplayMs, nullptr);
+  StartTimer(kDisplayTimer, kDisplayMs);
   Refresh();
   return true;
 }
 
 void FormAv::Show() {
-  if (!hwnd_) return;
+  if (!hwnd()) return;
   Refresh();
-  ShowWindow(hwnd_, SW_SHOW);
-  UpdateWindow(hwnd_);
+  ShowWindow(hwnd(), SW_SHOW);
+  UpdateWindow(hwnd());
 }
 
 void FormAv::Hide() {
-  if (hwnd_) ShowWindow(hwnd_, SW_HIDE);
+  if (hwnd()) ShowWindow(hwnd(), SW_HIDE);
 }
 
-HWND FormAv::AddControl(const char* cls, const char* text, DWORD style, int x, int y, int w,
-                        int h, int id, DWORD ex_style) {
-  HWND control = CreateWindowExA(ex_style, cls, text, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style,
-                                 x, y, w, h, hwnd_,
-                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                                 GetModuleHandleA(nullptr), nullptr);
-  if (control) SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
-  return control;
+// ---- layout ----
+
+HWND FormAv::AddFormControl(const char* cls, const char* text, DWORD style, int x, int y, int w,
+                            int h, int id, DWORD ex_style) {
+  return AddControl(cls, text, WS_CLIPSIBLINGS | style, RECT{x, y, x + w, y + h}, id, ex_style,
+                    font_.Get());
 }
 
-HWND FormAv::AddList(ResultListModel& list, int id, int x, int y, int w, int h, bool icons) {
-  HWND lv = AddControl(WC_LISTVIEWA, "",
-                       WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_SHAREIMAGELISTS, x, y,
-                       w, h, id, WS_EX_CLIENTEDGE);
-  if (!lv) return nullptr;
-  SendMessageA(lv, WM_SETFONT, reinterpret_cast<WPARAM>(list_font_), FALSE);
-  SendMessageA(lv, LVM_SETEXTENDEDLISTVIEWSTYLE, 0,
-               LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_LABELTIP);
-  if (icons) SendMessageA(lv, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(images_));
-  for (size_t c = 0; c < list.column_count(); ++c) {
-    LVCOLUMNA column{};
-    column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
-    column.cx = list.columns()[c].width;
-    column.pszText = const_cast<char*>(list.columns()[c].caption.c_str());
-    column.iSubItem = static_cast<int>(c);
-    SendMessageA(lv, LVM_INSERTCOLUMNA, c, reinterpret_cast<LPARAM>(&column));
-  }
-  return lv;
+HWND FormAv::AddList(ResultListModel& list, int id, const RECT& bounds, bool icons) {
+  return ui::ListViewBinding::CreateListView(hwnd(), id, bounds, list, list_font_.Get(),
+                                             icons ? images_ : nullptr);
+}
+
+void FormAv::AddButton(FormAvButton b, int x, int y, int w, int h) {
+  buttons_[static_cast<size_t>(b)] =
+      ui::SkinnedButton::Create(hwnd(), ButtonControlId(b), model_.Button(b).caption,
+                                RECT{x, y, x + w, y + h}, SkinFor(b, kBandTop));
 }
 
 int FormAv::TextWidth(const char* text) const {
-  HDC dc = GetDC(hwnd_);
-  HGDIOBJ old = SelectObject(dc, font_);
+  ui::WindowDc dc(hwnd());
+  ui::Selection font(dc.Get(), font_);
   SIZE size{};
-  GetTextExtentPoint32A(dc, text, lstrlenA(text), &size);
-  SelectObject(dc, old);
-  ReleaseDC(hwnd_, dc);
+  GetTextExtentPoint32A(dc.Get(), text, lstrlenA(text), &size);
   return size.cx;
 }
 
+// A caption and its counter beside it; returns where the next pair starts.
 int FormAv::AddCounter(const char* caption, int id, int caption_id, int x, int y) {
-  int w = TextWidth(caption) + 4;
-  AddControl("STATIC", caption, SS_LEFTNOWORDWRAP | SS_NOPREFIX, x, y, w, 16, caption_id);
-  AddControl("STATIC", "", SS_LEFTNOWORDWRAP | SS_NOPREFIX, x + w + 2, y, 38, 16, id);
-  return x + w + 2 + 38 + 8;
+  const int caption_w = TextWidth(caption) + Px(60);
+  const int value_x = x + caption_w + Px(30), value_w = Px(570);
+  AddFormControl("STATIC", caption, SS_LEFTNOWORDWRAP | SS_NOPREFIX, x, y, caption_w,
+                 Px(kLineHeight), caption_id);
+  AddFormControl("STATIC", "", SS_LEFTNOWORDWRAP | SS_NOPREFIX, value_x, y, value_w,
+                 Px(kLineHeight), id);
+  return value_x + value_w + Px(120);
+}
+
+FormAv::Frame FormAv::MeasureFrame() {
+  RECT rc;
+  GetClientRect(hwnd(), &rc);
+  Frame f;
+  f.width = rc.right;
+  f.height = rc.bottom;
+  f.margin = Px(kMargin);
+  // The right-hand button column is as wide as its longest caption.
+  f.column_width = Px(1800);
+  for (size_t i = static_cast<size_t>(FormAvButton::kFileDeleteSelected); i < kFormAvButtonCount;
+       ++i) {
+    f.column_width = std::max(f.column_width, TextWidth(model_.buttons[i].caption.c_str()) + Px(270));
+  }
+  f.column_x = f.width - f.margin - f.column_width;
+  f.content_width = f.column_x - Px(kGap) - f.margin;
+  return f;
 }
 
 void FormAv::CreateControls() {
-  HDC screen = GetDC(hwnd_);
-  font_ = MakeFont(825, FW_BOLD, screen);
-  list_font_ = MakeFont(825, FW_NORMAL, screen);
-  heading_font_ = MakeFont(900, FW_BOLD, screen);
-  brand_font_ = MakeFont(1600, FW_BOLD, screen);
-  ReleaseDC(hwnd_, screen);
-  white_ = CreateSolidBrush(RGB(255, 255, 255));
-  notice_brush_ = CreateSolidBrush(kNoticeFace);
+  {
+    ui::WindowDc screen(hwnd());
+    font_.Reset(MakeFont(825, FW_BOLD, screen.Get()));
+    list_font_.Reset(MakeFont(825, FW_NORMAL, screen.Get()));
+    heading_font_.Reset(MakeFont(900, FW_BOLD, screen.Get()));
+    brand_font_.Reset(MakeFont(1600, FW_BOLD, screen.Get()));
+  }
+  white_ = ui::SolidBrush(RGB(255, 255, 255));
+  notice_brush_ = ui::SolidBrush(kNoticeFace);
   images_ = ImageList_Create(GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON),
                              ILC_COLOR32 | ILC_MASK, 16, 16);
   icons_ = std::make_unique<ShellIconSource>(images_);
+  header_height_ = Px(kHeaderHeight);
 
-  RECT rc;
-  GetClientRect(hwnd_, &rc);
-  const int W = rc.right, H = rc.bottom;
-  const int M = kMargin;
-  // The right-hand button column is as wide as its longest caption.
-  int column_w = 120;
-  for (size_t i = static_cast<size_t>(FormAvButton::kFileDeleteSelected); i < kFormAvButtonCount;
-       ++i) {
-    column_w = std::max(column_w, TextWidth(model_.buttons[i].caption.c_str()) + 18);
-  }
-  const int RX = W - M - column_w;
-  const int LW = RX - 8 - M;  // width of the left-hand content
-  auto make_button = [&](FormAvButton b, int x, int y, int w, int h) {
-    RECT r{x, y, x + w, y + h};
-    buttons_[static_cast<size_t>(b)] = ui::SkinnedButton::Create(
-        hwnd_, ButtonControlId(b), model_.Button(b).caption, r, SkinFor(b, kBandTop));
-  };
-
-  // Top bar, right-aligned on the title band; START SCAN fits "STOP SCAN" too.
-  int widths[6];
-  int total = 0;
-  for (int i = 0; i < 6; ++i) {
-    widths[i] = TextWidth(model_.buttons[static_cast<size_t>(i)].caption.c_str()) + 16;
-    if (i == 0) widths[i] = std::max(widths[i], TextWidth("STOP SCAN") + 16);
-    total += widths[i] + (i ? 4 : 0);
-  }
-  int x = W - M - total;
-  for (int i = 0; i < 6; ++i) {
-    make_button(static_cast<FormAvButton>(i), x, 9, widths[i], 26);
-    x += widths[i] + 4;
-  }
-
-  // Scan options.
-  int y = header_height_ + 8;
-  x = M;
-  const std::pair<const char*, int> options[] = {{"Folder Scan", kIdOptionScan1},
-                                                 {"Full Scan", kIdOptionScan2},
-                                                 {"Sub Folder", kIdCkSubFolder},
-                                                 {"System Area", kIdCkSystemScan},
-                                                 {"Registry Value", kIdCkRegFix}};
-  const char* captions[] = {"Folder Scan", "Full Scan", "Sub Folder", "Sys&tem Area",
-                            "&Registry Value"};
-  for (int i = 0; i < 5; ++i) {
-    DWORD style = i < 2 ? BS_RADIOBUTTON : BS_CHECKBOX | WS_TABSTOP;
-    if (i == 0) style |= WS_TABSTOP | WS_GROUP;
-    int w = TextWidth(options[i].first) + 24;
-    AddControl("BUTTON", captions[i], style, x, y, w, 18, options[i].second);
-    x += w + (i == 1 ? 22 : 10);
-  }
-
-  // Status.
-  y += 24;
-  AddControl("STATIC", "", SS_LEFTNOWORDWRAP | SS_NOPREFIX | SS_ENDELLIPSIS, M, y, LW, 16,
-             kIdLblPesan);
-  const int half = (column_w - 6) / 2;
-  AddControl("STATIC", "", SS_RIGHT | SS_NOPREFIX, RX, y, half, 16, kIdLabel59);
-  AddControl("STATIC", "", SS_RIGHT | SS_NOPREFIX, RX + column_w - half, y, half, 16,
-             kIdLblJmlString);
-  y += 18;
-  int pw = TextWidth("Parent Path:") + 6;
-  AddControl("STATIC", "Parent Path:", SS_LEFTNOWORDWRAP | SS_NOPREFIX, M, y, pw, 16,
-             kIdParentPath);
-  AddControl("STATIC", "", SS_LEFTNOWORDWRAP | SS_NOPREFIX | SS_PATHELLIPSIS, M + pw, y, LW - pw,
-             16, kIdLblFolder);
-  const int anim = std::min(half, 58);
-  flash_idle_ = AnimationPanel::Create(
-      hwnd_, kIdFlashIdle, RECT{RX + (half - anim) / 2, y + 4, RX + (half + anim) / 2, y + 4 + anim},
-      AnimationPanel::Style::kSpinner);
-  const int mx = RX + column_w - half;
-  flash_muter_ = AnimationPanel::Create(
-      hwnd_, kIdFlashMuter, RECT{mx + (half - anim) / 2, y + 4, mx + (half + anim) / 2, y + 4 + anim},
-      AnimationPanel::Style::kRadar);
-  // Frame "File Scan": drawn on the window's face, so nothing overlaps the box.
-  y += 20;
-  file_frame_ = RECT{M, y + 7, M + LW, y + 44};
-  AddControl("STATIC", " File Scan ", SS_LEFTNOWORDWRAP | SS_NOPREFIX, M + 8, y,
-             TextWidth(" File Scan ") + 2, 14, kIdFileScanFrame);
-  // The current file, and the scan's progress beside it.
-  const int bar_w = 120;
-  HWND posisi = AddControl("EDIT", "", ES_READONLY | ES_AUTOHSCROLL, M + 8, y + 17,
-                           LW - 24 - bar_w, 19, kIdTxtPosisi, WS_EX_CLIENTEDGE);
-  SendMessageA(posisi, WM_SETFONT, reinterpret_cast<WPARAM>(list_font_), FALSE);
-  HWND bar = AddControl(PROGRESS_CLASSA, "", PBS_SMOOTH, M + LW - 8 - bar_w, y + 19, bar_w, 15,
-                        kIdPBMain);
-  SendMessageA(bar, PBM_SETRANGE32, 0, 100);
-
-  // File threats.
-  y += 50;
-  const int result_top = y - 4;
-  AddControl("STATIC", "List of File Threat", SS_LEFTNOWORDWRAP | SS_NOPREFIX, M, y, LW, 16,
-             kIdFileHeading);
-  y += 20;
-  const int file_list_h = 124;
-  AddList(model_.ListView1, kIdListView1, M, y, LW, file_list_h, false);
-  int by = y;
-  for (int i = static_cast<int>(FormAvButton::kFileDeleteSelected);
-       i <= static_cast<int>(FormAvButton::kFileQuarantineAll); ++i) {
-    make_button(static_cast<FormAvButton>(i), RX, by, column_w, 19);
-    by += 21;
-  }
-  y += file_list_h + 6;
-  int cx = M;
-  cx = AddCounter("Infected", kIdLblJmlInf, kIdCaptionFirst + 0, cx, y);
-  cx = AddCounter("Deleted", kIdLblJmlDel, kIdCaptionFirst + 1, cx, y);
-  cx = AddCounter("Clean", kIdLblJmlClean, kIdCaptionFirst + 2, cx, y);
-  AddCounter("Quarantine", kIdLblJmlQua, kIdCaptionFirst + 3, cx, y);
-  AddControl("STATIC", "", SS_RIGHT | SS_NOPREFIX, RX, y, column_w, 16, kIdLblJmlVariant);
-
-  // Result tabs, laid out from the bottom up: status bar, notice, counters.
-  y += 24;
-  AddControl("STATIC", "List of Registry Threat", SS_LEFTNOWORDWRAP | SS_NOPREFIX, M, y, LW, 16,
-             kIdTabHeading);
-  y += 20;
-  HWND status = AddControl(STATUSCLASSNAMEA, "", 0, 0, 0, 0, 0, kIdStatusBar);
-  RECT sr{};
-  GetWindowRect(status, &sr);
-  const int status_h = sr.bottom - sr.top;
-  int parts[2] = {110, -1};
-  SendMessageA(status, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(parts));
-  const int notice_y = H - status_h - 25;
-  const int counters_y = notice_y - 22;
-  HWND notice = AddControl("EDIT", kNoticeText, ES_READONLY | ES_CENTER, M, notice_y, W - 2 * M,
-                           19, kIdNotice, WS_EX_STATICEDGE);
-  SendMessageA(notice, WM_SETFONT, reinterpret_cast<WPARAM>(list_font_), FALSE);
-
-  HWND tab = AddControl(WC_TABCONTROLA, "", WS_TABSTOP, M, y, LW, counters_y - 6 - y, kIdTabDet);
-  const char* tab_names[] = {"Threat List", "Register Infected", "Scan Process"};
-  for (int i = 0; i < 3; ++i) {
-    TCITEMA item{};
-    item.mask = TCIF_TEXT;
-    item.pszText = const_cast<char*>(tab_names[i]);
-    SendMessageA(tab, TCM_INSERTITEMA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
-  }
-  RECT display{M, y, M + LW, counters_y - 6};
-  SendMessageA(tab, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&display));
-  const int dw = display.right - display.left, dh = display.bottom - display.top;
-  AddList(model_.LVDetect, kIdLVDetect, display.left, display.top, dw, dh, true);
-  AddList(model_.LVRegDet, kIdLVRegDet, display.left, display.top, dw, dh, true);
-  AddList(model_.LVProcDet, kIdLVProcDet, display.left, display.top, dw, dh, true);
-  // The strip lies under its lists (siblings clip each other by z-order).
-  SetWindowPos(tab, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-  by = display.top;
-  for (int i = static_cast<int>(FormAvButton::kTabDeleteSelected);
-       i <= static_cast<int>(FormAvButton::kTabCleanAll); ++i) {
-    make_button(static_cast<FormAvButton>(i), RX, by, column_w, 19);
-    by += 21;
-  }
-  cx = M;
-  cx = AddCounter("Threat List", kIdLblJmlVirusList, kIdCaptionFirst + 4, cx, counters_y);
-  cx = AddCounter("Reg Infected", kIdLblJmlRegInfected, kIdCaptionFirst + 5, cx, counters_y);
-  // The "Scan Process" pair keeps its value but is not shown.
-  AddCounter("Scan Process", kIdLblJmlVirusProc, kIdCaptionFirst + 6, cx, counters_y);
-  SetVisible(kIdCaptionFirst + 6, false);
-  SetVisible(kIdLblJmlVirusProc, false);
-  cx = AddCounter("Deleted", kIdLblJmlThreatDel, kIdCaptionFirst + 7, cx, counters_y);
-  AddCounter("Clean", kIdLblJmlThreatClean, kIdCaptionFirst + 8, cx, counters_y);
+  const Frame f = MeasureFrame();
+  int y = CreateTopBar(f);
+  y = CreateOptions(f, y);
+  y = CreateStatus(f, y);
+  const int result_top = y - Px(60);
+  y = CreateFileThreats(f, y);
+  const int notice_top = CreateNoticeAndStatusBar(f);
+  CreateResultTabs(f, y, notice_top);
 
   for (auto& button : buttons_) {
-    if (button) button->SetFont(font_);
+    if (button) button->SetFont(font_.Get());
   }
   for (int id : {kIdFileHeading, kIdTabHeading}) {
-    SendMessageA(Control(id), WM_SETFONT, reinterpret_cast<WPARAM>(heading_font_), FALSE);
+    SendMessageA(Control(id), WM_SETFONT, reinterpret_cast<WPARAM>(heading_font_.Get()), FALSE);
   }
   for (FormAvButton b : {FormAvButton::kExit, FormAvButton::kMin}) {
     if (ui::SkinnedButton* button = Button(b)) {
@@ -377,53 +233,219 @@ void FormAv::CreateControls() {
     }
   }
 
-  lists_[0].hwnd = Control(kIdListView1);
-  lists_[0].model = &model_.ListView1;
-  lists_[1].hwnd = Control(kIdLVDetect);
-  lists_[1].model = &model_.LVDetect;
-  lists_[2].hwnd = Control(kIdLVRegDet);
-  lists_[2].model = &model_.LVRegDet;
-  lists_[3].hwnd = Control(kIdLVProcDet);
-  lists_[3].model = &model_.LVProcDet;
+  ResultListModel* models[4] = {&model_.ListView1, &model_.LVDetect, &model_.LVRegDet,
+                                &model_.LVProcDet};
+  for (size_t i = 0; i < lists_.size(); ++i) {
+    // The file threat list shows no icons.
+    lists_[i].Bind(Control(kListIds[i]), *models[i], /*icons=*/i != 0);
+  }
 
   // The large animation covers the result area (brought to the top when shown).
-  intro_ = AnimationPanel::Create(hwnd_, kIdIntroAnimation,
-                                  RECT{0, result_top, W, notice_y - 4},
+  intro_ = AnimationPanel::Create(hwnd(), kIdIntroAnimation,
+                                  RECT{0, result_top, f.width, notice_top - Px(60)},
                                   AnimationPanel::Style::kIntro);
   if (intro_) intro_->on_signal = [this](const std::string& s) { OnIntroSignal(s); };
 }
 
+// The six buttons, right-aligned on the title band; START SCAN fits
+// "STOP SCAN" too.
+int FormAv::CreateTopBar(const Frame& f) {
+  int widths[6];
+  int total = 0;
+  for (int i = 0; i < 6; ++i) {
+    widths[i] = TextWidth(model_.buttons[static_cast<size_t>(i)].caption.c_str()) + Px(240);
+    if (i == 0) widths[i] = std::max(widths[i], TextWidth("STOP SCAN") + Px(240));
+    total += widths[i] + (i ? Px(60) : 0);
+  }
+  int x = f.width - f.margin - total;
+  for (int i = 0; i < 6; ++i) {
+    AddButton(static_cast<FormAvButton>(i), x, Px(135), widths[i], Px(390));
+    x += widths[i] + Px(60);
+  }
+  return header_height_ + Px(120);
+}
+
+// "Folder Scan", "Full Scan" (one group) and the three check boxes.
+int FormAv::CreateOptions(const Frame& f, int top) {
+  const std::pair<const char*, int> options[] = {{"Folder Scan", kIdOptionScan1},
+                                                 {"Full Scan", kIdOptionScan2},
+                                                 {"Sub Folder", kIdCkSubFolder},
+                                                 {"System Area", kIdCkSystemScan},
+                                                 {"Registry Value", kIdCkRegFix}};
+  const char* captions[] = {"Folder Scan", "Full Scan", "Sub Folder", "Sys&tem Area",
+                            "&Registry Value"};
+  int x = f.margin;
+  for (int i = 0; i < 5; ++i) {
+    DWORD style = i < 2 ? BS_RADIOBUTTON : BS_CHECKBOX | WS_TABSTOP;
+    if (i == 0) style |= WS_TABSTOP | WS_GROUP;
+    const int w = TextWidth(options[i].first) + Px(360);
+    AddFormControl("BUTTON", captions[i], style, x, top, w, Px(270), options[i].second);
+    x += w + Px(i == 1 ? 330 : 150);
+  }
+  return top + Px(360);
+}
+
+// The status line and its counters, "Parent Path:" with the folder, the two
+// small scan animations, and the frame "File Scan" with the current file
+// and the progress bar.
+int FormAv::CreateStatus(const Frame& f, int top) {
+  const int m = f.margin, column = f.column_x, lw = f.content_width;
+  int y = top;
+  AddFormControl("STATIC", "", SS_LEFTNOWORDWRAP | SS_NOPREFIX | SS_ENDELLIPSIS, m, y, lw,
+                 Px(kLineHeight), kIdLblPesan);
+  const int half = (f.column_width - Px(90)) / 2;
+  AddFormControl("STATIC", "", SS_RIGHT | SS_NOPREFIX, column, y, half, Px(kLineHeight),
+                 kIdLabel59);
+  AddFormControl("STATIC", "", SS_RIGHT | SS_NOPREFIX, column + f.column_width - half, y, half,
+                 Px(kLineHeight), kIdLblJmlString);
+  y += Px(270);
+  const int pw = TextWidth("Parent Path:") + Px(90);
+  AddFormControl("STATIC", "Parent Path:", SS_LEFTNOWORDWRAP | SS_NOPREFIX, m, y, pw,
+                 Px(kLineHeight), kIdParentPath);
+  AddFormControl("STATIC", "", SS_LEFTNOWORDWRAP | SS_NOPREFIX | SS_PATHELLIPSIS, m + pw, y,
+                 lw - pw, Px(kLineHeight), kIdLblFolder);
+  const int anim = std::min(half, Px(870));
+  const int anim_top = y + Px(60);
+  flash_idle_ = AnimationPanel::Create(
+      hwnd(), kIdFlashIdle,
+      RECT{column + (half - anim) / 2, anim_top, column + (half + anim) / 2, anim_top + anim},
+      AnimationPanel::Style::kSpinner);
+  const int mx = column + f.column_width - half;
+  flash_muter_ = AnimationPanel::Create(
+      hwnd(), kIdFlashMuter,
+      RECT{mx + (half - anim) / 2, anim_top, mx + (half + anim) / 2, anim_top + anim},
+      AnimationPanel::Style::kRadar);
+
+  // Frame "File Scan": drawn on the window's face, so nothing overlaps the box.
+  y += Px(300);
+  file_frame_ = RECT{m, y + Px(105), m + lw, y + Px(660)};
+  AddFormControl("STATIC", " File Scan ", SS_LEFTNOWORDWRAP | SS_NOPREFIX, m + Px(120), y,
+                 TextWidth(" File Scan ") + Px(30), Px(210), kIdFileScanFrame);
+  // The current file, and the scan's progress beside it.
+  const int bar_w = Px(1800);
+  AddFormControl("EDIT", "", ES_READONLY | ES_AUTOHSCROLL, m + Px(120), y + Px(255),
+                 lw - Px(360) - bar_w, Px(285), kIdTxtPosisi, WS_EX_CLIENTEDGE);
+  SendMessageA(Control(kIdTxtPosisi), WM_SETFONT, reinterpret_cast<WPARAM>(list_font_.Get()),
+               FALSE);
+  AddFormControl(PROGRESS_CLASSA, "", PBS_SMOOTH, m + lw - Px(120) - bar_w, y + Px(285), bar_w,
+                 Px(225), kIdPBMain);
+  SendMessageA(Control(kIdPBMain), PBM_SETRANGE32, 0, 100);
+  return y + Px(750);
+}
+
+// "List of File Threat": ListView1 with its six buttons and counters.
+int FormAv::CreateFileThreats(const Frame& f, int top) {
+  const int m = f.margin, column = f.column_x, lw = f.content_width;
+  int y = top;
+  AddFormControl("STATIC", "List of File Threat", SS_LEFTNOWORDWRAP | SS_NOPREFIX, m, y, lw,
+                 Px(kLineHeight), kIdFileHeading);
+  y += Px(300);
+  const int list_h = Px(1860);
+  AddList(model_.ListView1, kIdListView1, RECT{m, y, m + lw, y + list_h}, /*icons=*/false);
+  int by = y;
+  for (int i = static_cast<int>(FormAvButton::kFileDeleteSelected);
+       i <= static_cast<int>(FormAvButton::kFileQuarantineAll); ++i) {
+    AddButton(static_cast<FormAvButton>(i), column, by, f.column_width, Px(kButtonHeight));
+    by += Px(kButtonPitch);
+  }
+  y += list_h + Px(90);
+  int cx = m;
+  cx = AddCounter("Infected", kIdLblJmlInf, kIdCaptionFirst + 0, cx, y);
+  cx = AddCounter("Deleted", kIdLblJmlDel, kIdCaptionFirst + 1, cx, y);
+  cx = AddCounter("Clean", kIdLblJmlClean, kIdCaptionFirst + 2, cx, y);
+  AddCounter("Quarantine", kIdLblJmlQua, kIdCaptionFirst + 3, cx, y);
+  AddFormControl("STATIC", "", SS_RIGHT | SS_NOPREFIX, column, y, f.column_width,
+                 Px(kLineHeight), kIdLblJmlVariant);
+  return y + Px(360);
+}
+
+int FormAv::CreateNoticeAndStatusBar(const Frame& f) {
+  HWND status = AddFormControl(STATUSCLASSNAMEA, "", 0, 0, 0, 0, 0, kIdStatusBar);
+  RECT sr{};
+  GetWindowRect(status, &sr);
+  int parts[2] = {Px(1650), -1};
+  SendMessageA(status, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(parts));
+  const int notice_top = f.height - (sr.bottom - sr.top) - Px(375);
+  AddFormControl("EDIT", kNoticeText, ES_READONLY | ES_CENTER, f.margin, notice_top,
+                 f.width - 2 * f.margin, Px(285), kIdNotice, WS_EX_STATICEDGE);
+  SendMessageA(Control(kIdNotice), WM_SETFONT, reinterpret_cast<WPARAM>(list_font_.Get()), FALSE);
+  // Hidden labels whose texts the routines read: the program's version and
+  // the number of known viruses.
+  AddFormControl("STATIC", "", SS_LEFTNOWORDWRAP | SS_NOPREFIX, 0, 0, 0, 0, kIdLbVersion);
+  AddFormControl("STATIC", "", SS_LEFTNOWORDWRAP | SS_NOPREFIX, 0, 0, 0, 0, kIdLbDBCount);
+  SetVisible(kIdLbVersion, false);
+  SetVisible(kIdLbDBCount, false);
+  return notice_top;
+}
+
+// "List of Registry Threat": the tab strip over its three lists, their
+// buttons and the counters under them.
+void FormAv::CreateResultTabs(const Frame& f, int top, int notice_top) {
+  const int m = f.margin, column = f.column_x, lw = f.content_width;
+  AddFormControl("STATIC", "List of Registry Threat", SS_LEFTNOWORDWRAP | SS_NOPREFIX, m, top, lw,
+                 Px(kLineHeight), kIdTabHeading);
+  const int y = top + Px(300);
+  const int counters_y = notice_top - Px(330);
+  HWND tab =
+      AddFormControl(WC_TABCONTROLA, "", WS_TABSTOP, m, y, lw, counters_y - Px(90) - y, kIdTabDet);
+  const char* tab_names[] = {"Threat List", "Register Infected", "Scan Process"};
+  for (int i = 0; i < 3; ++i) {
+    TCITEMA item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = const_cast<char*>(tab_names[i]);
+    SendMessageA(tab, TCM_INSERTITEMA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+  }
+  RECT display{m, y, m + lw, counters_y - Px(90)};
+  SendMessageA(tab, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&display));
+  AddList(model_.LVDetect, kIdLVDetect, display, /*icons=*/true);
+  AddList(model_.LVRegDet, kIdLVRegDet, display, /*icons=*/true);
+  AddList(model_.LVProcDet, kIdLVProcDet, display, /*icons=*/true);
+  // The strip lies under its lists (siblings clip each other by z-order).
+  SetWindowPos(tab, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  int by = display.top;
+  for (int i = static_cast<int>(FormAvButton::kTabDeleteSelected);
+       i <= static_cast<int>(FormAvButton::kTabCleanAll); ++i) {
+    AddButton(static_cast<FormAvButton>(i), column, by, f.column_width, Px(kButtonHeight));
+    by += Px(kButtonPitch);
+  }
+  int cx = m;
+  cx = AddCounter("Threat List", kIdLblJmlVirusList, kIdCaptionFirst + 4, cx, counters_y);
+  cx = AddCounter("Reg Infected", kIdLblJmlRegInfected, kIdCaptionFirst + 5, cx, counters_y);
+  // The "Scan Process" pair keeps its value but is not shown.
+  AddCounter("Scan Process", kIdLblJmlVirusProc, kIdCaptionFirst + 6, cx, counters_y);
+  SetVisible(kIdCaptionFirst + 6, false);
+  SetVisible(kIdLblJmlVirusProc, false);
+  cx = AddCounter("Deleted", kIdLblJmlThreatDel, kIdCaptionFirst + 7, cx, counters_y);
+  AddCounter("Clean", kIdLblJmlThreatClean, kIdCaptionFirst + 8, cx, counters_y);
+}
+
 void FormAv::PaintBackground(HDC dc) {
   RECT rc;
-  GetClientRect(hwnd_, &rc);
-  FillSolid(dc, rc, RGB(255, 255, 255));
-  for (int y = 0; y < header_height_; ++y) {
-    RECT line{0, y, rc.right, y + 1};
-    FillSolid(dc, line, Mix(kBandTop, kBandBottom, y * 100 / (header_height_ - 1)));
-  }
-  RECT accent{0, header_height_, rc.right, header_height_ + 2};
-  FillSolid(dc, accent, kAccentLine);
+  GetClientRect(hwnd(), &rc);
+  ui::FillSolid(dc, rc, RGB(255, 255, 255));
+  ui::FillGradient(dc, RECT{0, 0, rc.right, header_height_}, kBandTop, kBandBottom);
+  ui::FillSolid(dc, RECT{0, header_height_, rc.right, header_height_ + Px(30)}, kAccentLine);
 
   SetBkMode(dc, TRANSPARENT);
-  HGDIOBJ old = SelectObject(dc, brand_font_);
-  SetTextColor(dc, RGB(255, 255, 255));
-  RECT brand{12, 0, 140, 30};
-  DrawTextA(dc, "KARVO", -1, &brand, DT_LEFT | DT_BOTTOM | DT_SINGLELINE);
-  SelectObject(dc, font_);
-  SetTextColor(dc, RGB(150, 196, 240));
-  RECT sub{13, 27, 140, 42};
-  DrawTextA(dc, "ANTI VIRUS 4.0", -1, &sub, DT_LEFT | DT_TOP | DT_SINGLELINE);
-  SelectObject(dc, old);
+  {
+    ui::Selection font(dc, brand_font_);
+    SetTextColor(dc, RGB(255, 255, 255));
+    RECT brand{Px(180), 0, Px(2100), Px(450)};
+    DrawTextA(dc, "KARVO", -1, &brand, DT_LEFT | DT_BOTTOM | DT_SINGLELINE);
+  }
+  {
+    ui::Selection font(dc, font_);
+    SetTextColor(dc, RGB(150, 196, 240));
+    RECT sub{Px(195), Px(405), Px(2100), Px(630)};
+    DrawTextA(dc, "ANTI VIRUS 4.0", -1, &sub, DT_LEFT | DT_TOP | DT_SINGLELINE);
+  }
 
   // The "File Scan" frame.
   if (file_frame_.right > file_frame_.left) {
-    HPEN pen = CreatePen(PS_SOLID, 1, kRuleColor);
-    HGDIOBJ old_pen = SelectObject(dc, pen);
-    HGDIOBJ old_brush = SelectObject(dc, GetStockObject(NULL_BRUSH));
-    RoundRect(dc, file_frame_.left, file_frame_.top, file_frame_.right, file_frame_.bottom, 8, 8);
-    SelectObject(dc, old_brush);
-    SelectObject(dc, old_pen);
-    DeleteObject(pen);
+    const ui::Pen pen = ui::SolidPen(kRuleColor);
+    ui::Selection pen_in(dc, pen), brush_in(dc, GetStockObject(NULL_BRUSH));
+    RoundRect(dc, file_frame_.left, file_frame_.top, file_frame_.right, file_frame_.bottom,
+              Px(120), Px(120));
   }
 
   // Rules under the two list headings.
@@ -432,11 +454,10 @@ void FormAv::PaintBackground(HDC dc) {
     if (!heading) continue;
     RECT r;
     GetWindowRect(heading, &r);
-    MapWindowPoints(nullptr, hwnd_, reinterpret_cast<POINT*>(&r), 2);
-    RECT rule{r.left, r.bottom, rc.right - kMargin, r.bottom + 1};
-    FillSolid(dc, rule, kRuleColor);
-    RECT mark{r.left, r.bottom, r.left + 36, r.bottom + 2};
-    FillSolid(dc, mark, kAccentLine);
+    MapWindowPoints(nullptr, hwnd(), reinterpret_cast<POINT*>(&r), 2);
+    ui::FillSolid(dc, RECT{r.left, r.bottom, rc.right - Px(kMargin), r.bottom + Px(15)},
+                  kRuleColor);
+    ui::FillSolid(dc, RECT{r.left, r.bottom, r.left + Px(540), r.bottom + Px(30)}, kAccentLine);
   }
 }
 
@@ -463,6 +484,7 @@ void FormAv::SetEnabled(int id, bool enabled) {
   }
 }
 
+// BM_SETCHECK notifies nobody: copying the model into a box runs no handler.
 void FormAv::SetCheck(int id, bool checked) {
   HWND control = Control(id);
   WPARAM state = checked ? BST_CHECKED : BST_UNCHECKED;
@@ -472,17 +494,17 @@ void FormAv::SetCheck(int id, bool checked) {
 }
 
 void FormAv::RequestRefresh() {
-  if (hwnd_ && !refresh_posted_) {
-    refresh_posted_ = PostMessageA(hwnd_, kRefreshMessage, 0, 0) != 0;
+  if (hwnd() && !refresh_posted_) {
+    refresh_posted_ = PostMessageA(hwnd(), kRefreshMessage, 0, 0) != 0;
   }
 }
 
 void FormAv::Refresh() {
-  if (!hwnd_ || syncing_) return;
-  syncing_ = true;
+  if (!hwnd() || refreshing_) return;
+  refreshing_ = true;
 
   if (model_.title != shown_title_) {
-    SetWindowTextA(hwnd_, model_.title.c_str());
+    SetWindowTextA(hwnd(), model_.title.c_str());
     shown_title_ = model_.title;
   }
   for (size_t i = 0; i < kFormAvButtonCount; ++i) {
@@ -523,6 +545,8 @@ void FormAv::Refresh() {
   SetText(kIdLblJmlVirusProc, model_.LblJmlVirusProc.text);
   SetText(kIdLblJmlThreatDel, model_.LblJmlThreatDel.text);
   SetText(kIdLblJmlThreatClean, model_.LblJmlThreatClean.text);
+  SetText(kIdLbVersion, model_.LbVersion);
+  SetText(kIdLbDBCount, model_.LbDBCount);
 
   int progress = static_cast<int>(std::clamp(model_.PBMain.value, 0.0, 100.0));
   if (progress != shown_progress_) {
@@ -531,7 +555,7 @@ void FormAv::Refresh() {
   }
   SetVisible(kIdPBMain, model_.PBMain.visible);
 
-  for (ListView& lv : lists_) SyncList(lv);
+  for (ui::ListViewBinding& list : lists_) list.Sync();
   if (model_.TabDet != shown_tab_) {
     if (model_.TabDet >= kTabThreatList && model_.TabDet <= kTabScanProcess) {
       SendMessageA(Control(kIdTabDet), TCM_SETCURSEL, static_cast<WPARAM>(model_.TabDet - 1), 0);
@@ -552,7 +576,7 @@ void FormAv::Refresh() {
     SendMessageA(status, SB_SETTEXTA, i, reinterpret_cast<LPARAM>(model_.status_bar[i].c_str()));
     shown_status_[i] = model_.status_bar[i];
   }
-  syncing_ = false;
+  refreshing_ = false;
 }
 
 void FormAv::SyncAnimation(AnimationPanel* panel, const AnimationModel& m, int& shown_rewinds) {
@@ -567,83 +591,7 @@ void FormAv::SyncAnimation(AnimationPanel* panel, const AnimationModel& m, int& 
   if (m.playing != panel->playing()) m.playing ? panel->Play() : panel->Stop();
 }
 
-void FormAv::SyncList(ListView& lv) {
-  if (!lv.hwnd || !lv.model) return;
-  const ResultListModel& m = *lv.model;
-  if (lv.enabled != m.enabled()) {
-    EnableWindow(lv.hwnd, m.enabled() ? TRUE : FALSE);
-    lv.enabled = m.enabled();
-  }
-  if (m.revision() == lv.revision) return;
-  const std::vector<ListRow>& rows = m.rows();
-  const bool icons = lv.hwnd != Control(kIdListView1);
-  size_t changes = rows.size() > lv.shown.size() ? rows.size() - lv.shown.size() : 0;
-  bool batch = changes > 16 || lv.shown.size() > rows.size() + 16;
-  if (batch) SendMessageA(lv.hwnd, WM_SETREDRAW, FALSE, 0);
-
-  while (lv.shown.size() > rows.size()) {
-    SendMessageA(lv.hwnd, LVM_DELETEITEM, lv.shown.size() - 1, 0);
-    lv.shown.pop_back();
-  }
-  for (size_t i = 0; i < rows.size(); ++i) {
-    const ListRow& row = rows[i];
-    bool is_new = i >= lv.shown.size();
-    const ListRow* old = is_new ? nullptr : &lv.shown[i];
-    if (old && *old == row) continue;
-    LVITEMA item{};
-    item.iItem = static_cast<int>(i);
-    item.mask = LVIF_TEXT | LVIF_STATE | (icons ? LVIF_IMAGE : 0);
-    item.pszText = const_cast<char*>(row.cells.empty() ? "" : row.cells[0].c_str());
-    item.iImage = row.icon - 1;
-    item.stateMask = LVIS_SELECTED;
-    item.state = row.selected ? LVIS_SELECTED : 0;
-    if (is_new) {
-      SendMessageA(lv.hwnd, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
-    } else {
-      SendMessageA(lv.hwnd, LVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&item));
-    }
-    for (size_t c = 1; c < row.cells.size(); ++c) {
-      if (old && c < old->cells.size() && old->cells[c] == row.cells[c]) continue;
-      if (is_new && row.cells[c].empty()) continue;
-      LVITEMA sub{};
-      sub.iSubItem = static_cast<int>(c);
-      sub.pszText = const_cast<char*>(row.cells[c].c_str());
-      SendMessageA(lv.hwnd, LVM_SETITEMTEXTA, i, reinterpret_cast<LPARAM>(&sub));
-    }
-    bool recolour = old && old->color != row.color;
-    if (is_new) {
-      lv.shown.push_back(row);
-    } else {
-      lv.shown[i] = row;
-    }
-    if (recolour) SendMessageA(lv.hwnd, LVM_REDRAWITEMS, i, i);
-  }
-  if (lv.shown_current != m.current_row()) {
-    if (m.current_row() > 0) {
-      LVITEMA state{};
-      state.stateMask = LVIS_FOCUSED;
-      state.state = LVIS_FOCUSED;
-      SendMessageA(lv.hwnd, LVM_SETITEMSTATE, m.current_row() - 1,
-                   reinterpret_cast<LPARAM>(&state));
-      SendMessageA(lv.hwnd, LVM_ENSUREVISIBLE, m.current_row() - 1, FALSE);
-    }
-    lv.shown_current = m.current_row();
-  }
-  if (batch) {
-    SendMessageA(lv.hwnd, WM_SETREDRAW, TRUE, 0);
-    InvalidateRect(lv.hwnd, nullptr, TRUE);
-  }
-  lv.revision = m.revision();
-}
-
 // ---- window -> model ----
-
-FormAv::ListView* FormAv::FindList(HWND hwnd) {
-  for (ListView& lv : lists_) {
-    if (lv.hwnd && lv.hwnd == hwnd) return &lv;
-  }
-  return nullptr;
-}
 
 void FormAv::OnIntroSignal(const std::string& signal) {
   if (signal != "START") return;
@@ -661,9 +609,10 @@ void FormAv::OnButton(FormAvButton b) {
   // A copy: the handler may replace its own hook.
   std::function<void()> hook = handlers_.On(b);
   if (!hook) return;
-  std::shared_ptr<bool> alive = alive_;
+  // The hook may yield, and what runs meanwhile may destroy the window.
+  const ui::WindowGuard guard = Guard();
   hook();
-  if (*alive) Refresh();
+  if (guard.WindowAlive()) Refresh();
 }
 
 void FormAv::OnCommand(int id, int code) {
@@ -697,23 +646,6 @@ void FormAv::OnCommand(int id, int code) {
   if (std::function<void()> hook = handlers_.options_changed) hook();  // last: may end us
 }
 
-LRESULT FormAv::OnListCustomDraw(ListView& lv, NMLVCUSTOMDRAW* draw) {
-  switch (draw->nmcd.dwDrawStage) {
-    case CDDS_PREPAINT:
-      return CDRF_NOTIFYITEMDRAW;
-    case CDDS_ITEMPREPAINT: {
-      size_t i = static_cast<size_t>(draw->nmcd.dwItemSpec);
-      if (i < lv.shown.size() && lv.shown[i].color != kRowTextDefault) {
-        draw->clrText = lv.shown[i].color;
-        return CDRF_NEWFONT;
-      }
-      return CDRF_DODEFAULT;
-    }
-    default:
-      return CDRF_DODEFAULT;
-  }
-}
-
 LRESULT FormAv::OnNotify(NMHDR* header) {
   if (header->idFrom == kIdTabDet && header->code == TCN_SELCHANGE) {
     int selected = static_cast<int>(SendMessageA(header->hwndFrom, TCM_GETCURSEL, 0, 0));
@@ -722,42 +654,43 @@ LRESULT FormAv::OnNotify(NMHDR* header) {
     if (std::function<void()> hook = handlers_.tab_changed) hook();
     return 0;
   }
-  ListView* lv = FindList(header->hwndFrom);
-  if (!lv) return 0;
-  switch (header->code) {
-    case NM_CUSTOMDRAW:
-      return OnListCustomDraw(*lv, reinterpret_cast<NMLVCUSTOMDRAW*>(header));
-    case LVN_COLUMNCLICK: {
+  for (ui::ListViewBinding& list : lists_) {
+    if (list.hwnd() != header->hwndFrom) continue;
+    if (header->code == LVN_COLUMNCLICK) {
       auto* click = reinterpret_cast<NMLISTVIEW*>(header);
-      ColumnClick(model_, lv->model->name(), click->iSubItem + 1);
+      ColumnClick(model_, list.model()->name(), click->iSubItem + 1);
       Refresh();
       return 0;
     }
-    case LVN_ITEMCHANGED: {
-      if (syncing_) return 0;
-      auto* change = reinterpret_cast<NMLISTVIEW*>(header);
-      if (!(change->uChanged & LVIF_STATE)) return 0;
-      ResultListModel& m = *lv->model;
-      bool was_synced = lv->revision == m.revision();
-      size_t first = change->iItem < 0 ? 0 : static_cast<size_t>(change->iItem);
-      size_t last = change->iItem < 0 ? lv->shown.size() : first + 1;
-      for (size_t i = first; i < last && i < lv->shown.size() && i < m.size(); ++i) {
-        UINT state = static_cast<UINT>(
-            SendMessageA(lv->hwnd, LVM_GETITEMSTATE, i, LVIS_SELECTED | LVIS_FOCUSED));
-        bool selected = (state & LVIS_SELECTED) != 0;
-        m.SetSelected(i + 1, selected);
-        lv->shown[i].selected = selected;
-        if ((state & LVIS_FOCUSED) && m.current_row() != i + 1) {
-          m.SetCurrentRow(i + 1);
-          lv->shown_current = i + 1;
-        }
-      }
-      if (was_synced) lv->revision = m.revision();
-      return 0;
-    }
-    default:
-      return 0;
+    LRESULT result = 0;
+    list.OnNotify(header, result);
+    return result;
   }
+  return 0;
+}
+
+LRESULT FormAv::OnControlColor(HDC dc, HWND control) {
+  const int id = GetDlgCtrlID(control);
+  SetBkMode(dc, TRANSPARENT);
+  if (id == kIdNotice) {
+    SetBkColor(dc, kNoticeFace);
+    SetTextColor(dc, kNoticeInk);
+    return reinterpret_cast<LRESULT>(notice_brush_.Get());
+  }
+  SetBkColor(dc, RGB(255, 255, 255));
+  COLORREF text = GetSysColor(COLOR_WINDOWTEXT);
+  if (IsHeadingId(id) || id == kIdFileScanFrame) {
+    text = kHeadingText;
+  } else if (id == kIdLblPesan) {
+    text = kStatusText;
+  } else if (IsCaptionId(id) || id == kIdParentPath) {
+    text = kCaptionText;
+  } else if (IsCounterId(id)) {
+    text = kValueText;
+  }
+  if (!IsWindowEnabled(control)) text = GetSysColor(COLOR_GRAYTEXT);
+  SetTextColor(dc, text);
+  return reinterpret_cast<LRESULT>(white_.Get());
 }
 
 // ---- beeps, title, fills ----
@@ -767,95 +700,64 @@ void FormAv::DetectionBeep(std::string_view sndmess, bool& beep_played) {
 }
 
 void FormAv::Message(std::string_view sndmess, bool& beep_played) {
-  karvo::ShieldBeep(sndmess, *beeper_, beep_played);
+  WarningBeep(sndmess, *beeper_, beep_played);
   if (std::function<void()> hook = handlers_.show_file_warning) hook();
 }
 
 void FormAv::FillVirusNameList(const KnownVirusList& known) {
-  karvo::FillVirusNameList(model_, known, *icons_, SystemFolder() + "\\SHELL32.DLL");
+  karvo::FillVirusNameList(model_, known, *icons_, win::SystemDirectory() + "\\SHELL32.DLL");
   model_.title = BuildWindowTitle(StartSeed());
-  VersionTexts version = ReadVersionTexts();
+  const VersionTexts version = ReadVersionTexts();
   model_.status_bar = StatusBarTexts(version.product_name, version.legal_notice);
   Refresh();
 }
 
-void FormAv::KeepOnTop(int flag) {
-  if (hwnd_) karvo::KeepOnTop(hwnd_, flag != 0);
-}
-
 // ---- message routing ----
 
-LRESULT CALLBACK FormAv::WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg == WM_NCCREATE) {
-    auto* self = static_cast<FormAv*>(reinterpret_cast<CREATESTRUCTA*>(lp)->lpCreateParams);
-    self->hwnd_ = hwnd;
-    SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-  }
-  auto* self = reinterpret_cast<FormAv*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
-  if (!self) return DefWindowProcA(hwnd, msg, wp, lp);
-  if (msg == WM_NCDESTROY) {
-    SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
-    self->hwnd_ = nullptr;
-    for (ListView& lv : self->lists_) lv = ListView{};
-    return DefWindowProcA(hwnd, msg, wp, lp);
-  }
-  return self->Handle(msg, wp, lp);
-}
-
-LRESULT FormAv::Handle(UINT msg, WPARAM wp, LPARAM lp) {
+LRESULT FormAv::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
-    case WM_ERASEBKGND:
+    case WM_ERASEBKGND: {
       PaintBackground(reinterpret_cast<HDC>(wp));
       return 1;
-    case WM_PRINTCLIENT:
+    }
+    case WM_PRINTCLIENT: {
       PaintBackground(reinterpret_cast<HDC>(wp));
       return 0;
+    }
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN: {
-      HDC dc = reinterpret_cast<HDC>(wp);
-      int id = GetDlgCtrlID(reinterpret_cast<HWND>(lp));
-      SetBkMode(dc, TRANSPARENT);
-      if (id == kIdNotice) {
-        SetBkColor(dc, kNoticeFace);
-        SetTextColor(dc, kNoticeInk);
-        return reinterpret_cast<LRESULT>(notice_brush_);
-      }
-      SetBkColor(dc, RGB(255, 255, 255));
-      COLORREF text = GetSysColor(COLOR_WINDOWTEXT);
-      if (IsHeadingId(id) || id == kIdFileScanFrame) {
-        text = kHeadingText;
-      } else if (id == kIdLblPesan) {
-        text = kStatusText;
-      } else if (IsCaptionId(id) || id == kIdParentPath) {
-        text = kCaptionText;
-      } else if (IsCounterId(id)) {
-        text = kValueText;
-      }
-      if (!IsWindowEnabled(reinterpret_cast<HWND>(lp))) text = GetSysColor(COLOR_GRAYTEXT);
-      SetTextColor(dc, text);
-      return reinterpret_cast<LRESULT>(white_);
+      return OnControlColor(reinterpret_cast<HDC>(wp), reinterpret_cast<HWND>(lp));
     }
-    case WM_COMMAND:
+    case WM_COMMAND: {
       OnCommand(LOWORD(wp), HIWORD(wp));
       return 0;
-    case WM_NOTIFY:
+    }
+    case WM_NOTIFY: {
       return OnNotify(reinterpret_cast<NMHDR*>(lp));
-    case WM_TIMER:
+    }
+    case WM_TIMER: {
       if (wp == kDisplayTimer) Refresh();
       return 0;
-    case kRefreshMessage:
+    }
+    case kRefreshMessage: {
       refresh_posted_ = false;
       Refresh();
       return 0;
-    case WM_CLOSE:
+    }
+    case WM_CLOSE: {
       if (std::function<void()> hook = handlers_.unload) {
         hook();
       } else {
-        DestroyWindow(hwnd_);
+        Destroy();
       }
       return 0;
+    }
+    case WM_DESTROY: {
+      for (ui::ListViewBinding& list : lists_) list.Unbind();
+      return 0;
+    }
     default:
-      return DefWindowProcA(hwnd_, msg, wp, lp);
+      return Default(msg, wp, lp);
   }
 }
 

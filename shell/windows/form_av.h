@@ -9,6 +9,10 @@
 // modules (scans, result actions, the quarantine and shield windows, the
 // tray) call the std::function hooks of FormAvHandlers; an unset hook
 // does nothing.
+//
+// The layout is designed in twips (9330 x 8625 for the window) and drawn
+// with the screen's twips per pixel, so it keeps its proportions at any
+// screen resolution; at 96 dots per inch a twip is 1/15 pixel.
 #pragma once
 
 #include <windows.h>
@@ -20,7 +24,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "detect/known_virus_list.h"
 #include "shell/models/form_control.h"
@@ -28,6 +31,11 @@
 #include "shell/windows/animation_panel.h"
 #include "shell/windows/form_control_win.h"
 #include "ui/buttons/skinned_button.h"
+#include "ui/gdi.h"
+#include "ui/list_view_binding.h"
+#include "ui/models/beeps.h"
+#include "ui/speaker.h"
+#include "ui/window.h"
 
 namespace karvo {
 
@@ -69,10 +77,16 @@ enum FormAvControlId : int {
   kIdIntroAnimation,
   kIdFlashIdle,
   kIdFlashMuter,
+  kIdLbVersion,   // hidden: "Version : 4.0"
+  kIdLbDBCount,   // hidden: "Virus DB : 139"
   kIdCaptionFirst = 1200,  // captions of the counter labels
 };
 
 inline int ButtonControlId(FormAvButton b) { return kIdButtonFirst + static_cast<int>(b); }
+
+// The window's size as designed, in twips.
+inline constexpr int kFormAvWidthTwips = 9330;
+inline constexpr int kFormAvHeightTwips = 8625;
 
 struct FormAvHandlers {
   // One hook per skinned button (FormAvButton order). OPEN first stops and
@@ -91,19 +105,16 @@ struct FormAvHandlers {
   std::function<void()> show_file_warning;
 };
 
-class FormAv {
+class FormAv : public ui::Window {
  public:
   static constexpr char kClassName[] = "KarvoFormAV";
 
   FormAv(MainWindowModel& model, FormAvHandlers handlers = {});
   ~FormAv();
-  FormAv(const FormAv&) = delete;
-  FormAv& operator=(const FormAv&) = delete;
 
   // Creates the window and its controls, hidden, at the middle of the
   // screen. False when it cannot be made.
   bool Create();
-  HWND hwnd() const { return hwnd_; }
   void Show();
   void Hide();
 
@@ -122,67 +133,76 @@ class FormAv {
 
   // The detection beep (sets `beep_played`, tones unless sndmess is "1").
   void DetectionBeep(std::string_view sndmess, bool& beep_played);
-  // Message: the shield's beep, then its file warning window (hook).
+  // Message: the warning beep, then the shield's file warning window (hook).
   void Message(std::string_view sndmess, bool& beep_played);
   // The known-virus list fill: LVDBViri with the SHELL32.DLL icon, a new
   // title, the version and database labels and the status bar.
   void FillVirusNameList(const KnownVirusList& known);
-  // Keep on top: -1 topmost, 0 not.
-  void KeepOnTop(int flag);
 
   ui::SkinnedButton* Button(FormAvButton b) const { return buttons_[static_cast<size_t>(b)].get(); }
-  HWND Control(int id) const { return hwnd_ ? GetDlgItem(hwnd_, id) : nullptr; }
+  HWND Control(int id) const { return Child(id); }
   AnimationPanel* intro_animation() const { return intro_.get(); }
 
+  LRESULT OnMessage(UINT msg, WPARAM wp, LPARAM lp);
+
  private:
-  struct ListView {
-    HWND hwnd = nullptr;
-    ResultListModel* model = nullptr;
-    std::vector<ListRow> shown;
-    size_t shown_current = 0;
-    uint64_t revision = ~uint64_t{0};
-    bool enabled = true;
+  // The window's frame: client size, margins and the right-hand button
+  // column, in pixels.
+  struct Frame {
+    int width = 0, height = 0;
+    int margin = 0;
+    int column_x = 0, column_width = 0;  // the right-hand button column
+    int content_width = 0;               // left of the column
   };
 
-  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
-  LRESULT Handle(UINT msg, WPARAM wp, LPARAM lp);
+  int Px(int twips) const;
+  Frame MeasureFrame();
   void CreateControls();
-  HWND AddControl(const char* cls, const char* text, DWORD style, int x, int y, int w, int h,
-                  int id, DWORD ex_style = 0);
-  HWND AddList(ResultListModel& list, int id, int x, int y, int w, int h, bool icons);
+  // The screen regions, top to bottom; each returns the top of the next.
+  int CreateTopBar(const Frame& f);
+  int CreateOptions(const Frame& f, int top);
+  int CreateStatus(const Frame& f, int top);
+  int CreateFileThreats(const Frame& f, int top);
+  // The notice line and the status bar, from the bottom: returns the
+  // notice's top, where the result tabs end.
+  int CreateNoticeAndStatusBar(const Frame& f);
+  void CreateResultTabs(const Frame& f, int top, int notice_top);
+
+  HWND AddFormControl(const char* cls, const char* text, DWORD style, int x, int y, int w, int h,
+                      int id, DWORD ex_style = 0);
+  HWND AddList(ResultListModel& list, int id, const RECT& bounds, bool icons);
+  void AddButton(FormAvButton b, int x, int y, int w, int h);
   int AddCounter(const char* caption, int id, int caption_id, int x, int y);
   int TextWidth(const char* text) const;
   void PaintBackground(HDC dc);
+  LRESULT OnControlColor(HDC dc, HWND control);
   void OnCommand(int id, int code);
   LRESULT OnNotify(NMHDR* header);
-  LRESULT OnListCustomDraw(ListView& lv, NMLVCUSTOMDRAW* draw);
   void OnButton(FormAvButton b);
   void OnIntroSignal(const std::string& signal);
-  ListView* FindList(HWND hwnd);
 
   void SetText(int id, const std::string& text);
   void SetVisible(int id, bool visible);
   void SetEnabled(int id, bool enabled);
   void SetCheck(int id, bool checked);
-  void SyncList(ListView& lv);
   void SyncAnimation(AnimationPanel* panel, const AnimationModel& model, int& shown_rewinds);
 
   MainWindowModel& model_;
   FormAvHandlers handlers_;
-  HWND hwnd_ = nullptr;
-  HFONT font_ = nullptr;       // Tahoma 8.25 bold
-  HFONT list_font_ = nullptr;  // the same, regular weight, for rows and boxes
-  HFONT heading_font_ = nullptr;
-  HFONT brand_font_ = nullptr;
-  HBRUSH white_ = nullptr;
-  HBRUSH notice_brush_ = nullptr;
+  int twips_per_pixel_ = 15;
+  ui::Font font_;          // Tahoma 8.25 bold
+  ui::Font list_font_;     // the same, regular weight, for rows and boxes
+  ui::Font heading_font_;
+  ui::Font brand_font_;
+  ui::Brush white_;
+  ui::Brush notice_brush_;
   HIMAGELIST images_ = nullptr;
   std::unique_ptr<ShellIconSource> icons_;
-  SpeakerBeeper speaker_;
+  ui::Speaker speaker_;
   Beeper* beeper_ = &speaker_;
 
   std::array<std::unique_ptr<ui::SkinnedButton>, kFormAvButtonCount> buttons_;
-  std::array<ListView, 4> lists_;  // ListView1, LVDetect, LVRegDet, LVProcDet
+  std::array<ui::ListViewBinding, 4> lists_;  // ListView1, LVDetect, LVRegDet, LVProcDet
   std::unique_ptr<AnimationPanel> intro_, flash_idle_, flash_muter_;
   int intro_rewinds_ = 0, idle_rewinds_ = 0, muter_rewinds_ = 0;
   std::map<int, std::string> shown_texts_;
@@ -190,12 +210,9 @@ class FormAv {
   std::array<std::string, 2> shown_status_;
   int shown_tab_ = 0;
   int shown_progress_ = -1;
-  bool syncing_ = false;
-  // Cleared when the object goes, so code after a hook that destroyed the
-  // window object does not touch it.
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  bool refreshing_ = false;
   bool refresh_posted_ = false;
-  int header_height_ = 44;
+  int header_height_ = 0;
   RECT file_frame_{};
 };
 

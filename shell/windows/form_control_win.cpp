@@ -30,11 +30,6 @@ int ShellIconSource::IconOf(const std::string& path) {
   return number;
 }
 
-void KeepOnTop(HWND window, bool on_top) {
-  SetWindowPos(window, on_top ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
-               SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-}
-
 std::string FileDateText(const std::string& path) {
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return {};
@@ -52,8 +47,6 @@ std::string FileDateText(const std::string& path) {
   return std::string(date) + " " + clock;
 }
 
-void SpeakerBeeper::Tone(unsigned hertz, unsigned milliseconds) { Beep(hertz, milliseconds); }
-
 VersionTexts ReadVersionTexts() {
   VersionTexts texts;
   char module[MAX_PATH];
@@ -64,6 +57,13 @@ VersionTexts ReadVersionTexts() {
   if (size == 0) return texts;
   std::vector<char> block(size);
   if (!GetFileVersionInfoA(module, 0, size, block.data())) return texts;
+  VS_FIXEDFILEINFO* fixed = nullptr;
+  UINT fixed_size = 0;
+  if (VerQueryValueA(block.data(), "\\", reinterpret_cast<void**>(&fixed), &fixed_size) &&
+      fixed && fixed_size >= sizeof(VS_FIXEDFILEINFO)) {
+    texts.major = HIWORD(fixed->dwFileVersionMS);
+    texts.minor = LOWORD(fixed->dwFileVersionMS);
+  }
   struct Translation {
     WORD language;
     WORD code_page;
@@ -97,18 +97,6 @@ uint32_t StartSeed() {
   GetSystemTimeAsFileTime(&now);
   return static_cast<uint32_t>(counter.LowPart) ^ now.dwLowDateTime ^ (GetTickCount() << 7) ^
          (GetCurrentProcessId() << 16);
-}
-
-std::string SystemFolder() {
-  char folder[MAX_PATH];
-  UINT n = GetSystemDirectoryA(folder, MAX_PATH);
-  return n > 0 && n < MAX_PATH ? std::string(folder, n) : std::string();
-}
-
-std::string WindowsFolder() {
-  char folder[MAX_PATH];
-  UINT n = GetWindowsDirectoryA(folder, MAX_PATH);
-  return n > 0 && n < MAX_PATH ? std::string(folder, n) : std::string();
 }
 
 }  // namespace karvo

@@ -1,5 +1,5 @@
-// The Windows half of ModFormControl: file icons for the result lists, the
-// keep-on-top switch, file date texts, the speaker and the version texts.
+// The Windows half of ModFormControl: file icons for the result lists, file
+// date texts, the version information and the title's seed.
 #pragma once
 
 #include <windows.h>
@@ -32,32 +32,21 @@ class ShellIconSource final : public IconSource {
 // caller destroys it.
 HICON SmallShellIcon(const std::string& path);
 
-// Makes a window topmost (true) or not (false), keeping its size and place.
-void KeepOnTop(HWND window, bool on_top);
-
 // The file's last-write date and time as text in the user's short date and
 // time formats; "" when the file cannot be read.
 std::string FileDateText(const std::string& path);
 
-// Plays tones on the speaker (Beep).
-class SpeakerBeeper final : public Beeper {
- public:
-  void Tone(unsigned hertz, unsigned milliseconds) override;
-};
-
-// The product name and legal notice of the running program's version
-// information ("" each when it has none).
+// The running program's version information: its product name and legal
+// notice ("" each when it has none) and its version (0.0 when none).
 struct VersionTexts {
   std::string product_name;
   std::string legal_notice;
+  int major = 0;
+  int minor = 0;
 };
 VersionTexts ReadVersionTexts();
 
 // A seed that differs at every start (time, tick count and process).
 uint32_t StartSeed();
-
-// "C:\WINDOWS\system32" and "C:\WINDOWS" without trailing backslashes.
-std::string SystemFolder();
-std::string WindowsFolder();
 
 }  // namespace karvo

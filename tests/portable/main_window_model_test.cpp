@@ -1,9 +1,10 @@
 // The main window's model: the list helpers (duplicate check, cells,
-// selected and all values, sorting), counters, tabs, beeps, the title and
-// the status bar texts.
+// selected and all values, sorting), counters, tabs, the known-virus list,
+// the title and the status bar texts.
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,14 +24,6 @@ class CountingIcons final : public IconSource {
     return path == "none" ? 0 : static_cast<int>(requests.size());
   }
   std::vector<std::string> requests;
-};
-
-class RecordingBeeper final : public Beeper {
- public:
-  void Tone(unsigned hertz, unsigned milliseconds) override {
-    tones.emplace_back(hertz, milliseconds);
-  }
-  std::vector<std::pair<unsigned, unsigned>> tones;
 };
 
 class FormControlTest : public ::testing::Test {
@@ -237,42 +230,18 @@ TEST(MainWindowModelTest, FullScanTicksAndLocksSubFolder) {
 TEST(MainWindowModelTest, KnownVirusListFillsOnceWithLabels) {
   MainWindowModel w;
   CountingIcons icons;
-  KnownVirusList known{{{"Alpha", "1A2B"}, {"Beta", "3C4D"}}, "Virus DB : 2", "Version : 4.0"};
+  // Two names whose signature is not known yet: each keeps its row.
+  KnownVirusList known{{{"Alpha", "1A2B"}, {"Beta", "3C4D"}, {"Gamma", ""}, {"Delta", ""}},
+                       "Virus DB : 4",
+                       "Version : 4.0"};
   FillVirusNameList(w, known, icons, "C:\\WINDOWS\\system32\\SHELL32.DLL");
   FillVirusNameList(w, known, icons, "C:\\WINDOWS\\system32\\SHELL32.DLL");
-  EXPECT_EQ(AllValues(w, "LVDBViri", 1, 0), "1A2B|3C4D");
-  EXPECT_EQ(w.LbDBCount, "Virus DB : 2");
+  EXPECT_EQ(AllValues(w, "LVDBViri", 0, 0), "Alpha|Beta|Gamma|Delta");
+  EXPECT_EQ(AllValues(w, "LVDBViri", 1, 0), "1A2B|3C4D||");
+  EXPECT_EQ(w.LbDBCount, "Virus DB : 4");
   EXPECT_EQ(w.LbVersion, "Version : 4.0");
   EXPECT_EQ(w.LVDBViri.Row(1)->icon, 1);
   EXPECT_FALSE(w.LVDBViri.Row(2)->selected);
-}
-
-TEST(BeepTest, DetectionBeepPlaysSixRisingTonesUnlessSoundIsOff) {
-  for (const char* sndmess : {"0", "", "1"}) {
-    SCOPED_TRACE(sndmess);
-    RecordingBeeper beeper;
-    bool played = false;
-    DetectionBeep(sndmess, beeper, played);
-    EXPECT_TRUE(played);
-    if (std::string(sndmess) == "1") {
-      EXPECT_TRUE(beeper.tones.empty());
-    } else {
-      EXPECT_EQ(beeper.tones, (std::vector<std::pair<unsigned, unsigned>>{
-                                  {1500, 20}, {1600, 20}, {1700, 20}, {1800, 20}, {1900, 20},
-                                  {2000, 20}}));
-    }
-  }
-}
-
-TEST(BeepTest, ShieldBeepPlaysOnlyWhenSoundIsExplicitlyOn) {
-  for (const char* sndmess : {"0", "", "1"}) {
-    SCOPED_TRACE(sndmess);
-    RecordingBeeper beeper;
-    bool played = false;
-    ShieldBeep(sndmess, beeper, played);
-    EXPECT_TRUE(played);
-    EXPECT_EQ(beeper.tones.size(), std::string(sndmess) == "0" ? 2u : 0u);
-  }
 }
 
 std::string WithoutFillers(const std::string& title) {
@@ -284,6 +253,8 @@ std::string WithoutFillers(const std::string& title) {
 }
 
 TEST(WindowTitleTest, ReadsTheNameWithTwoFillerCharactersBeforeEachCharacter) {
+  const std::string nbsp(1, static_cast<char>(160));
+  const std::set<std::string> allowed = {" " + nbsp, nbsp + " ", nbsp + nbsp, "  "};
   std::map<std::string, int> fillers;
   for (uint32_t seed = 1; seed <= 20; ++seed) {
     std::string title = BuildWindowTitle(seed);
@@ -291,16 +262,13 @@ TEST(WindowTitleTest, ReadsTheNameWithTwoFillerCharactersBeforeEachCharacter) {
     ASSERT_EQ(title.size(), 3 * base.size());
     for (size_t i = 0; i < base.size(); ++i) {
       EXPECT_EQ(title[3 * i + 2], base[i]);
-      fillers[title.substr(3 * i, 2)]++;
+      const std::string filler = title.substr(3 * i, 2);
+      EXPECT_EQ(allowed.count(filler), 1u) << "seed " << seed << ", before character " << i;
+      fillers[filler]++;
     }
     EXPECT_EQ(WithoutFillers(title), "KARVOANTIVIRUS4.0");
-    EXPECT_NE(title, kWindowTitleBase);
   }
-  const std::string nbsp(1, static_cast<char>(160));
-  EXPECT_EQ(fillers.size(), 4u);
-  for (const std::string& f : {" " + nbsp, nbsp + " ", nbsp + nbsp, std::string("  ")}) {
-    EXPECT_GT(fillers[f], 0) << "filler never chosen";
-  }
+  for (const std::string& f : allowed) EXPECT_GT(fillers[f], 0) << "filler never chosen";
   EXPECT_NE(BuildWindowTitle(1), BuildWindowTitle(2));
 }
 

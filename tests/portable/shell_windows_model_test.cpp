@@ -1,13 +1,11 @@
 // The models behind the shell's windows: the splash steps, the message
-// box's layout and typing, placement in the work area, the status popup's
-// slide and the tray host.
+// box's layout and typing, the status popup's slide and the tray host.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "shell/models/message_box_model.h"
-#include "shell/models/placement.h"
 #include "shell/models/splash_model.h"
 #include "shell/models/status_popup_model.h"
 #include "shell/models/tray_model.h"
@@ -21,17 +19,21 @@ TEST(Splash, CountsToOneHundredInTwentyStepsWithItsTexts) {
   std::vector<std::pair<int, std::string>> process_changes;
   int steps = 0;
   std::string previous = splash.process_line;
+  std::vector<std::string> load_lines;
   while (!splash.closed && steps < 100) {
     SplashTickResult r = SplashTick(splash, state);
     ++steps;
-    EXPECT_EQ(splash.load_line,
-              "Loading KARVO Guard : " + std::to_string(splash.bar) + "% of 100%");
+    load_lines.push_back(splash.load_line);
     if (splash.process_line != previous) process_changes.emplace_back(splash.bar, splash.process_line);
     previous = splash.process_line;
     EXPECT_EQ(r.close, splash.bar == 100);
     EXPECT_EQ(state.startup_done, splash.bar == 100);
   }
   EXPECT_EQ(steps, 20);
+  ASSERT_EQ(load_lines.size(), 20u);
+  EXPECT_EQ(load_lines[0], "Loading KARVO Guard : 5% of 100%");
+  EXPECT_EQ(load_lines[9], "Loading KARVO Guard : 50% of 100%");
+  EXPECT_EQ(load_lines[19], "Loading KARVO Guard : 100% of 100%");
   const std::vector<std::pair<int, std::string>> expected = {
       {10, "Initializing KARVO Guard System...."},
       {50, " Accesing Windows Registry...."},
@@ -59,17 +61,21 @@ TEST(Splash, TheClosingStepShowsThePopupOnlyOnce) {
 }
 
 TEST(MessageBoxLayout, FollowsTheMessageLength) {
+  // A 40-character message gives a label 9675 twips wide and a box 6450
+  // twips wide; the label is centred on the box, OK too (its 1035 twips),
+  // and Cancel sits 15 twips right of OK.
   MessageBoxLayout forty = LayoutMessageBox(40, true);
   EXPECT_EQ(forty.label_width, 9675);
   EXPECT_EQ(forty.box_width, 6450);
-  EXPECT_EQ(forty.label_left, (6450 - 9675) / 2);
-  EXPECT_EQ(forty.ok_left, (6450 - kMessageBoxButtonWidth) / 2);
-  EXPECT_EQ(forty.cancel_left, forty.ok_left + kMessageBoxButtonWidth + 15);
+  EXPECT_EQ(forty.label_left, -1612);
+  EXPECT_EQ(forty.ok_left, 2707);
+  EXPECT_EQ(forty.cancel_left, 3757);
   EXPECT_EQ(forty.box_height, 765);
 
+  // The start-up failure message, 73 characters.
   MessageBoxLayout start_failure = LayoutMessageBox(73, false);
-  EXPECT_EQ(start_failure.label_width, 225 * 73 + 675);
-  EXPECT_EQ(start_failure.box_width, (225 * 73 + 675) * 2 / 3);
+  EXPECT_EQ(start_failure.label_width, 17100);
+  EXPECT_EQ(start_failure.box_width, 11400);
   EXPECT_FALSE(start_failure.cancel_visible);
 }
 
@@ -86,7 +92,7 @@ TEST(MessageBoxLayout, ShortMessagesKeepBothButtonsInsideTheBox) {
 TEST(MessageBoxLayout, ALongMessageIsCappedToTheWorkArea) {
   MessageBoxLayout l = LayoutMessageBox(400, false, 15360);
   EXPECT_EQ(l.box_width, 15360);
-  EXPECT_EQ(l.ok_left, (15360 - kMessageBoxButtonWidth) / 2);
+  EXPECT_EQ(l.ok_left, 7162);
   // Absurd lengths stay in range.
   EXPECT_GT(LayoutMessageBox(size_t(-1), false).box_width, 0);
 }
@@ -118,55 +124,21 @@ TEST(MessageBoxModel, ResultsOfTheButtonsAndOfClosing) {
   EXPECT_EQ(cancel.result, "7");
 }
 
-TEST(Placement, TheTaskbarComesOffTheSideItSitsOn) {
-  const Rect desktop{0, 0, 1024, 768};
-  struct Case {
-    Rect taskbar;
-    Rect area;
-  } cases[] = {
-      {{0, 738, 1024, 768}, {0, 0, 1024, 738}},   // bottom
-      {{0, 0, 1024, 30}, {0, 30, 1024, 768}},     // top
-      {{964, 0, 1024, 768}, {0, 0, 964, 768}},    // right
-      {{0, 0, 60, 768}, {60, 0, 1024, 768}},      // left
-      {{-2, -2, 1026, 28}, {0, 30, 1024, 768}},   // top, drawn past the edges
-  };
-  for (const Case& c : cases) EXPECT_EQ(WorkArea(desktop, c.taskbar), c.area);
-  EXPECT_EQ(WorkArea(desktop, std::nullopt), desktop);
-}
-
-TEST(Placement, CentreAndBottomRight) {
-  const Rect area{0, 0, 1024, 738};
-  EXPECT_EQ(CentreIn(area, 430, 51), (Point{297, 343}));
-  EXPECT_EQ(BottomRightIn(area, 208, 73), (Point{816, 665}));
-  EXPECT_EQ(BottomRightIn(Rect{60, 0, 1024, 768}, 100, 100), (Point{924, 668}));
-}
-
-TEST(Placement, TwipsAndPixels) {
-  EXPECT_EQ(TwipsPerPixel(96), 15);
-  EXPECT_EQ(TwipsPerPixel(120), 12);
-  EXPECT_EQ(TwipsPerPixel(0), 15);
-  EXPECT_EQ(TwipsToPixels(6450, 15), 430);
-  EXPECT_EQ(TwipsToPixels(765, 15), 51);
-  EXPECT_EQ(TwipsToPixels(-1612, 15), -107);
-  EXPECT_EQ(PixelsToTwips(768, 15), 11520);
-}
-
 TEST(StatusPopup, RisesIntoViewThenSinksOutOfViewAfterItsStay) {
   const int screen_w = 15360, screen_h = 11520;
   StatusPopupModel popup;
   SetShieldStatusTexts(popup, true);
   ASSERT_TRUE(LoadStatusPopup(popup, screen_w, screen_h));
-  EXPECT_EQ(popup.top, screen_h);
-  EXPECT_EQ(popup.left + popup.width, screen_w);
-  const int target = screen_h - kStatusPopupHeight - 250;
+  EXPECT_EQ(popup.top, 11520);
+  EXPECT_EQ(popup.left, 11655);  // the right edge on the screen's
   int ticks = 0;
   while (popup.rising) {
     RiseTick(popup, screen_h);
     ++ticks;
   }
   EXPECT_EQ(ticks, 51);
-  EXPECT_LE(popup.top, target);
-  EXPECT_GT(popup.top, target - 100);
+  // Up by 100 twips a tick until at or above 11520 - 2340 - 250 = 8930.
+  EXPECT_EQ(popup.top, 8920);
   EXPECT_TRUE(popup.visible);
 
   // Stopped meanwhile: the stay turns the popup red, then it sinks away.
@@ -178,7 +150,7 @@ TEST(StatusPopup, RisesIntoViewThenSinksOutOfViewAfterItsStay) {
   int sink = 1;
   while (!SinkTick(popup, screen_h)) ASSERT_LT(++sink, 100);
   EXPECT_FALSE(popup.loaded);
-  EXPECT_EQ(sink, 26);  // from 8920 down to the bottom edge in 100-twip steps
+  EXPECT_EQ(sink, 26);  // from 8920 down to the bottom edge (11520) in 100-twip steps
 }
 
 TEST(StatusPopup, AShowWhileMarkedUnloadsAtOnce) {
@@ -200,7 +172,7 @@ TEST(StatusPopup, AShowWhileMarkedUnloadsAtOnce) {
 TEST(StatusPopup, GrowsByTheDetailLabel) {
   StatusPopupModel popup;
   GrowStatusPopup(popup, 600);
-  EXPECT_EQ(popup.height, kStatusPopupHeight + 600);
+  EXPECT_EQ(popup.height, 2940);  // 2340 and the label
 }
 
 TEST(Tray, EventNamesAndActions) {

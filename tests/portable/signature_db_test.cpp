@@ -6,7 +6,6 @@
 #include <string>
 
 #include "detect/crc32.h"
-#include "detect/known_virus_list.h"
 #include "scratch_files.h"
 
 namespace karvo {
@@ -170,20 +169,6 @@ TEST(FindSignatureRecord, FirstEqualKeyInFileOrder) {
   EXPECT_EQ(FindSignatureRecord(db, "2e"), std::nullopt) << "case-sensitive";
   EXPECT_EQ(FindSignatureRecord(db, ""), std::nullopt);
   EXPECT_EQ(FindSignatureRecord(SignatureDatabase{}, "1F"), std::nullopt);
-}
-
-TEST(KnownVirusList, FillingTwiceKeepsOneRowPerSignature) {
-  const std::string names[] = {"Aduhai", "Aksika.A", "Cyrax.A", "Cyrax.B"};
-  const std::string signatures[] = {"3C1B1F35512F3933DA", "256AA54D73A03EDCB3",
-                                    "16AD832895D1D947C", "16ad832895d1d947c"};
-  KnownVirusList list;
-  FillKnownVirusList(list, names, signatures, 4, 0);
-  FillKnownVirusList(list, names, signatures, 4, 0);
-  ASSERT_EQ(list.rows.size(), 3u) << "a signature listed in any case is not added again";
-  EXPECT_EQ(list.rows[2].name, "Cyrax.A");
-  EXPECT_EQ(list.rows[2].checksum, "16AD832895D1D947C");
-  EXPECT_EQ(list.count_label, "Virus DB : 4");
-  EXPECT_EQ(list.version_label, "Version : 4.0");
 }
 
 }  // namespace

@@ -1,5 +1,4 @@
-// Path texts, Windows folders, drive roots, folder listings, the topmost
-// state and the warning beep.
+// Path texts, Windows folders, drive roots and folder listings.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +8,7 @@
 #include "remedy/file_utils.h"
 #include "remedy/forced_removal.h"
 #include "tests/win32/win_test_util.h"
+#include "winapi/system_folders.h"
 
 namespace karvo {
 namespace {
@@ -54,13 +54,14 @@ TEST(PathText, UserFolderNameIsTheDocumentsParent) {
 }
 
 TEST(SystemFolders, WindowsAndSystemFolders) {
-  std::string windows = WindowsDirectory();
+  std::string windows = win::WindowsDirectory();
   ASSERT_GE(windows.size(), 3u);
   EXPECT_EQ(windows[1], ':');
   EXPECT_NE(windows.back(), '\\');
   EXPECT_NE(Attributes(windows) & FILE_ATTRIBUTE_DIRECTORY, 0u);
   std::string system = SystemDirectory();
   EXPECT_EQ(system.compare(0, windows.size(), windows), 0) << system;
+  EXPECT_EQ(win::SystemDirectory(), system);
   EXPECT_NE(Attributes(system + "\\kernel32.dll"), INVALID_FILE_ATTRIBUTES);
   // The user's start-up folder.
   EXPECT_FALSE(SpecialFolderPath(7).empty());
@@ -132,37 +133,6 @@ TEST_F(ListFolderTest, ExistenceAndApiDelete) {
   EXPECT_NE(Attributes(folder_ + "\\sub one"), INVALID_FILE_ATTRIBUTES);
   EXPECT_TRUE(DeleteFileOrFolderApi(folder_ + "\\%PATH%"));  // empty
   EXPECT_EQ(Attributes(folder_ + "\\%PATH%"), INVALID_FILE_ATTRIBUTES);
-}
-
-TEST(SetTopmost, TogglesTheTopmostState) {
-  HWND window = CreateWindowExA(0, "STATIC", "topmost probe", WS_POPUP, 0, 0, 10, 10, nullptr,
-                                nullptr, GetModuleHandleA(nullptr), nullptr);
-  ASSERT_NE(window, nullptr);
-  SetTopmost(window, true);
-  EXPECT_NE(GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
-  SetTopmost(window, false);
-  EXPECT_EQ(GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
-  DestroyWindow(window);
-}
-
-TEST(WarningBeep, TwoTonesOnlyWhileTheSoundIsOn) {
-  struct Case {
-    const char* sndmess;
-    size_t tones;
-  };
-  for (const Case& c : {Case{"0", 2}, Case{"1", 0}, Case{"", 0}}) {
-    std::vector<Tone> played;
-    bool beep_played = false;
-    WarningBeep(c.sndmess, beep_played, [&](const Tone& t) { played.push_back(t); });
-    EXPECT_TRUE(beep_played) << c.sndmess;
-    ASSERT_EQ(played.size(), c.tones) << c.sndmess;
-    if (c.tones == 2) {
-      EXPECT_EQ(played[0].frequency_hz, 800u);
-      EXPECT_EQ(played[0].duration_ms, 80u);
-      EXPECT_EQ(played[1].frequency_hz, 500u);
-      EXPECT_EQ(played[1].duration_ms, 80u);
-    }
-  }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "shell/models/form_control.h"
 #include "shell/windows/form_av.h"
 #include "tests/win32/ui_test_util.h"
+#include "winapi/system_folders.h"
 
 namespace karvo::test {
 namespace {
@@ -111,6 +112,17 @@ TEST_F(FormAvTest, ShowsTheControlsOfTheWindow) {
   }
   EXPECT_EQ(form_.Button(FormAvButton::kRtpShow)->Tip(), "Show Real Time Protecion");
   EXPECT_EQ(form_.Button(FormAvButton::kTabDeleteAll)->Tip(), "Delete All File/Reg");
+
+  // 9330 x 8625 twips: 622 x 575 pixels at 96 dots per inch.
+  HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  if (dpi == 96) {
+    RECT r{};
+    GetWindowRect(form_.hwnd(), &r);
+    EXPECT_EQ(r.right - r.left, 622);
+    EXPECT_EQ(r.bottom - r.top, 575);
+  }
 
   // A fixed tool window without minimise and maximise boxes.
   LONG style = GetWindowLongA(form_.hwnd(), GWL_STYLE);
@@ -382,7 +394,7 @@ TEST(FormAvScreenshotTest, MainWindowWithResults) {
 
   // OPEN, then a scan's worth of findings.
   SendMessageA(form.Control(ButtonControlId(FormAvButton::kOpen)), BM_CLICK, 0, 0);
-  const std::string windir = WindowsFolder();
+  const std::string windir = win::WindowsDirectory();
   const FileThreatRow files[] = {
       {"E:\\Photos.exe", "412.5 Kb", "Variant", "Infected File by Sality", "E:\\Photos.exe"},
       {"E:\\autorun.inf", "0.1 Kb", "Str File", "Detected", "E:\\autorun.inf"},

@@ -1,8 +1,10 @@
 // KARVO_AV.exe started in the test prefix from a program folder on D:, as
 // the launcher starts it: the start-up steps, the splash, life in the
 // notification area, a second instance, the launcher repair, the folder
-// guard, the database message and the ends of the program. Also the
-// command line's scan target, in this process against real paths.
+// guard, the database message, the version texts of the main window, its
+// layout on a screen of 120 dots per inch, and the ends of the program.
+// Also the version information of both programs and the command line's
+// scan target, in this process against real paths.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "shell/app/command_line.h"
+#include "shell/windows/form_av.h"
 #include "tests/win32/ui_test_util.h"
 #include "tests/win32/win_test_util.h"
 
@@ -103,6 +106,39 @@ void SaveScreenshot(HWND window, const std::string& name) {
   ReleaseDC(nullptr, screen);
   SaveArtifactBmp(picture, name);
   DeleteObject(picture);
+}
+
+// The text of a status bar panel of another process: the status bar writes
+// it into a buffer in its own process, which is read back from there.
+std::string StatusPanelText(HWND status, int panel) {
+  DWORD pid = 0;
+  GetWindowThreadProcessId(status, &pid);
+  HANDLE process =
+      OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+  if (!process) return "<no access>";
+  char text[512] = "";
+  void* remote = VirtualAllocEx(process, nullptr, sizeof text, MEM_COMMIT, PAGE_READWRITE);
+  DWORD_PTR ignored = 0;
+  SIZE_T read = 0;
+  if (remote && WriteProcessMemory(process, remote, text, sizeof text, &read) &&
+      SendMessageTimeoutA(status, SB_GETTEXTA, static_cast<WPARAM>(panel),
+                          reinterpret_cast<LPARAM>(remote), SMTO_ABORTIFHUNG, 2000, &ignored)) {
+    ReadProcessMemory(process, remote, text, sizeof text - 1, &read);
+  }
+  if (remote) VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+  CloseHandle(process);
+  return text;
+}
+
+// A version text of a program's version information; "" when it has none.
+std::string VersionText(const std::vector<char>& block, const char* name) {
+  char* value = nullptr;
+  UINT chars = 0;
+  const std::string key = std::string("\\StringFileInfo\\040904E4\\") + name;
+  if (!VerQueryValueA(block.data(), key.c_str(), reinterpret_cast<void**>(&value), &chars) ||
+      !value)
+    return "";
+  return value;
 }
 
 std::string ReadMachineRunValue() {
@@ -418,6 +454,123 @@ TEST_F(KarvoAvTest, AMissingDatabaseIsReportedAndStartUpGoesOn) {
   PostMessageA(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
   EXPECT_TRUE(WaitFor([&] { return FindProcessWindow(pid, kSplashClass) != nullptr; }, 10000));
   EXPECT_NE(WaitUntilResident(pid), nullptr);
+}
+
+TEST_F(KarvoAvTest, TheStatusBarAndTheLabelsShowTheProgramsVersion) {
+  const DWORD pid = Start();
+  HWND anchor = WaitUntilResident(pid);
+  ASSERT_NE(anchor, nullptr);
+  HWND main = static_cast<HWND>(GetPropA(anchor, "MainWindow"));
+  ASSERT_TRUE(IsWindow(main));
+  HWND status = GetDlgItem(main, kIdStatusBar);
+  ASSERT_NE(status, nullptr);
+  EXPECT_EQ(StatusPanelText(status, 0), "10-03-2013");
+  EXPECT_EQ(StatusPanelText(status, 1), "KARVO ANTI VIRUS Copyright (C) 2013 KARVO Labs");
+  EXPECT_EQ(ChildText(main, kIdLbVersion), "Version : 4.0");
+  EXPECT_EQ(ChildText(main, kIdLbDBCount), "Virus DB : 139");
+}
+
+// The machine's screen resolution for programs started from now on (Wine
+// reads it when a program starts); the one before comes back at the end.
+class ScreenResolution {
+ public:
+  explicit ScreenResolution(DWORD dots_per_inch) {
+    RegCreateKeyExA(HKEY_CURRENT_USER, "Control Panel\\Desktop", 0, nullptr, 0,
+                    KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &key_, nullptr);
+    DWORD size = sizeof before_;
+    had_value_ = RegQueryValueExA(key_, "LogPixels", nullptr, nullptr,
+                                  reinterpret_cast<BYTE*>(&before_), &size) == ERROR_SUCCESS;
+    set_ = RegSetValueExA(key_, "LogPixels", 0, REG_DWORD,
+                          reinterpret_cast<const BYTE*>(&dots_per_inch), sizeof dots_per_inch) ==
+           ERROR_SUCCESS;
+  }
+  ~ScreenResolution() {
+    if (had_value_) {
+      RegSetValueExA(key_, "LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&before_),
+                     sizeof before_);
+    } else {
+      RegDeleteValueA(key_, "LogPixels");
+    }
+    RegCloseKey(key_);
+  }
+  bool set() const { return set_; }
+
+ private:
+  HKEY key_ = nullptr;
+  DWORD before_ = 0;
+  bool had_value_ = false;
+  bool set_ = false;
+};
+
+struct ChildBounds {
+  RECT client;
+  std::vector<std::string> outside;
+};
+
+BOOL CALLBACK CheckChildInside(HWND child, LPARAM p) {
+  auto* bounds = reinterpret_cast<ChildBounds*>(p);
+  if (!(GetWindowLongA(child, GWL_STYLE) & WS_VISIBLE)) return TRUE;
+  RECT r;
+  GetWindowRect(child, &r);
+  MapWindowPoints(nullptr, GetParent(child), reinterpret_cast<POINT*>(&r), 2);
+  const RECT& c = bounds->client;
+  if (r.left < c.left || r.top < c.top || r.right > c.right || r.bottom > c.bottom)
+    bounds->outside.push_back(std::to_string(GetDlgCtrlID(child)));
+  return TRUE;
+}
+
+// FormAV's design is in twips: at 120 dots per inch a twip is 1/12 pixel,
+// so the 9330 x 8625 twips window is 778 x 719 pixels, every control still
+// lies inside it and the lists' columns grow with it.
+TEST_F(KarvoAvTest, TheMainWindowFollowsTheScreensResolution) {
+  DWORD pid = 0;
+  {
+    ScreenResolution screen(120);
+    ASSERT_TRUE(screen.set());
+    pid = Start();
+    ASSERT_NE(WaitUntilResident(pid), nullptr);
+  }
+  HWND anchor = FindProcessWindow(pid, kAnchorClass);
+  HWND main = static_cast<HWND>(GetPropA(anchor, "MainWindow"));
+  ASSERT_TRUE(IsWindow(main));
+  RECT r;
+  ASSERT_TRUE(GetWindowRect(main, &r));
+  EXPECT_EQ(r.right - r.left, 778);
+  EXPECT_EQ(r.bottom - r.top, 719);
+  ChildBounds bounds;
+  GetClientRect(main, &bounds.client);
+  EnumChildWindows(main, CheckChildInside, reinterpret_cast<LPARAM>(&bounds));
+  EXPECT_TRUE(bounds.outside.empty()) << "controls outside the window: " << bounds.outside.size()
+                                      << ", the first " << bounds.outside.front();
+  // The lists' columns too: "File Path" is 160 pixels at 96 dots per inch.
+  EXPECT_EQ(SendMessageA(GetDlgItem(main, kIdListView1), LVM_GETCOLUMNWIDTH, 0, 0), 200);
+  // Shown, for people to look at.
+  HWND shield = static_cast<HWND>(GetPropA(anchor, "ShieldWindow"));
+  PostMessageA(shield, WM_MOUSEMOVE, 0, WM_LBUTTONDBLCLK);
+  ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(main) != FALSE; }, 5000));
+  PostMessageA(GetDlgItem(main, ButtonControlId(FormAvButton::kOpen)), BM_CLICK, 0, 0);
+  Sleep(500);
+  SaveScreenshot(main, "form_av_120dpi.bmp");
+}
+
+TEST(Versions, BothProgramsCarryTheProductsVersionInformation) {
+  for (const char* program : {"KARVO_AV.exe", "KARVO_START.exe"}) {
+    SCOPED_TRACE(program);
+    const std::string path = TestBinFolder() + "\\" + program;
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeA(path.c_str(), &ignored);
+    ASSERT_GT(size, 0u) << "no version information";
+    std::vector<char> block(size);
+    ASSERT_TRUE(GetFileVersionInfoA(path.c_str(), 0, size, block.data()));
+    EXPECT_EQ(VersionText(block, "ProductName"), "KARVO ANTI VIRUS");
+    EXPECT_EQ(VersionText(block, "LegalCopyright"), "Copyright (C) 2013 KARVO Labs");
+    EXPECT_EQ(VersionText(block, "OriginalFilename"), program);
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT fixed_size = 0;
+    ASSERT_TRUE(VerQueryValueA(block.data(), "\\", reinterpret_cast<void**>(&fixed), &fixed_size));
+    EXPECT_EQ(HIWORD(fixed->dwFileVersionMS), 4u);
+    EXPECT_EQ(LOWORD(fixed->dwFileVersionMS), 0u);
+  }
 }
 
 TEST(CommandLineTarget, AnExistingPathBecomesTheFolderOrFileList) {

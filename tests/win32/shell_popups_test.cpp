@@ -9,8 +9,8 @@
 #include "shell/app/frm_about.h"
 #include "shell/app/frm_progress.h"
 #include "shell/app/pesan_karvo.h"
-#include "shell/app/window_placement.h"
 #include "tests/win32/ui_test_util.h"
+#include "ui/window_placement.h"
 
 namespace karvo::test {
 namespace {
@@ -25,14 +25,20 @@ void Screenshot(HWND window, const std::string& name) {
 
 std::string Text(HWND parent, int id) { return WindowText(GetDlgItem(parent, id)); }
 
+using ui::TwipsToScreenPixels;
+using ui::WorkAreaPixels;
+
 TEST(StatusPopup, RisesFromTheBottomRightThenTurnsRedAndSinksOutOfView) {
-  pesan_karvo::Show(/*shield_active=*/true, "C:\\WINDOWS\\system32\\drivers\\etc was checked.");
-  HWND popup = pesan_karvo::Handle();
+  StatusPopupModel model;
+  // The shield is not running in this process.
+  PesanKarvo status(model, [] { return false; });
+  status.Show(/*shield_active=*/true, "C:\\WINDOWS\\system32\\drivers\\etc was checked.");
+  HWND popup = status.hwnd();
   ASSERT_NE(popup, nullptr);
   EXPECT_EQ(WindowText(popup), "Shield Status");
-  EXPECT_EQ(Text(popup, pesan_karvo::kHeadingId), "Shield is Active");
-  EXPECT_EQ(Text(popup, pesan_karvo::kLineIds[0]), "Resident Shield Activity.");
-  EXPECT_EQ(Text(popup, pesan_karvo::kLineIds[2]), "your computer from viruses.");
+  EXPECT_EQ(Text(popup, PesanKarvo::kHeadingId), "Shield is Active");
+  EXPECT_EQ(Text(popup, PesanKarvo::kLineIds[0]), "Resident Shield Activity.");
+  EXPECT_EQ(Text(popup, PesanKarvo::kLineIds[2]), "your computer from viruses.");
 
   RECT start;
   GetWindowRect(popup, &start);
@@ -48,11 +54,11 @@ TEST(StatusPopup, RisesFromTheBottomRightThenTurnsRedAndSinksOutOfView) {
   EXPECT_TRUE(IsWindowVisible(popup));
   Screenshot(popup, "status_popup.bmp");
 
-  // The 20-second timer (fired at once here): the shield is not running in
-  // this process, so the texts turn to the warning, then the popup sinks.
+  // The 20-second timer (fired at once here): the shield is not running,
+  // so the texts turn to the warning, then the popup sinks.
   SendMessageA(popup, WM_TIMER, 2, 0);
-  EXPECT_EQ(Text(popup, pesan_karvo::kHeadingId), "Warning !!");
-  EXPECT_EQ(Text(popup, pesan_karvo::kLineIds[0]), "Shield Not Active.");
+  EXPECT_EQ(Text(popup, PesanKarvo::kHeadingId), "Warning !!");
+  EXPECT_EQ(Text(popup, PesanKarvo::kLineIds[0]), "Shield Not Active.");
   PumpMessages(300);
   Screenshot(popup, "status_popup_warning.bmp");
   RECT sinking;
@@ -61,25 +67,31 @@ TEST(StatusPopup, RisesFromTheBottomRightThenTurnsRedAndSinksOutOfView) {
   const DWORD start_ms = GetTickCount();
   while (IsWindow(popup) && GetTickCount() - start_ms < 5000) PumpMessages(50);
   EXPECT_FALSE(IsWindow(popup)) << "the popup did not leave";
+  EXPECT_EQ(status.hwnd(), nullptr);
+  EXPECT_FALSE(model.loaded);
 }
 
 TEST(StatusPopup, HideHidesAtOnce) {
-  pesan_karvo::Show(false);
-  HWND popup = pesan_karvo::Handle();
+  StatusPopupModel model;
+  PesanKarvo status(model, [] { return false; });
+  status.Show(false);
+  HWND popup = status.hwnd();
   ASSERT_NE(popup, nullptr);
-  EXPECT_EQ(Text(popup, pesan_karvo::kHeadingId), "Warning !!");
-  PostMessageA(GetDlgItem(popup, pesan_karvo::kHideId), BM_CLICK, 0, 0);
+  EXPECT_EQ(Text(popup, PesanKarvo::kHeadingId), "Warning !!");
+  PostMessageA(GetDlgItem(popup, PesanKarvo::kHideId), BM_CLICK, 0, 0);
   PumpMessages(100);
   EXPECT_FALSE(IsWindowVisible(popup));
-  pesan_karvo::Unload();
-  EXPECT_EQ(pesan_karvo::Handle(), nullptr);
+  status.Unload();
+  EXPECT_EQ(status.hwnd(), nullptr);
 }
 
 TEST(AnimatedPopup, SitsInTheBottomRightCornerAndItsRightPictureHidesIt) {
-  frm_progress::Show(false);
-  HWND popup = frm_progress::Handle();
+  int opened = 0;
+  FrmProgress progress([&] { ++opened; });
+  progress.Show(false);
+  HWND popup = progress.hwnd();
   ASSERT_NE(popup, nullptr);
-  EXPECT_TRUE(frm_progress::Playing());
+  EXPECT_TRUE(progress.Playing());
   RECT r;
   GetWindowRect(popup, &r);
   const Rect work = WorkAreaPixels();
@@ -88,17 +100,24 @@ TEST(AnimatedPopup, SitsInTheBottomRightCornerAndItsRightPictureHidesIt) {
   EXPECT_EQ(r.right - r.left, TwipsToScreenPixels(3120));
   PumpMessages(300);
   Screenshot(popup, "animated_popup.bmp");
+  // The left picture opens the main window.
+  PostMessageA(popup, WM_LBUTTONUP, 0, MAKELPARAM(20, 20));
+  PumpMessages(50);
+  EXPECT_EQ(opened, 1);
   // The close mark at the top right.
   PostMessageA(popup, WM_LBUTTONUP, 0, MAKELPARAM((r.right - r.left) - 12, 12));
   PumpMessages(100);
   EXPECT_FALSE(IsWindowVisible(popup));
-  EXPECT_FALSE(frm_progress::Playing());
+  EXPECT_FALSE(progress.Playing());
+  EXPECT_EQ(opened, 1);
 }
 
 TEST(About, ShowsCentredAndCloseHidesIt) {
-  frm_about::Show();
-  HWND about = frm_about::Handle();
+  FrmAbout about_window;
+  about_window.Show();
+  HWND about = about_window.hwnd();
   ASSERT_NE(about, nullptr);
+  EXPECT_TRUE(about_window.Playing());
   EXPECT_EQ(WindowText(about), "About KARVO");
   EXPECT_TRUE(IsWindowVisible(about));
   RECT r;
@@ -106,9 +125,10 @@ TEST(About, ShowsCentredAndCloseHidesIt) {
   EXPECT_LE(std::abs((r.left + r.right) / 2 - GetSystemMetrics(SM_CXSCREEN) / 2), 1);
   PumpMessages(300);
   Screenshot(about, "about.bmp");
-  PostMessageA(GetDlgItem(about, frm_about::kCloseId), BM_CLICK, 0, 0);
+  PostMessageA(GetDlgItem(about, FrmAbout::kCloseId), BM_CLICK, 0, 0);
   PumpMessages(100);
   EXPECT_FALSE(IsWindowVisible(about));
+  EXPECT_FALSE(about_window.Playing());
 }
 
 }  // namespace

@@ -5,31 +5,18 @@
 #include <algorithm>
 #include <utility>
 
-#include "ui/gdi_colors.h"
+#include "ui/gdi.h"
+#include "ui/paint.h"
 
 namespace karvo::ui {
 namespace {
 
 HINSTANCE ModuleInstance() { return GetModuleHandleA(nullptr); }
 
-// Vertical gradient, one line at a time.
-void FillGradient(HDC dc, const RECT& r, COLORREF top, COLORREF bottom) {
-  int height = r.bottom - r.top;
-  for (int y = 0; y < height; ++y) {
-    int percent = height > 1 ? y * 100 / (height - 1) : 0;
-    RECT line{r.left, r.top + y, r.right, r.top + y + 1};
-    FillSolid(dc, line, Mix(top, bottom, percent));
-  }
-}
-
 void Outline(HDC dc, const RECT& r, int radius, COLORREF color) {
-  HPEN pen = CreatePen(PS_SOLID, 1, color);
-  HGDIOBJ old_pen = SelectObject(dc, pen);
-  HGDIOBJ old_brush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+  const Pen pen = SolidPen(color);
+  Selection pen_in(dc, pen), brush_in(dc, GetStockObject(NULL_BRUSH));
   RoundRect(dc, r.left, r.top, r.right, r.bottom, radius * 2, radius * 2);
-  SelectObject(dc, old_brush);
-  SelectObject(dc, old_pen);
-  DeleteObject(pen);
 }
 
 ButtonSkin MakeSkin(COLORREF top, COLORREF bottom, COLORREF border, COLORREF text) {
@@ -71,19 +58,13 @@ ButtonSkin SkinOnDark() {
   return s;
 }
 
-bool SkinnedButton::Register() {
-  WNDCLASSEXA wc{};
-  wc.cbSize = sizeof(wc);
-  if (GetClassInfoExA(ModuleInstance(), kClassName, &wc)) return true;
-  wc = WNDCLASSEXA{};
-  wc.cbSize = sizeof(wc);
-  wc.style = CS_HREDRAW | CS_VREDRAW | CS_PARENTDC;
-  wc.lpfnWndProc = &SkinnedButton::WindowProc;
-  wc.hInstance = ModuleInstance();
-  wc.hCursor = LoadCursor(nullptr, IDC_HAND);
-  wc.lpszClassName = kClassName;
-  return RegisterClassExA(&wc) != 0;
+const WindowClass& SkinnedButton::Class() {
+  static const WindowClass cls =
+      ClassOf<SkinnedButton>(kClassName, nullptr, IDC_HAND, CS_HREDRAW | CS_VREDRAW | CS_PARENTDC);
+  return cls;
 }
+
+bool SkinnedButton::Register() { return RegisterWindowClass(Class()); }
 
 SkinnedButton::SkinnedButton(int id, const ButtonSkin& skin) : id_(id), skin_(skin) {}
 
@@ -91,13 +72,13 @@ std::unique_ptr<SkinnedButton> SkinnedButton::Create(HWND parent, int id,
                                                      const std::string& caption,
                                                      const RECT& bounds,
                                                      const ButtonSkin& skin) {
-  if (!Register()) return nullptr;
   std::unique_ptr<SkinnedButton> button(new SkinnedButton(id, skin));
-  HWND hwnd = CreateWindowExA(
-      0, kClassName, caption.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP, bounds.left,
-      bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top, parent,
-      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), ModuleInstance(), button.get());
-  if (!hwnd) return nullptr;
+  if (!button->Window::Create(Class(), {.caption = caption.c_str(),
+                                        .style = WS_CHILD | WS_VISIBLE | WS_TABSTOP,
+                                        .bounds = bounds,
+                                        .parent = parent,
+                                        .id = id}))
+    return nullptr;
   return button;
 }
 
@@ -106,28 +87,17 @@ SkinnedButton* SkinnedButton::FromWindow(HWND hwnd) {
   if (!hwnd || !GetClassNameA(hwnd, name, sizeof(name)) || lstrcmpiA(name, kClassName) != 0) {
     return nullptr;
   }
-  return reinterpret_cast<SkinnedButton*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
-}
-
-SkinnedButton::~SkinnedButton() {
-  *alive_ = false;
-  if (hwnd_) {
-    SetWindowLongPtrA(hwnd_, GWLP_USERDATA, 0);
-    HWND hwnd = hwnd_;
-    hwnd_ = nullptr;
-    DestroyWindow(hwnd);
-  }
-  if (tooltip_) DestroyWindow(tooltip_);
+  return static_cast<SkinnedButton*>(Window::FromHandle(hwnd));
 }
 
 void SkinnedButton::SetCaption(const std::string& caption) {
-  if (hwnd_ && Caption() != caption) SetWindowTextA(hwnd_, caption.c_str());
+  if (hwnd() && Caption() != caption) SetWindowTextA(hwnd(), caption.c_str());
 }
 
 std::string SkinnedButton::Caption() const {
-  if (!hwnd_) return {};
-  std::string text(static_cast<size_t>(GetWindowTextLengthA(hwnd_)) + 1, '\0');
-  text.resize(static_cast<size_t>(GetWindowTextA(hwnd_, text.data(), static_cast<int>(text.size()))));
+  if (!hwnd()) return {};
+  std::string text(static_cast<size_t>(GetWindowTextLengthA(hwnd())) + 1, '\0');
+  text.resize(static_cast<size_t>(GetWindowTextA(hwnd(), text.data(), static_cast<int>(text.size()))));
   return text;
 }
 
@@ -140,19 +110,20 @@ void SkinnedButton::SetTip(const std::string& tip) {
 // One tool tip control per button; the version 5 structure size works with
 // both comctl32 5 and 6.
 void SkinnedButton::UpdateTip() {
-  if (!hwnd_) return;
+  if (!hwnd()) return;
   if (!tooltip_ && !tip_.empty()) {
+    // Owned by the button: it goes with the button's window.
     tooltip_ = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr,
                                WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
-                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr,
+                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd(), nullptr,
                                ModuleInstance(), nullptr);
   }
   if (!tooltip_) return;
   TOOLINFOA info{};
   info.cbSize = TTTOOLINFOA_V2_SIZE;
   info.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-  info.hwnd = hwnd_;
-  info.uId = reinterpret_cast<UINT_PTR>(hwnd_);
+  info.hwnd = hwnd();
+  info.uId = reinterpret_cast<UINT_PTR>(hwnd());
   info.lpszText = const_cast<char*>(tip_.c_str());
   if (tip_.empty()) {
     if (tip_added_) SendMessageA(tooltip_, TTM_DELTOOLA, 0, reinterpret_cast<LPARAM>(&info));
@@ -165,16 +136,16 @@ void SkinnedButton::UpdateTip() {
 }
 
 void SkinnedButton::SetEnabled(bool enabled) {
-  if (hwnd_ && Enabled() != enabled) EnableWindow(hwnd_, enabled ? TRUE : FALSE);
+  if (hwnd() && Enabled() != enabled) EnableWindow(hwnd(), enabled ? TRUE : FALSE);
 }
 
-bool SkinnedButton::Enabled() const { return hwnd_ && IsWindowEnabled(hwnd_); }
+bool SkinnedButton::Enabled() const { return hwnd() && IsWindowEnabled(hwnd()); }
 
 void SkinnedButton::SetVisible(bool visible) {
   // The button's own style bit, not IsWindowVisible: under a hidden parent
   // every child reads as hidden, and hiding it there must still stick.
-  if (hwnd_ && ((GetWindowLongA(hwnd_, GWL_STYLE) & WS_VISIBLE) != 0) != visible) {
-    ShowWindow(hwnd_, visible ? SW_SHOWNA : SW_HIDE);
+  if (hwnd() && ((GetWindowLongA(hwnd(), GWL_STYLE) & WS_VISIBLE) != 0) != visible) {
+    ShowWindow(hwnd(), visible ? SW_SHOWNA : SW_HIDE);
   }
 }
 
@@ -201,21 +172,21 @@ ButtonLook SkinnedButton::Look() const {
 }
 
 void SkinnedButton::Click() {
-  if (!hwnd_ || !Enabled()) return;
-  std::shared_ptr<bool> alive = alive_;
-  HWND parent = GetParent(hwnd_);
-  if (parent) {
+  if (!hwnd() || !Enabled()) return;
+  // The parent's handler may destroy this button.
+  const WindowGuard guard = Guard();
+  if (HWND parent = GetParent(hwnd())) {
     SendMessageA(parent, WM_COMMAND, MAKEWPARAM(id_, BN_CLICKED),
-                 reinterpret_cast<LPARAM>(hwnd_));
+                 reinterpret_cast<LPARAM>(hwnd()));
   }
-  if (*alive && on_click) {
+  if (guard.ObjectAlive() && on_click) {
     std::function<void()> handler = on_click;  // the handler may replace on_click
     handler();
   }
 }
 
 void SkinnedButton::Redraw() {
-  if (hwnd_) InvalidateRect(hwnd_, nullptr, FALSE);
+  if (hwnd()) InvalidateRect(hwnd(), nullptr, FALSE);
 }
 
 void SkinnedButton::SetHover(bool hover) {
@@ -226,30 +197,18 @@ void SkinnedButton::SetHover(bool hover) {
   if (handler) handler();
 }
 
-void SkinnedButton::Paint(HDC target) {
+void SkinnedButton::Paint(HDC dc) {
   RECT client;
-  GetClientRect(hwnd_, &client);
-  int w = client.right, h = client.bottom;
+  GetClientRect(hwnd(), &client);
+  const int w = client.right, h = client.bottom;
   if (w <= 0 || h <= 0) return;
-
-  // Drawn off screen and copied in one piece: no flicker while hovering.
-  HDC dc = CreateCompatibleDC(target);
-  HBITMAP bitmap = CreateCompatibleBitmap(target, w, h);
-  HGDIOBJ old_bitmap = SelectObject(dc, bitmap);
 
   // The parent's surface shows at the rounded corners.
   FillSolid(dc, client, skin_.backdrop);
-  if (HWND parent = GetParent(hwnd_)) {
-    POINT origin{0, 0};
-    MapWindowPoints(hwnd_, parent, &origin, 1);
-    POINT old_origin;
-    SetViewportOrgEx(dc, -origin.x, -origin.y, &old_origin);
-    SendMessageA(parent, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
-    SetViewportOrgEx(dc, old_origin.x, old_origin.y, nullptr);
-  }
+  DrawParentBackground(hwnd(), dc);
 
   ButtonLook look = Look();
-  bool focused = GetFocus() == hwnd_;
+  bool focused = GetFocus() == hwnd();
   COLORREF top = skin_.face_top, bottom = skin_.face_bottom, border = skin_.border;
   COLORREF text = skin_.text;
   switch (look) {
@@ -272,22 +231,23 @@ void SkinnedButton::Paint(HDC target) {
   int radius = std::max(0, std::min(skin_.radius, std::min(w, h) / 2));
 
   // Face: a glossy upper half over a plain gradient, clipped to the shape.
-  HRGN shape = CreateRoundRectRgn(0, 0, w + 1, h + 1, radius * 2, radius * 2);
-  SelectClipRgn(dc, shape);
-  if (look == ButtonLook::kDisabled) {
-    FillSolid(dc, client, top);
-  } else {
-    RECT upper{0, 0, w, h / 2}, lower{0, h / 2, w, h};
-    COLORREF mid = Mix(top, bottom, 50);
-    if (look == ButtonLook::kPressed) {
-      FillGradient(dc, client, top, bottom);
+  {
+    const Region shape(CreateRoundRectRgn(0, 0, w + 1, h + 1, radius * 2, radius * 2));
+    SelectClipRgn(dc, shape.Get());
+    if (look == ButtonLook::kDisabled) {
+      FillSolid(dc, client, top);
     } else {
-      FillGradient(dc, upper, Mix(top, RGB(255, 255, 255), 18), Mix(top, mid, 40));
-      FillGradient(dc, lower, Mix(mid, bottom, 30), bottom);
+      RECT upper{0, 0, w, h / 2}, lower{0, h / 2, w, h};
+      COLORREF mid = Mix(top, bottom, 50);
+      if (look == ButtonLook::kPressed) {
+        FillGradient(dc, client, top, bottom);
+      } else {
+        FillGradient(dc, upper, Mix(top, RGB(255, 255, 255), 18), Mix(top, mid, 40));
+        FillGradient(dc, lower, Mix(mid, bottom, 30), bottom);
+      }
     }
+    SelectClipRgn(dc, nullptr);
   }
-  SelectClipRgn(dc, nullptr);
-  DeleteObject(shape);
 
   // A light inner rim gives depth; pressed buttons get a dark one instead.
   if (look != ButtonLook::kDisabled && w > 4 && h > 4) {
@@ -301,178 +261,164 @@ void SkinnedButton::Paint(HDC target) {
                                   : border);
 
   // Caption, one pixel down while pressed.
-  std::string caption = Caption();
-  HFONT font = font_ ? font_ : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-  HGDIOBJ old_font = SelectObject(dc, font);
-  SetBkMode(dc, TRANSPARENT);
-  RECT text_rect{4, 0, w - 4, h};
-  if (look == ButtonLook::kPressed) OffsetRect(&text_rect, 1, 1);
-  UINT format = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS;
-  if (look != ButtonLook::kDisabled) {
-    // A soft shadow keeps white text readable on the light top of the face.
-    RECT shadow = text_rect;
-    OffsetRect(&shadow, 0, 1);
-    SetTextColor(dc, Mix(bottom, RGB(0, 0, 0), 30));
-    DrawTextA(dc, caption.c_str(), -1, &shadow, format);
+  {
+    std::string caption = Caption();
+    Selection font(dc, font_ ? font_ : GetStockObject(DEFAULT_GUI_FONT));
+    SetBkMode(dc, TRANSPARENT);
+    RECT text_rect{4, 0, w - 4, h};
+    if (look == ButtonLook::kPressed) OffsetRect(&text_rect, 1, 1);
+    UINT format = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS;
+    if (look != ButtonLook::kDisabled) {
+      // A soft shadow keeps white text readable on the light top of the face.
+      RECT shadow = text_rect;
+      OffsetRect(&shadow, 0, 1);
+      SetTextColor(dc, Mix(bottom, RGB(0, 0, 0), 30));
+      DrawTextA(dc, caption.c_str(), -1, &shadow, format);
+    }
+    SetTextColor(dc, text);
+    DrawTextA(dc, caption.c_str(), -1, &text_rect, format);
   }
-  SetTextColor(dc, text);
-  DrawTextA(dc, caption.c_str(), -1, &text_rect, format);
-  SelectObject(dc, old_font);
 
   // Keyboard focus: a dotted rim in the caption's colour, softened.
   if (focused && look != ButtonLook::kDisabled && w > 8 && h > 8) {
-    HPEN pen = CreatePen(PS_DOT, 1, Mix(text, bottom, 35));
-    HGDIOBJ old_pen = SelectObject(dc, pen);
-    HGDIOBJ old_brush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+    const Pen pen(CreatePen(PS_DOT, 1, Mix(text, bottom, 35)));
+    Selection pen_in(dc, pen), brush_in(dc, GetStockObject(NULL_BRUSH));
     SetBkMode(dc, TRANSPARENT);
     int r = std::max(0, radius - 2);
     RoundRect(dc, 3, 3, w - 3, h - 3, r * 2, r * 2);
-    SelectObject(dc, old_brush);
-    SelectObject(dc, old_pen);
-    DeleteObject(pen);
   }
-
-  BitBlt(target, 0, 0, w, h, dc, 0, 0, SRCCOPY);
-  SelectObject(dc, old_bitmap);
-  DeleteObject(bitmap);
-  DeleteDC(dc);
 }
 
-LRESULT CALLBACK SkinnedButton::WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg == WM_NCCREATE) {
-    auto* create = reinterpret_cast<CREATESTRUCTA*>(lp);
-    auto* self = static_cast<SkinnedButton*>(create->lpCreateParams);
-    self->hwnd_ = hwnd;
-    SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-  }
-  auto* self = reinterpret_cast<SkinnedButton*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
-  if (!self) return DefWindowProcA(hwnd, msg, wp, lp);
-  if (msg == WM_NCDESTROY) {
-    SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
-    self->hwnd_ = nullptr;
-    self->tooltip_ = nullptr;  // owned by the button window: gone with it
-    self->tip_added_ = false;
-    return DefWindowProcA(hwnd, msg, wp, lp);
-  }
-  return self->Handle(msg, wp, lp);
-}
-
-LRESULT SkinnedButton::Handle(UINT msg, WPARAM wp, LPARAM lp) {
-  HWND hwnd = hwnd_;
+LRESULT SkinnedButton::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
+  HWND self = hwnd();
   switch (msg) {
-    case WM_CREATE:
+    case WM_CREATE: {
       UpdateTip();
       return 0;
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(hwnd, &ps);
-      Paint(dc);
-      EndPaint(hwnd, &ps);
+    }
+    case WM_DESTROY: {
+      tooltip_ = nullptr;  // owned by the button: gone with it
+      tip_added_ = false;
       return 0;
     }
-    case WM_PRINTCLIENT:
-      Paint(reinterpret_cast<HDC>(wp));
-      return 0;
+    case WM_ERASEBKGND: {
+      return 1;
+    }
+    case WM_PAINT:
+    case WM_PRINTCLIENT: {
+      // Drawn off screen and copied in one piece: no flicker while hovering.
+      return PaintMessage(msg, wp, [this](HDC dc) { Paint(dc); }, /*buffered=*/true);
+    }
     case WM_SETTEXT: {
-      LRESULT r = DefWindowProcA(hwnd, msg, wp, lp);
+      LRESULT r = Default(msg, wp, lp);
       Redraw();
       return r;
     }
-    case WM_SETFONT:
+    case WM_SETFONT: {
       font_ = reinterpret_cast<HFONT>(wp);
       if (LOWORD(lp)) Redraw();
       return 0;
-    case WM_GETFONT:
+    }
+    case WM_GETFONT: {
       return reinterpret_cast<LRESULT>(font_);
-    case WM_ENABLE:
+    }
+    case WM_ENABLE: {
       if (!wp) {
         pressed_ = capture_ = key_down_ = false;
-        if (GetCapture() == hwnd) ReleaseCapture();
+        if (GetCapture() == self) ReleaseCapture();
         hover_ = false;
       }
       Redraw();
       return 0;
-    case WM_SETFOCUS:
-    case WM_KILLFOCUS:
-      if (msg == WM_KILLFOCUS && key_down_) {
-        key_down_ = false;
-        pressed_ = false;
-      }
+    }
+    case WM_SETFOCUS: {
       Redraw();
       return 0;
+    }
+    case WM_KILLFOCUS: {
+      if (key_down_) key_down_ = pressed_ = false;
+      Redraw();
+      return 0;
+    }
     case WM_MOUSEMOVE: {
       RECT client;
-      GetClientRect(hwnd, &client);
+      GetClientRect(self, &client);
       POINT pt{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
       bool inside = PtInRect(&client, pt) != FALSE;
-      std::shared_ptr<bool> alive = alive_;
-      if (inside && !hover_ && IsWindowEnabled(hwnd)) {
-        TRACKMOUSEEVENT track{sizeof(track), TME_LEAVE, hwnd, 0};
+      // The mouse-over handler may destroy the button.
+      const WindowGuard guard = Guard();
+      if (inside && !hover_ && IsWindowEnabled(self)) {
+        TRACKMOUSEEVENT track{sizeof(track), TME_LEAVE, self, 0};
         TrackMouseEvent(&track);
         SetHover(true);
       } else if (!inside && hover_) {
         SetHover(false);  // dragged off while held down
       }
-      if (!*alive) return 0;
+      if (!guard.ObjectAlive()) return 0;
       if (capture_ && inside != pressed_) {
         pressed_ = inside;
         Redraw();
       }
       return 0;
     }
-    case WM_MOUSELEAVE:
+    case WM_MOUSELEAVE: {
       SetHover(false);
       return 0;
+    }
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-      if (!IsWindowEnabled(hwnd)) return 0;
-      SetFocus(hwnd);
-      SetCapture(hwnd);
+    case WM_LBUTTONDBLCLK: {
+      if (!IsWindowEnabled(self)) return 0;
+      SetFocus(self);
+      SetCapture(self);
       capture_ = pressed_ = true;
       Redraw();
       return 0;
+    }
     case WM_LBUTTONUP: {
       if (!capture_) return 0;
       RECT client;
-      GetClientRect(hwnd, &client);
+      GetClientRect(self, &client);
       POINT pt{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
       bool inside = PtInRect(&client, pt) != FALSE;
       capture_ = pressed_ = false;
-      if (GetCapture() == hwnd) ReleaseCapture();
+      if (GetCapture() == self) ReleaseCapture();
       Redraw();
       if (inside) Click();
       return 0;
     }
-    case WM_CAPTURECHANGED:
+    case WM_CAPTURECHANGED: {
       if (capture_) {
         capture_ = pressed_ = false;
         Redraw();
       }
       return 0;
-    case WM_GETDLGCODE:
+    }
+    case WM_GETDLGCODE: {
       return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
-    case WM_KEYDOWN:
-      if (wp == VK_SPACE && !key_down_ && IsWindowEnabled(hwnd)) {
+    }
+    case WM_KEYDOWN: {
+      if (wp == VK_SPACE && !key_down_ && IsWindowEnabled(self)) {
         key_down_ = pressed_ = true;
         Redraw();
       } else if (wp == VK_RETURN) {
         Click();
       }
       return 0;
-    case WM_KEYUP:
+    }
+    case WM_KEYUP: {
       if (wp == VK_SPACE && key_down_) {
         key_down_ = pressed_ = false;
         Redraw();
         Click();
       }
       return 0;
-    case BM_CLICK:
+    }
+    case BM_CLICK: {
       Click();
       return 0;
+    }
     default:
-      return DefWindowProcA(hwnd, msg, wp, lp);
+      return Default(msg, wp, lp);
   }
 }
 

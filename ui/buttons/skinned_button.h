@@ -15,6 +15,8 @@
 #include <memory>
 #include <string>
 
+#include "ui/window.h"
+
 namespace karvo::ui {
 
 struct ButtonSkin {
@@ -41,7 +43,7 @@ ButtonSkin SkinOnDark();   // buttons on a dark title band
 
 enum class ButtonLook { kNormal, kHover, kPressed, kDisabled };
 
-class SkinnedButton {
+class SkinnedButton : public Window {
  public:
   static constexpr char kClassName[] = "KarvoSkinnedButton";
 
@@ -57,11 +59,6 @@ class SkinnedButton {
   // The button object of a skinned button window; nullptr for any other.
   static SkinnedButton* FromWindow(HWND hwnd);
 
-  ~SkinnedButton();  // destroys the window when it still exists
-  SkinnedButton(const SkinnedButton&) = delete;
-  SkinnedButton& operator=(const SkinnedButton&) = delete;
-
-  HWND hwnd() const { return hwnd_; }
   HWND tooltip() const { return tooltip_; }  // null until a tip is set
   int id() const { return id_; }
 
@@ -88,16 +85,16 @@ class SkinnedButton {
   std::function<void()> on_mouse_over;   // the mouse came onto the button
   std::function<void()> on_mouse_leave;  // and left it again
 
+  LRESULT OnMessage(UINT msg, WPARAM wp, LPARAM lp);
+
  private:
   SkinnedButton(int id, const ButtonSkin& skin);
-  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
-  LRESULT Handle(UINT msg, WPARAM wp, LPARAM lp);
+  static const WindowClass& Class();
   void Paint(HDC dc);
   void Redraw();
   void SetHover(bool hover);
   void UpdateTip();
 
-  HWND hwnd_ = nullptr;
   HWND tooltip_ = nullptr;
   int id_;
   ButtonSkin skin_;
@@ -108,9 +105,6 @@ class SkinnedButton {
   bool capture_ = false;   // the mouse button went down on it
   bool key_down_ = false;  // Space held
   bool tip_added_ = false;
-  // Cleared when the object goes, so a click handler that destroys the
-  // button does not touch it afterwards.
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace karvo::ui

@@ -1,6 +1,7 @@
-// One result list of the main window (a list view in report mode), kept
-// apart from the window: the scan, shield and action routines read and
-// write rows here, and the window shows them on its next refresh.
+// One list of rows shown by a list view in report mode (the main window's
+// result lists, and the lists of the other windows), kept apart from the
+// window: routines read and write rows here, and the window's list-view
+// binding (ui/list_view_binding.h) shows them on its next refresh.
 //
 // Rows and columns are numbered as the list helpers number them: rows from
 // 1; cells from 0, where cell 0 is the row text (first column) and cell n
@@ -22,7 +23,7 @@ inline constexpr uint32_t kRowTextBlue = 0xFF0000;   // rows an action has handl
 
 struct ListColumn {
   std::string caption;
-  int width = 100;  // pixels
+  int width = 100;  // pixels at 96 dots per inch; the list view scales it to the screen
 };
 
 struct ListRow {

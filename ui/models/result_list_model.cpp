@@ -1,4 +1,4 @@
-#include "shell/models/result_list_model.h"
+#include "ui/models/result_list_model.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "shell/models/placement.h"
+#include "ui/models/placement.h"
 
 namespace karvo {
 

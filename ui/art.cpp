@@ -1,14 +1,14 @@
-#include "shell/app/shell_art.h"
+#include "ui/art.h"
 
 #include <map>
 #include <string>
 #include <tuple>
 
+#include "ui/gdi.h"
+
 namespace karvo::art {
 
 namespace {
-
-int Mix(int a, int b, int num, int den) { return a + (b - a) * num / (den > 0 ? den : 1); }
 
 // The shield outline scaled into the rectangle.
 int ShieldOutline(const RECT& r, POINT* pts) {
@@ -22,76 +22,52 @@ int ShieldOutline(const RECT& r, POINT* pts) {
 
 }  // namespace
 
-void FillGradient(HDC dc, const RECT& rect, COLORREF top, COLORREF bottom) {
-  const int h = rect.bottom - rect.top;
-  for (int y = 0; y < h; ++y) {
-    COLORREF c = RGB(Mix(GetRValue(top), GetRValue(bottom), y, h - 1),
-                     Mix(GetGValue(top), GetGValue(bottom), y, h - 1),
-                     Mix(GetBValue(top), GetBValue(bottom), y, h - 1));
-    RECT line = {rect.left, rect.top + y, rect.right, rect.top + y + 1};
-    HBRUSH b = CreateSolidBrush(c);
-    FillRect(dc, &line, b);
-    DeleteObject(b);
-  }
-}
-
 void DrawShield(HDC dc, const RECT& rect, COLORREF fill, bool check_mark) {
   POINT pts[8];
   const int n = ShieldOutline(rect, pts);
   const int w = rect.right - rect.left, h = rect.bottom - rect.top;
-  HPEN edge = CreatePen(PS_SOLID, w >= 24 ? 2 : 1, RGB(235, 240, 250));
-  HBRUSH body = CreateSolidBrush(fill);
-  HGDIOBJ old_pen = SelectObject(dc, edge);
-  HGDIOBJ old_brush = SelectObject(dc, body);
-  Polygon(dc, pts, n);
-  SelectObject(dc, old_brush);
-  SelectObject(dc, old_pen);
-  DeleteObject(body);
-  DeleteObject(edge);
+  {
+    const ui::Pen edge = ui::SolidPen(RGB(235, 240, 250), w >= 24 ? 2 : 1);
+    const ui::Brush body = ui::SolidBrush(fill);
+    ui::Selection pen(dc, edge), brush(dc, body);
+    Polygon(dc, pts, n);
+  }
   if (check_mark) {
-    HPEN tick = CreatePen(PS_SOLID, w >= 24 ? 3 : 2, RGB(255, 255, 255));
-    old_pen = SelectObject(dc, tick);
+    const ui::Pen tick = ui::SolidPen(RGB(255, 255, 255), w >= 24 ? 3 : 2);
+    ui::Selection pen(dc, tick);
     MoveToEx(dc, rect.left + w * 30 / 100, rect.top + h * 48 / 100, nullptr);
     LineTo(dc, rect.left + w * 45 / 100, rect.top + h * 64 / 100);
     LineTo(dc, rect.left + w * 72 / 100, rect.top + h * 32 / 100);
-    SelectObject(dc, old_pen);
-    DeleteObject(tick);
   }
 }
 
 HICON MakeShieldIcon(int size, COLORREF fill) {
-  HDC screen = GetDC(nullptr);
-  HDC dc = CreateCompatibleDC(screen);
-  HBITMAP color = CreateCompatibleBitmap(screen, size, size);
-  HBITMAP mask = CreateBitmap(size, size, 1, 1, nullptr);
+  ui::WindowDc screen(nullptr);
+  ui::MemoryDc dc(screen.Get());
+  const ui::Bitmap color(CreateCompatibleBitmap(screen.Get(), size, size));
+  const ui::Bitmap mask(CreateBitmap(size, size, 1, 1, nullptr));
   const RECT all = {0, 0, size, size};
-
-  // Colour picture: black outside the shield (the mask makes it clear).
-  HGDIOBJ old = SelectObject(dc, color);
-  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-  DrawShield(dc, all, fill);
-  // Mask: white (clear) everywhere but the shield.
-  SelectObject(dc, mask);
-  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-  POINT pts[8];
-  const int n = ShieldOutline(all, pts);
-  HGDIOBJ old_brush = SelectObject(dc, GetStockObject(BLACK_BRUSH));
-  HGDIOBJ old_pen = SelectObject(dc, GetStockObject(BLACK_PEN));
-  Polygon(dc, pts, n);
-  SelectObject(dc, old_pen);
-  SelectObject(dc, old_brush);
-  SelectObject(dc, old);
-
+  {
+    // Colour picture: black outside the shield (the mask makes it clear).
+    ui::Selection picture(dc.Get(), color);
+    FillRect(dc.Get(), &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    DrawShield(dc.Get(), all, fill);
+  }
+  {
+    // Mask: white (clear) everywhere but the shield.
+    ui::Selection picture(dc.Get(), mask);
+    FillRect(dc.Get(), &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    POINT pts[8];
+    const int n = ShieldOutline(all, pts);
+    ui::Selection brush(dc.Get(), GetStockObject(BLACK_BRUSH));
+    ui::Selection pen(dc.Get(), GetStockObject(BLACK_PEN));
+    Polygon(dc.Get(), pts, n);
+  }
   ICONINFO info = {};
   info.fIcon = TRUE;
-  info.hbmMask = mask;
-  info.hbmColor = color;
-  HICON icon = CreateIconIndirect(&info);
-  DeleteObject(mask);
-  DeleteObject(color);
-  DeleteDC(dc);
-  ReleaseDC(nullptr, screen);
-  return icon;
+  info.hbmMask = mask.Get();
+  info.hbmColor = color.Get();
+  return CreateIconIndirect(&info);  // copies both bitmaps
 }
 
 HICON ProgramIcon(bool small_size) {
@@ -117,9 +93,8 @@ HFONT Font(const char* face, double points, bool bold) {
   auto key = std::make_tuple(std::string(face), tenths, bold);
   auto it = fonts.find(key);
   if (it != fonts.end()) return it->second;
-  HDC dc = GetDC(nullptr);
-  const int dpi = dc ? GetDeviceCaps(dc, LOGPIXELSY) : 96;
-  if (dc) ReleaseDC(nullptr, dc);
+  ui::WindowDc screen(nullptr);
+  const int dpi = screen.Get() ? GetDeviceCaps(screen.Get(), LOGPIXELSY) : 96;
   const int height = -MulDiv(tenths, dpi, 720);
   HFONT font = CreateFontA(height, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
                            DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,

@@ -1,6 +1,6 @@
-// Drawing shared by the shell's windows: the program's shield picture and
-// icons (drawn at run time, so the program needs no picture files), the
-// dark gradient backgrounds and the fonts.
+// The program's own pictures and type: the shield picture and icons (drawn
+// at run time, so the program needs no picture files), the colours of its
+// dark bands and the fonts of its windows.
 #pragma once
 
 #include <windows.h>
@@ -15,9 +15,6 @@ inline constexpr COLORREF kShieldOrange = RGB(230, 140, 30);
 inline constexpr COLORREF kShieldRed = RGB(210, 50, 40);
 inline constexpr COLORREF kAccentCyan = RGB(120, 200, 255);
 
-// Vertical gradient from `top` to `bottom` over the rectangle.
-void FillGradient(HDC dc, const RECT& rect, COLORREF top, COLORREF bottom);
-
 // The program's shield with a check mark, filling the rectangle.
 void DrawShield(HDC dc, const RECT& rect, COLORREF fill, bool check_mark = true);
 
@@ -29,8 +26,8 @@ HICON ProgramIcon(bool small_size = true);   // blue shield
 HICON QuarantineIcon();                      // orange shield
 HICON FlashIcon(int picture);                // the tray host's two pictures
 
-// A font by face name and height in points (tenths allowed), made once per
-// combination and kept for the process.
+// A font by face name and size in points (tenths allowed) at the screen's
+// pixels per inch, made once per combination and kept for the process.
 HFONT Font(const char* face, double points, bool bold);
 
 }  // namespace karvo::art

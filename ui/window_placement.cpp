@@ -1,6 +1,8 @@
-#include "shell/app/window_placement.h"
+#include "ui/window_placement.h"
 
-namespace karvo {
+#include "ui/gdi.h"
+
+namespace karvo::ui {
 
 namespace {
 
@@ -35,11 +37,15 @@ void PutInBottomRightCorner(HWND window) {
   MoveTo(window, BottomRightIn(WorkAreaPixels(), r.right - r.left, r.bottom - r.top));
 }
 
+void SetTopmost(HWND window, bool on) {
+  if (!window) return;
+  SetWindowPos(window, on ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+               SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
 int ScreenTwipsPerPixel() {
-  HDC dc = GetDC(nullptr);
-  const int dpi = dc ? GetDeviceCaps(dc, LOGPIXELSY) : 96;
-  if (dc) ReleaseDC(nullptr, dc);
-  return TwipsPerPixel(dpi);
+  WindowDc screen(nullptr);
+  return TwipsPerPixel(screen.Get() ? GetDeviceCaps(screen.Get(), LOGPIXELSY) : 96);
 }
 
 int TwipsToScreenPixels(int twips) { return TwipsToPixels(twips, ScreenTwipsPerPixel()); }
@@ -50,4 +56,4 @@ int ScreenHeightTwips() {
   return PixelsToTwips(GetSystemMetrics(SM_CYSCREEN), ScreenTwipsPerPixel());
 }
 
-}  // namespace karvo
+}  // namespace karvo::ui

@@ -1,0 +1,26 @@
+// The program's hidden anchor window (class "KARVO_AV_Program"): it adds
+// the notification icons again after Explorer restarts ("TaskbarCreated")
+// and names the program's windows (window properties "MainWindow" and
+// "ShieldWindow") for whoever looks for them.
+#pragma once
+
+#include <windows.h>
+
+#include "ui/window.h"
+
+namespace karvo {
+
+class ProgramAnchor : public ui::Window {
+ public:
+  static constexpr char kClassName[] = "KARVO_AV_Program";
+
+  ~ProgramAnchor() { Destroy(); }
+
+  bool Create();
+  // Names the windows on the anchor (a null window is left unnamed).
+  void NameWindows(HWND main_window, HWND shield_window);
+
+  LRESULT OnMessage(UINT msg, WPARAM wp, LPARAM lp);
+};
+
+}  // namespace karvo

@@ -1,0 +1,163 @@
+#include "ui/list_view_binding.h"
+
+#include "ui/gdi.h"
+
+namespace karvo::ui {
+
+HWND ListViewBinding::CreateListView(HWND parent, int id, const RECT& bounds,
+                                     const ResultListModel& model, HFONT font,
+                                     HIMAGELIST images) {
+  HWND list = CreateWindowExA(
+      WS_EX_CLIENTEDGE, WC_LISTVIEWA, "",
+      WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS |
+          LVS_SHAREIMAGELISTS,
+      bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top, parent,
+      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleA(nullptr), nullptr);
+  if (!list) return nullptr;
+  if (font) SendMessageA(list, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0,
+               LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_LABELTIP);
+  if (images) SendMessageA(list, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(images));
+  WindowDc dc(list);
+  const int dpi = dc.Get() ? GetDeviceCaps(dc.Get(), LOGPIXELSX) : 96;
+  for (size_t c = 0; c < model.column_count(); ++c) {
+    LVCOLUMNA column{};
+    column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
+    column.cx = MulDiv(model.columns()[c].width, dpi, 96);
+    column.pszText = const_cast<char*>(model.columns()[c].caption.c_str());
+    column.iSubItem = static_cast<int>(c);
+    SendMessageA(list, LVM_INSERTCOLUMNA, c, reinterpret_cast<LPARAM>(&column));
+  }
+  return list;
+}
+
+void ListViewBinding::Bind(HWND list, ResultListModel& model, bool icons) {
+  *this = ListViewBinding();
+  list_ = list;
+  model_ = &model;
+  icons_ = icons;
+  shown_enabled_ = list && IsWindowEnabled(list);
+}
+
+void ListViewBinding::Sync() {
+  if (!list_ || !model_ || syncing_) return;
+  const ResultListModel& m = *model_;
+  if (shown_enabled_ != m.enabled()) {
+    EnableWindow(list_, m.enabled() ? TRUE : FALSE);
+    shown_enabled_ = m.enabled();
+  }
+  if (m.revision() == shown_revision_) return;
+  syncing_ = true;
+  const std::vector<ListRow>& rows = m.rows();
+  // Many rows at once are written without redrawing in between.
+  const size_t added = rows.size() > shown_.size() ? rows.size() - shown_.size() : 0;
+  const bool batch = added > 16 || shown_.size() > rows.size() + 16;
+  if (batch) SendMessageA(list_, WM_SETREDRAW, FALSE, 0);
+
+  while (shown_.size() > rows.size()) {
+    SendMessageA(list_, LVM_DELETEITEM, shown_.size() - 1, 0);
+    shown_.pop_back();
+  }
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const ListRow& row = rows[i];
+    const bool is_new = i >= shown_.size();
+    const ListRow* old = is_new ? nullptr : &shown_[i];
+    if (old && *old == row) continue;
+    LVITEMA item{};
+    item.iItem = static_cast<int>(i);
+    item.mask = LVIF_TEXT | LVIF_STATE | (icons_ ? LVIF_IMAGE : 0);
+    item.pszText = const_cast<char*>(row.cells.empty() ? "" : row.cells[0].c_str());
+    item.iImage = row.icon - 1;
+    item.stateMask = LVIS_SELECTED;
+    item.state = row.selected ? LVIS_SELECTED : 0;
+    SendMessageA(list_, is_new ? LVM_INSERTITEMA : LVM_SETITEMA, 0,
+                 reinterpret_cast<LPARAM>(&item));
+    for (size_t c = 1; c < row.cells.size(); ++c) {
+      if (old && c < old->cells.size() && old->cells[c] == row.cells[c]) continue;
+      if (is_new && row.cells[c].empty()) continue;
+      LVITEMA sub{};
+      sub.iSubItem = static_cast<int>(c);
+      sub.pszText = const_cast<char*>(row.cells[c].c_str());
+      SendMessageA(list_, LVM_SETITEMTEXTA, i, reinterpret_cast<LPARAM>(&sub));
+    }
+    const bool recolour = old && old->color != row.color;
+    if (is_new) {
+      shown_.push_back(row);
+    } else {
+      shown_[i] = row;
+    }
+    if (recolour) SendMessageA(list_, LVM_REDRAWITEMS, i, i);
+  }
+  if (shown_current_ != m.current_row()) {
+    if (m.current_row() > 0) {
+      LVITEMA state{};
+      state.stateMask = LVIS_FOCUSED;
+      state.state = LVIS_FOCUSED;
+      SendMessageA(list_, LVM_SETITEMSTATE, m.current_row() - 1, reinterpret_cast<LPARAM>(&state));
+      SendMessageA(list_, LVM_ENSUREVISIBLE, m.current_row() - 1, FALSE);
+    }
+    shown_current_ = m.current_row();
+  }
+  if (batch) {
+    SendMessageA(list_, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(list_, nullptr, TRUE);
+  }
+  shown_revision_ = m.revision();
+  syncing_ = false;
+}
+
+bool ListViewBinding::OnNotify(const NMHDR* header, LRESULT& result) {
+  if (!list_ || !model_ || header->hwndFrom != list_) return false;
+  switch (header->code) {
+    case NM_CUSTOMDRAW:
+      result = OnCustomDraw(reinterpret_cast<NMLVCUSTOMDRAW*>(const_cast<NMHDR*>(header)));
+      return true;
+    case LVN_ITEMCHANGED:
+      OnItemChanged(reinterpret_cast<const NMLISTVIEW*>(header));
+      result = 0;
+      return true;
+    default:
+      return false;
+  }
+}
+
+LRESULT ListViewBinding::OnCustomDraw(NMLVCUSTOMDRAW* draw) const {
+  switch (draw->nmcd.dwDrawStage) {
+    case CDDS_PREPAINT:
+      return CDRF_NOTIFYITEMDRAW;
+    case CDDS_ITEMPREPAINT: {
+      const size_t i = static_cast<size_t>(draw->nmcd.dwItemSpec);
+      if (i < shown_.size() && shown_[i].color != kRowTextDefault) {
+        draw->clrText = shown_[i].color;
+        return CDRF_NEWFONT;
+      }
+      return CDRF_DODEFAULT;
+    }
+    default:
+      return CDRF_DODEFAULT;
+  }
+}
+
+void ListViewBinding::OnItemChanged(const NMLISTVIEW* change) {
+  if (syncing_ || !(change->uChanged & LVIF_STATE)) return;
+  ResultListModel& m = *model_;
+  // A change the user makes is what the control shows already: when the
+  // control was in line with the model before, it still is afterwards.
+  const bool was_in_line = shown_revision_ == m.revision();
+  const size_t first = change->iItem < 0 ? 0 : static_cast<size_t>(change->iItem);
+  const size_t last = change->iItem < 0 ? shown_.size() : first + 1;
+  for (size_t i = first; i < last && i < shown_.size() && i < m.size(); ++i) {
+    const UINT state = static_cast<UINT>(
+        SendMessageA(list_, LVM_GETITEMSTATE, i, LVIS_SELECTED | LVIS_FOCUSED));
+    const bool selected = (state & LVIS_SELECTED) != 0;
+    m.SetSelected(i + 1, selected);
+    shown_[i].selected = selected;
+    if ((state & LVIS_FOCUSED) && m.current_row() != i + 1) {
+      m.SetCurrentRow(i + 1);
+      shown_current_ = i + 1;
+    }
+  }
+  if (was_in_line) shown_revision_ = m.revision();
+}
+
+}  // namespace karvo::ui
