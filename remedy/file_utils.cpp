@@ -9,13 +9,6 @@
 namespace karvo {
 namespace {
 
-std::string FolderFromApi(UINT (WINAPI* get)(LPSTR, UINT)) {
-  char buffer[MAX_PATH + 1];
-  UINT n = get(buffer, MAX_PATH + 1);
-  if (n == 0 || n > MAX_PATH) return std::string();
-  return std::string(buffer, n);
-}
-
 bool IsDots(const char* name) {
   return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
@@ -35,8 +28,6 @@ std::string FolderPart(std::string_view path) {
   size_t slash = path.find_last_of('\\');
   return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
 }
-
-std::string SystemDirectory() { return FolderFromApi(GetSystemDirectoryA); }
 
 std::string SpecialFolderPath(int csidl) {
   LPITEMIDLIST list = nullptr;

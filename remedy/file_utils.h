@@ -21,9 +21,6 @@ std::string FileNamePart(std::string_view path);
 // The text up to and including the last "\"; "" when there is none.
 std::string FolderPart(std::string_view path);
 
-// The system folder, without a trailing "\" ("" on failure).
-std::string SystemDirectory();
-
 // A special folder by its CSIDL code (5 the user's documents, 7 the user's
 // start-up folder); "" when it has no path.
 std::string SpecialFolderPath(int csidl);

@@ -59,9 +59,8 @@ TEST(SystemFolders, WindowsAndSystemFolders) {
   EXPECT_EQ(windows[1], ':');
   EXPECT_NE(windows.back(), '\\');
   EXPECT_NE(Attributes(windows) & FILE_ATTRIBUTE_DIRECTORY, 0u);
-  std::string system = SystemDirectory();
+  std::string system = win::SystemDirectory();
   EXPECT_EQ(system.compare(0, windows.size(), windows), 0) << system;
-  EXPECT_EQ(win::SystemDirectory(), system);
   EXPECT_NE(Attributes(system + "\\kernel32.dll"), INVALID_FILE_ATTRIBUTES);
   // The user's start-up folder.
   EXPECT_FALSE(SpecialFolderPath(7).empty());
