@@ -7,7 +7,7 @@
 #include <optional>
 #include <set>
 
-#include "detect/path_text.h"
+#include "core/path_text.h"
 #include "remedy/file_utils.h"
 #include "winapi/process_snapshot.h"
 #include "winapi/unique_handle.h"
