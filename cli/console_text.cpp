@@ -1,9 +1,12 @@
 #include "cli/console_text.h"
 
+#include <algorithm>
+
 #ifdef _WIN32
+#include <windows.h>
+// After windows.h, which it needs.
 #include <io.h>
 #include <shellapi.h>
-#include <windows.h>
 
 #include "winapi/wide_text.h"
 #else
@@ -76,5 +79,12 @@ std::string ProgramFolder(const char* argv0) {
 bool IsTerminal(std::FILE* stream) { return isatty(fileno(stream)) != 0; }
 
 #endif
+
+Utf8Arguments::Utf8Arguments(int argc, char** argv)
+    : text_(CommandLineArguments(argc, argv)) {
+  pointers_.push_back(argc > 0 ? argv[0] : nullptr);
+  for (std::string& arg : text_) pointers_.push_back(arg.data());
+  pointers_.push_back(nullptr);
+}
 
 }  // namespace karvo::cli

@@ -14,6 +14,19 @@ namespace karvo::cli {
 // The program's arguments (without the program name), in UTF-8.
 std::vector<std::string> CommandLineArguments(int argc, char** argv);
 
+// argc/argv with the arguments in UTF-8, for tools written against main's
+// parameters (argv[0] stays as the system gave it).
+class Utf8Arguments {
+ public:
+  Utf8Arguments(int argc, char** argv);
+  int argc() const { return static_cast<int>(pointers_.size()) - 1; }
+  char** argv() { return pointers_.data(); }
+
+ private:
+  std::vector<std::string> text_;
+  std::vector<char*> pointers_;  // ends with a null pointer, as argv does
+};
+
 // Writes `text` to stdout or stderr.
 void WriteText(std::FILE* stream, std::string_view text);
 

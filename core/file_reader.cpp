@@ -36,7 +36,7 @@ FileStatus ReadFilePrefix(const std::string& path, size_t max_size, Bytes& out) 
 
 std::optional<FileStamp> FileStampOf(const std::string& path) {
   std::optional<PathInfo> info = StatPath(path);
-  if (!info || info->kind != PathKind::kRegular) return std::nullopt;
+  if (!info || info->kind != PathInfo::Kind::kRegular) return std::nullopt;
   return FileStamp{info->size, info->mtime_seconds, info->mtime_nanoseconds};
 }
 

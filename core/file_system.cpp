@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <cwchar>
 
 #ifdef _WIN32
 #include <direct.h>
@@ -61,9 +62,9 @@ int FdStat(int fd, StatBuffer* st) { return fstat(fd, st); }
 PathInfo InfoOf(const StatBuffer& st) {
   PathInfo info;
   const auto type = st.st_mode & S_IFMT;
-  info.kind = type == S_IFREG ? PathKind::kRegular
-              : type == S_IFDIR ? PathKind::kFolder
-                                : PathKind::kOther;
+  info.kind = type == S_IFREG ? PathInfo::Kind::kRegular
+              : type == S_IFDIR ? PathInfo::Kind::kFolder
+                                : PathInfo::Kind::kOther;
   info.size = static_cast<uint64_t>(st.st_size);
   info.mtime_seconds = static_cast<int64_t>(st.st_mtime);
 #if defined(__APPLE__)
@@ -120,7 +121,7 @@ std::optional<PathInfo> StatPath(const std::string& path) {
 
 std::optional<uint64_t> FileLength(const std::string& path) {
   std::optional<PathInfo> info = StatPath(path);
-  if (!info || info->kind != PathKind::kRegular) return std::nullopt;
+  if (!info || info->kind != PathInfo::Kind::kRegular) return std::nullopt;
   return info->size;
 }
 
@@ -128,7 +129,7 @@ bool FileExists(const std::string& path) { return FileLength(path).has_value(); 
 
 bool FolderExists(const std::string& path) {
   std::optional<PathInfo> info = StatPath(path);
-  return info && info->kind == PathKind::kFolder;
+  return info && info->kind == PathInfo::Kind::kFolder;
 }
 
 bool RemoveFile(const std::string& path, bool clear_read_only) {

@@ -22,10 +22,9 @@
 
 namespace karvo {
 
-enum class PathKind { kRegular, kFolder, kOther };
-
 struct PathInfo {
-  PathKind kind = PathKind::kOther;
+  enum class Kind { kRegular, kFolder, kOther };
+  Kind kind = Kind::kOther;
   uint64_t size = 0;
   int64_t mtime_seconds = 0;
   int64_t mtime_nanoseconds = 0;  // 0 where the system keeps whole seconds
