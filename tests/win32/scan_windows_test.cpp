@@ -30,6 +30,7 @@ const std::vector<std::string> kNames = {
 
 // A folder past MAX_PATH, made one level at a time.
 std::string DeepFolder(std::string folder, size_t at_least) {
+  EXPECT_TRUE(CreateFolder(folder)) << folder;
   const std::string step = "\xD0\xB2\xD0\xB8\xD1\x80\xD1\x83\xD1\x81-long-folder-name-0123456789";
   while (folder.size() < at_least) {
     folder += "\\" + step;
