@@ -4,6 +4,7 @@
 
 #include "core/checksum_text.h"
 #include "core/path_text.h"
+#include "detect/byte_patterns.h"
 #include "detect/checksum_detect.h"
 #include "detect/content_tests.h"
 #include "detect/crc32.h"

@@ -26,7 +26,6 @@
 
 #include "core/byte_reader.h"
 #include "detect/byte_pattern_stream.h"
-#include "detect/byte_patterns.h"
 #include "detect/checksum_tables.h"
 #include "detect/crc_list.h"
 #include "detect/signature_db.h"

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/checksum_text.h"
+#include "detect/byte_patterns.h"
 #include "detect/checksum_detect.h"
 #include "detect/icon_checksum.h"
 #include "detect/sample_key.h"

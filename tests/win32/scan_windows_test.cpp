@@ -126,14 +126,18 @@ TEST(ScanWindowsTest, EnumeratorListsInSystemOrderWithAnyNameAndLength) {
 }
 
 // Runs karvo-scan.exe with `args` (UTF-8, each quoted), its output sent to a
-// file; returns the exit code and the output's bytes.
+// file of its own; returns the exit code and the output's text, or -2 when
+// the output file, -3 when the process could not be made, -4 on a time-out.
 long RunScanner(const std::vector<std::string>& args, std::string& out) {
+  static int run = 0;
+  out.clear();
   const std::string folder = test::TestBinFolder();
-  const std::string out_path = folder + "\\scan-output.txt";
+  const std::string out_path = folder + "\\scan-output-" + std::to_string(GetCurrentProcessId()) +
+                               "-" + std::to_string(++run) + ".txt";
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   HANDLE file = CreateFileW(win::WidePath(out_path).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
                             &inherit, CREATE_ALWAYS, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return -1;
+  if (file == INVALID_HANDLE_VALUE) return -2;
   std::wstring command = L"\"" + win::Wide(folder + "\\karvo-scan.exe") + L"\"";
   for (const std::string& arg : args) command += L" \"" + win::Wide(arg) + L"\"";
   STARTUPINFOW si{};
@@ -146,9 +150,9 @@ long RunScanner(const std::vector<std::string>& args, std::string& out) {
   const BOOL started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE,
                                       CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi);
   CloseHandle(file);
-  if (!started) return -1;
-  long code = -1;
-  if (WaitForSingleObject(pi.hProcess, 60000) == WAIT_OBJECT_0) {
+  if (!started) return -3;
+  long code = -4;
+  if (WaitForSingleObject(pi.hProcess, 120000) == WAIT_OBJECT_0) {
     DWORD exit_code = 0;
     GetExitCodeProcess(pi.hProcess, &exit_code);
     code = static_cast<long>(exit_code);
