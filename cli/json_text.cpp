@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
-namespace karvo::scan {
+namespace karvo::cli {
 namespace {
 
 // Length of the well-formed UTF-8 sequence of at least two bytes at `i`, or 0.
@@ -74,4 +74,4 @@ std::string JsonQuote(std::string_view text) {
   return out;
 }
 
-}  // namespace karvo::scan
+}  // namespace karvo::cli

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace karvo::scan {
+namespace karvo::cli {
 
 // `text` as a quoted JSON string. Quotes, backslashes and control
 // characters are escaped; well-formed UTF-8 passes as it is. Paths are
@@ -13,4 +13,4 @@ namespace karvo::scan {
 // Latin-1), so the document stays valid JSON.
 std::string JsonQuote(std::string_view text);
 
-}  // namespace karvo::scan
+}  // namespace karvo::cli

@@ -2,44 +2,37 @@
 //
 //   karvo-scan [OPTIONS] PATH...
 //
-// Each file is read once into one reused buffer (files above --max-buffer
-// in pieces of that size) and every selected engine runs on those bytes.
-// Output follows the usual scanner convention: one line "PATH: THREAT FOUND"
-// per finding, then a summary; --json prints one JSON document instead.
-// Exit status: 0 nothing found, 1 threats found, 2 errors (also when threats
-// were found; they are still reported).
+// A thin program over the scan core: scan/ walks the folders and reads each
+// file once, detect/ judges the bytes; this file parses the arguments,
+// prints the findings and tells the outcome by its exit status. Output
+// follows the usual scanner convention: one line "PATH: THREAT FOUND" per
+// finding (sorted by path), then a summary; --json prints one JSON document
+// instead. Exit status: 0 nothing found, 1 threats found, 2 errors (also
+// when threats were found; they are still reported).
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <exception>
-#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#ifdef _WIN32
-#include <io.h>
-#include <windows.h>
-#else
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
-
-#include "cli/file_walk.h"
+#include "cli/console_text.h"
+#include "cli/engine_options.h"
 #include "cli/json_text.h"
-#include "cli/scan_engines.h"
 #include "core/file_bytes.h"
 #include "core/file_reader.h"
-#include "detect/byte_reader.h"
 #include "detect/checksum_tables.h"
+#include "detect/content_scanner.h"
 #include "detect/crc_list.h"
 #include "detect/signature_db.h"
 #include "quarantine/cls_qua.h"
+#include "scan/file_content_scan.h"
+#include "scan/folder_enumerator.h"
 
-namespace karvo::scan {
+namespace karvo::cli {
 namespace {
 
 constexpr int kExitClean = 0;
@@ -49,61 +42,39 @@ constexpr int kExitError = 2;
 constexpr const char* kDatabaseFileName = "Signature.KVOGuard";
 constexpr const char* kListFileName = "KARVO.dll";
 
+template <typename... Args>
+std::string Format(const char* format, Args... args) {
+  char buffer[512];
+  const int n = std::snprintf(buffer, sizeof buffer, format, args...);
+  return n < 0 ? std::string() : std::string(buffer, std::min<size_t>(static_cast<size_t>(n), sizeof buffer - 1));
+}
+
+void Out(std::string_view text) { WriteText(stdout, text); }
+void Err(std::string_view text) { WriteText(stderr, text); }
+
 int Usage(std::FILE* to, int status) {
-  std::fprintf(to,
-               "usage: karvo-scan [OPTIONS] PATH...\n"
-               "Scans files and folders (recursively) for threats.\n"
-               "\n"
-               "  --engines LIST     engines to run, comma-separated (default: all):\n"
-               "                     patterns, crclist, checksum, poskey, heuristic, eicar\n"
-               "  --db FILE          signature database (Signature.KVOGuard) for poskey\n"
-               "  --list FILE        checksum list (KARVO.dll) for crclist\n"
-               "                     (default for both: the file beside this program, if any)\n"
-               "  --json             print one JSON document instead of text\n"
-               "  --quarantine DIR   store each threat as a quarantine container in DIR,\n"
-               "                     then remove the original\n"
-               "  --max-buffer MIB   largest file held whole in memory (default 64);\n"
-               "                     larger files are read in pieces of that size\n"
-               "  --no-progress      no progress line on a terminal\n"
-               "\n"
-               "Exit status: 0 clean, 1 threats found, 2 errors.\n");
+  WriteText(to,
+            "usage: karvo-scan [OPTIONS] PATH...\n"
+            "Scans files and folders (recursively) for threats.\n"
+            "\n"
+            "  --engines LIST     engines to run, comma-separated (default: all):\n"
+            "                     patterns, crclist, checksum, poskey, heuristic, eicar\n"
+            "  --db FILE          signature database (Signature.KVOGuard) for poskey\n"
+            "  --list FILE        checksum list (KARVO.dll) for crclist\n"
+            "                     (default for both: the file beside this program, if any)\n"
+            "  --json             print one JSON document instead of text\n"
+            "  --quarantine DIR   store each threat as a quarantine container in DIR,\n"
+            "                     then remove the original\n"
+            "  --max-buffer MIB   largest file held whole in memory (default 64);\n"
+            "                     larger files are read in pieces of that size\n"
+            "  --no-progress      no progress line on a terminal\n"
+            "\n"
+            "Exit status: 0 clean, 1 threats found, 2 errors.\n");
   return status;
 }
 
-std::string ProgramFolder(const char* argv0) {
-  std::string path;
-#ifdef _WIN32
-  char buffer[MAX_PATH * 4];
-  DWORD n = GetModuleFileNameA(nullptr, buffer, sizeof buffer);
-  if (n > 0 && n < sizeof buffer) path.assign(buffer, n);
-#else
-  char buffer[4096];
-  ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  if (n > 0) path.assign(buffer, static_cast<size_t>(n));
-#endif
-  if (path.empty() && argv0) path = argv0;
-  size_t cut = path.find_last_of("/\\");
-  return cut == std::string::npos ? std::string(".") : path.substr(0, cut);
-}
-
-bool MakeFolder(const std::string& path) {
-#ifdef _WIN32
-  return CreateDirectoryA(path.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
-#else
-  return mkdir(path.c_str(), 0700) == 0 || errno == EEXIST;
-#endif
-}
-
-bool StderrIsTerminal() {
-#ifdef _WIN32
-  return _isatty(_fileno(stderr)) != 0;
-#else
-  return isatty(STDERR_FILENO) != 0;
-#endif
-}
-
 std::string BaseName(const std::string& path) {
-  size_t cut = path.find_last_of("/\\");
+  const size_t cut = path.find_last_of("/\\");
   return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
@@ -117,119 +88,86 @@ struct Options {
   std::vector<std::string> paths;
 };
 
-struct FindingRecord {
-  std::string path;
-  Finding finding;
-};
 struct ErrorRecord {
   std::string path, message;
 };
 struct QuarantineRecord {
-  std::string path, container, message;
+  std::string container, message;
   bool ok = false;
 };
+// One infected file: what the engines found and what became of it.
+struct FileReport {
+  std::string path;
+  std::vector<ContentFinding> findings;
+  std::optional<QuarantineRecord> quarantine;
+};
 
-class Scan final : public WalkSink {
+class ScanRun final : public scan::FolderVisitor {
  public:
-  Scan(const Options& options, const ScanData& data)
-      : options_(options), scanner_(data), start_(Clock::now()), last_progress_(start_) {
-    progress_ = options.progress && StderrIsTerminal();
+  ScanRun(const Options& options, const ContentScanData& data)
+      : options_(options),
+        scanner_(data),
+        file_scan_(scanner_, options.max_buffer),
+        start_(Clock::now()),
+        last_progress_(start_) {
+    progress_ = options.progress && IsTerminal(stderr);
   }
 
-  void OnFile(const std::string& path, bool top) override {
-    std::string error;
-    if (!source_.Open(path, !top, error)) {
-      if (error == "symbolic link not followed" || error == "not a regular file") {
-        OnSkipped(path, error);
-      } else {
-        OnError(path, "cannot open file: " + error);
-      }
-      return;
-    }
-    const uint64_t size = source_.size();
+  scan::Visit OnEntry(const scan::FolderEntry& entry) override {
+    if (entry.is_folder) return scan::Visit::kContinue;
     found_.clear();
-    bool failed = false;
-    uint64_t got_total = 0;
-    if (size <= options_.max_buffer) {
-      Reserve(static_cast<size_t>(size));
-      size_t got = source_.Read(buffer_.get(), static_cast<size_t>(size), failed);
-      got_total = got;
-      if (!failed) scanner_.ScanWhole(path, {buffer_.get(), got}, found_);
-      source_.Close();
-    } else {
-      Reserve(options_.max_buffer);
-      scanner_.Begin(path, size);
-      bool mz = false;
-      for (bool first = true;; first = false) {
-        size_t got = source_.Read(buffer_.get(), options_.max_buffer, failed);
-        if (failed) break;
-        if (first) mz = got >= 2 && buffer_[0] == 'M' && buffer_[1] == 'Z';
-        got_total += got;
-        scanner_.Feed({buffer_.get(), got});
-        if (got < options_.max_buffer) break;
-      }
-      source_.Close();
-      if (!failed) {
-        // Only the icon test of a large executable reads it again.
-        std::unique_ptr<FileByteReader> reader;
-        if (mz) reader = std::make_unique<FileByteReader>(path);
-        scanner_.Finish(reader && reader->IsOpen() ? reader.get() : nullptr, found_);
-      }
-    }
-    if (failed) {
-      OnError(path, "read error");
-      return;
+    // A name met in a folder is not followed if a link took its place.
+    const scan::FileScanResult result = file_scan_.Scan(entry.path, !entry.is_root, found_);
+    switch (result.outcome) {
+      case scan::FileScanOutcome::kSkipped:
+        OnSkipped(entry.path, result.message);
+        return scan::Visit::kContinue;
+      case scan::FileScanOutcome::kFailed:
+        OnError(entry.path, result.message);
+        return scan::Visit::kContinue;
+      case scan::FileScanOutcome::kScanned:
+        break;
     }
     ++files_;
-    bytes_ += got_total;
+    bytes_ += result.bytes;
     if (!found_.empty()) {
-      ++infected_files_;
-      for (Finding& f : found_) Report(path, std::move(f));
-      if (!options_.quarantine_dir.empty()) Quarantine(path);
+      FileReport report;
+      report.path = entry.path;
+      for (const ContentFinding& f : found_) ++engine_counts_[EngineIndex(f.engine)];
+      finding_count_ += found_.size();
+      report.findings = std::move(found_);
+      if (!options_.quarantine_dir.empty()) report.quarantine = Quarantine(entry.path);
+      reports_.push_back(std::move(report));
     }
     ShowProgress();
+    return scan::Visit::kContinue;
   }
 
   void OnError(const std::string& path, const std::string& message) override {
     ClearProgress();
-    if (!options_.json) std::fprintf(stderr, "karvo-scan: %s: %s\n", path.c_str(), message.c_str());
+    if (!options_.json) Err("karvo-scan: " + path + ": " + message + "\n");
     errors_.push_back({path, message});
   }
 
-  void OnSkipped(const std::string&, const std::string&) override { ++skipped_; }
+  void OnSkipped(const std::string&, std::string_view) override { ++skipped_; }
 
-  int Finish() {
+  int Finish(const std::string& engines_text) {
     ClearProgress();
     const double seconds = std::chrono::duration<double>(Clock::now() - start_).count();
+    // The walk goes in the file system's order; the report in path order.
+    std::sort(reports_.begin(), reports_.end(),
+              [](const FileReport& a, const FileReport& b) { return a.path < b.path; });
     if (options_.json) {
       PrintJson(seconds);
     } else {
-      PrintSummary(seconds);
+      PrintText(seconds, engines_text);
     }
     if (!errors_.empty()) return kExitError;
-    return findings_.empty() ? kExitClean : kExitFound;
+    return reports_.empty() ? kExitClean : kExitFound;
   }
 
  private:
   using Clock = std::chrono::steady_clock;
-
-  void Reserve(size_t size) {
-    if (size <= capacity_ && buffer_) return;
-    // Grows only: one allocation serves every smaller file after it. Not
-    // zero-filled, as every byte used is read first.
-    capacity_ = std::max({size, capacity_ * 2, size_t{1} << 20});
-    if (capacity_ > options_.max_buffer) capacity_ = std::max(size, options_.max_buffer);
-    buffer_.reset(new uint8_t[capacity_]);
-  }
-
-  void Report(const std::string& path, Finding finding) {
-    ++engine_counts_[EngineIndex(finding.engine)];
-    if (!options_.json) {
-      ClearProgress();
-      std::printf("%s: %s FOUND\n", path.c_str(), finding.threat.c_str());
-    }
-    findings_.push_back({path, std::move(finding)});
-  }
 
   static size_t EngineIndex(Engine engine) {
     for (size_t i = 0; i < std::size(kEngineOrder); ++i) {
@@ -239,7 +177,7 @@ class Scan final : public WalkSink {
   }
 
   std::string ContainerPath(const std::string& path) {
-    const std::string base = options_.quarantine_dir + DirectorySeparator() + BaseName(path);
+    const std::string base = options_.quarantine_dir + scan::PathSeparator() + BaseName(path);
     std::string candidate = base + ".qua";
     for (int n = 1; FileExists(candidate) && n < 100000; ++n) {
       candidate = base + "." + std::to_string(n) + ".qua";
@@ -249,9 +187,8 @@ class Scan final : public WalkSink {
 
   // The container is read back and decoded before the original goes: a
   // threat is removed only once its copy is known to restore it.
-  void Quarantine(const std::string& path) {
+  QuarantineRecord Quarantine(const std::string& path) {
     QuarantineRecord record;
-    record.path = path;
     record.container = ContainerPath(path);
     ClsQua qua;
     Bytes original, container;
@@ -261,23 +198,21 @@ class Scan final : public WalkSink {
                ReadWholeFile(record.container, container) != FileStatus::kOk) {
       record.message = "could not read the container back";
     } else {
-      QuaStatus status = qua.DecodeByte(container);
+      const QuaStatus status = qua.DecodeByte(container);
       if ((status != QuaStatus::kOk && status != QuaStatus::kStored) || container != original) {
         record.message = "the container does not restore the file";
-      } else if (std::remove(path.c_str()) != 0) {
-        record.message = std::string("container written, original not removed: ") +
-                         std::strerror(errno);
+      } else if (!RemoveFile(path)) {
+        record.message = "container written, original not removed";
       } else {
         record.ok = true;
       }
     }
-    if (!record.ok) {
+    if (record.ok) {
+      ++quarantined_;
+    } else {
       OnError(path, "quarantine failed: " + record.message);
-    } else if (!options_.json) {
-      std::printf("%s: moved to '%s'\n", path.c_str(), record.container.c_str());
     }
-    quarantined_ += record.ok ? 1 : 0;
-    quarantine_.push_back(std::move(record));
+    return record;
   }
 
   void ShowProgress() {
@@ -288,16 +223,14 @@ class Scan final : public WalkSink {
       return;
     }
     last_progress_ = now;
-    std::fprintf(stderr, "\rScanning: %llu files, %.1f MiB, %zu findings   ",
-                 static_cast<unsigned long long>(files_), bytes_ / 1048576.0, findings_.size());
-    std::fflush(stderr);
+    Err(Format("\rScanning: %llu files, %.1f MiB, %zu findings   ",
+               static_cast<unsigned long long>(files_), bytes_ / 1048576.0, finding_count_));
     progress_shown_ = true;
   }
 
   void ClearProgress() {
     if (!progress_shown_) return;
-    std::fprintf(stderr, "\r%79s\r", "");
-    std::fflush(stderr);
+    Err(Format("\r%79s\r", ""));
     progress_shown_ = false;
   }
 
@@ -311,31 +244,42 @@ class Scan final : public WalkSink {
     return text.empty() ? text : text + ")";
   }
 
-  void PrintSummary(double seconds) const {
-    std::printf("\n----------- SCAN SUMMARY -----------\n");
-    std::printf("Engines: %s\n", engines_text_.c_str());
-    std::printf("Scanned files: %llu\n", static_cast<unsigned long long>(files_));
-    std::printf("Infected files: %llu\n", static_cast<unsigned long long>(infected_files_));
-    std::printf("Findings: %zu%s\n", findings_.size(), EngineSummary().c_str());
-    if (!options_.quarantine_dir.empty()) std::printf("Quarantined: %zu\n", quarantined_);
-    std::printf("Errors: %zu\n", errors_.size());
-    if (skipped_) std::printf("Skipped (links, devices): %zu\n", skipped_);
-    std::printf("Data scanned: %.2f MiB (%llu bytes)\n", bytes_ / 1048576.0,
-                static_cast<unsigned long long>(bytes_));
-    std::printf("Time: %.3f sec (%.1f MiB/s)\n", seconds,
-                seconds > 0 ? bytes_ / 1048576.0 / seconds : 0.0);
+  void PrintText(double seconds, const std::string& engines_text) const {
+    std::string out;
+    for (const FileReport& r : reports_) {
+      for (const ContentFinding& f : r.findings) out += r.path + ": " + f.threat + " FOUND\n";
+      if (r.quarantine && r.quarantine->ok) {
+        out += r.path + ": moved to '" + r.quarantine->container + "'\n";
+      }
+    }
+    out += "\n----------- SCAN SUMMARY -----------\n";
+    out += "Engines: " + engines_text + "\n";
+    out += Format("Scanned files: %llu\n", static_cast<unsigned long long>(files_));
+    out += Format("Infected files: %zu\n", reports_.size());
+    out += Format("Findings: %zu", finding_count_) + EngineSummary() + "\n";
+    if (!options_.quarantine_dir.empty()) out += Format("Quarantined: %zu\n", quarantined_);
+    out += Format("Errors: %zu\n", errors_.size());
+    if (skipped_) out += Format("Skipped (links, devices): %zu\n", skipped_);
+    out += Format("Data scanned: %.2f MiB (%llu bytes)\n", bytes_ / 1048576.0,
+                  static_cast<unsigned long long>(bytes_));
+    out += Format("Time: %.3f sec (%.1f MiB/s)\n", seconds,
+                  seconds > 0 ? bytes_ / 1048576.0 / seconds : 0.0);
+    Out(out);
   }
 
   void PrintJson(double seconds) const {
     std::string out = "{\n  \"findings\": [";
-    for (size_t i = 0; i < findings_.size(); ++i) {
-      const FindingRecord& r = findings_[i];
-      out += i ? ",\n    " : "\n    ";
-      out += "{\"path\": " + JsonQuote(r.path) + ", \"threat\": " + JsonQuote(r.finding.threat) +
-             ", \"engine\": " + JsonQuote(EngineName(r.finding.engine)) +
-             ", \"detail\": " + JsonQuote(r.finding.detail) + "}";
+    bool first = true;
+    for (const FileReport& r : reports_) {
+      for (const ContentFinding& f : r.findings) {
+        out += first ? "\n    " : ",\n    ";
+        first = false;
+        out += "{\"path\": " + JsonQuote(r.path) + ", \"threat\": " + JsonQuote(f.threat) +
+               ", \"engine\": " + JsonQuote(EngineName(f.engine)) +
+               ", \"detail\": " + JsonQuote(f.detail) + "}";
+      }
     }
-    out += findings_.empty() ? "],\n" : "\n  ],\n";
+    out += first ? "],\n" : "\n  ],\n";
     out += "  \"errors\": [";
     for (size_t i = 0; i < errors_.size(); ++i) {
       out += i ? ",\n    " : "\n    ";
@@ -345,24 +289,25 @@ class Scan final : public WalkSink {
     out += errors_.empty() ? "],\n" : "\n  ],\n";
     if (!options_.quarantine_dir.empty()) {
       out += "  \"quarantine\": [";
-      for (size_t i = 0; i < quarantine_.size(); ++i) {
-        const QuarantineRecord& q = quarantine_[i];
-        out += i ? ",\n    " : "\n    ";
-        out += "{\"path\": " + JsonQuote(q.path) + ", \"container\": " + JsonQuote(q.container) +
+      first = true;
+      for (const FileReport& r : reports_) {
+        if (!r.quarantine) continue;
+        const QuarantineRecord& q = *r.quarantine;
+        out += first ? "\n    " : ",\n    ";
+        first = false;
+        out += "{\"path\": " + JsonQuote(r.path) + ", \"container\": " + JsonQuote(q.container) +
                ", \"ok\": " + (q.ok ? "true" : "false") +
                (q.ok ? std::string() : ", \"message\": " + JsonQuote(q.message)) + "}";
       }
-      out += quarantine_.empty() ? "],\n" : "\n  ],\n";
+      out += first ? "],\n" : "\n  ],\n";
     }
-    char numbers[256];
-    std::snprintf(numbers, sizeof numbers,
-                  "\"files\": %llu, \"bytes\": %llu, \"seconds\": %.6f, \"infected_files\": %llu, "
+    out += "  \"summary\": {" +
+           Format("\"files\": %llu, \"bytes\": %llu, \"seconds\": %.6f, \"infected_files\": %zu, "
                   "\"findings\": %zu, \"errors\": %zu, \"skipped\": %zu",
                   static_cast<unsigned long long>(files_), static_cast<unsigned long long>(bytes_),
-                  seconds, static_cast<unsigned long long>(infected_files_), findings_.size(),
-                  errors_.size(), skipped_);
-    out += "  \"summary\": {" + std::string(numbers) + ", \"engines\": [";
-    bool first = true;
+                  seconds, reports_.size(), finding_count_, errors_.size(), skipped_) +
+           ", \"engines\": [";
+    first = true;
     for (Engine e : kEngineOrder) {
       if (!(options_.engines & e)) continue;
       out += first ? "" : ", ";
@@ -370,42 +315,37 @@ class Scan final : public WalkSink {
       first = false;
     }
     out += "]}\n}\n";
-    std::fwrite(out.data(), 1, out.size(), stdout);
+    Out(out);
   }
 
- public:
-  std::string engines_text_;
-
- private:
   const Options& options_;
   ContentScanner scanner_;
-  FileSource source_;
-  std::unique_ptr<uint8_t[]> buffer_;
-  size_t capacity_ = 0;
-  std::vector<Finding> found_;
-  std::vector<FindingRecord> findings_;
+  scan::FileContentScan file_scan_;
+  std::vector<ContentFinding> found_;
+  std::vector<FileReport> reports_;
   std::vector<ErrorRecord> errors_;
-  std::vector<QuarantineRecord> quarantine_;
   size_t engine_counts_[std::size(kEngineOrder)] = {};
-  uint64_t files_ = 0, bytes_ = 0, infected_files_ = 0;
-  size_t skipped_ = 0, quarantined_ = 0;
+  uint64_t files_ = 0, bytes_ = 0;
+  size_t finding_count_ = 0, skipped_ = 0, quarantined_ = 0;
   Clock::time_point start_, last_progress_;
   bool progress_ = false, progress_shown_ = false;
 };
 
-bool ParseArguments(int argc, char** argv, Options& options, int& status) {
+bool ParseArguments(const std::vector<std::string>& args, const char* argv0, Options& options,
+                    int& status) {
   bool db_set = false, list_set = false;
-  for (int i = 1; i < argc; ++i) {
-    std::string_view arg = argv[i];
-    auto value = [&](const char* what) -> const char* {
-      if (i + 1 >= argc) {
-        std::fprintf(stderr, "karvo-scan: %s needs %s\n", argv[i], what);
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    auto value = [&](const char* what) -> const std::string* {
+      if (i + 1 >= args.size()) {
+        Err("karvo-scan: " + arg + " needs " + what + "\n");
         return nullptr;
       }
-      return argv[++i];
+      return &args[++i];
     };
     if (arg == "--") {
-      for (++i; i < argc; ++i) options.paths.push_back(argv[i]);
+      options.paths.insert(options.paths.end(), args.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                           args.end());
       break;
     } else if (arg == "-h" || arg == "--help") {
       status = Usage(stdout, kExitClean);
@@ -415,47 +355,47 @@ bool ParseArguments(int argc, char** argv, Options& options, int& status) {
     } else if (arg == "--no-progress") {
       options.progress = false;
     } else if (arg == "--engines") {
-      const char* list = value("a list of engines");
+      const std::string* list = value("a list of engines");
       std::string error;
-      if (!list || !ParseEngineList(list, options.engines, error)) {
-        if (list) std::fprintf(stderr, "karvo-scan: %s\n", error.c_str());
+      if (!list || !ParseEngineList(*list, options.engines, error)) {
+        if (list) Err("karvo-scan: " + error + "\n");
         status = kExitError;
         return false;
       }
     } else if (arg == "--db" || arg == "--list" || arg == "--quarantine") {
-      const char* path = value(arg == "--quarantine" ? "a folder" : "a file");
+      const std::string* path = value(arg == "--quarantine" ? "a folder" : "a file");
       if (!path) {
         status = kExitError;
         return false;
       }
-      if (arg == "--db") options.db_path = path, db_set = true;
-      if (arg == "--list") options.list_path = path, list_set = true;
-      if (arg == "--quarantine") options.quarantine_dir = path;
+      if (arg == "--db") options.db_path = *path, db_set = true;
+      if (arg == "--list") options.list_path = *path, list_set = true;
+      if (arg == "--quarantine") options.quarantine_dir = *path;
     } else if (arg == "--max-buffer") {
-      const char* text = value("a size in MiB");
+      const std::string* text = value("a size in MiB");
       char* end = nullptr;
-      unsigned long mib = text ? std::strtoul(text, &end, 10) : 0;
-      if (!text || *end != 0 || mib < 1 || mib > 1024) {
-        std::fprintf(stderr, "karvo-scan: --max-buffer takes 1 to 1024 (MiB)\n");
+      const unsigned long mib = text ? std::strtoul(text->c_str(), &end, 10) : 0;
+      if (!text || text->empty() || *end != 0 || mib < 1 || mib > 1024) {
+        Err("karvo-scan: --max-buffer takes 1 to 1024 (MiB)\n");
         status = kExitError;
         return false;
       }
       options.max_buffer = static_cast<size_t>(mib) << 20;
     } else if (arg.size() > 1 && arg[0] == '-') {
-      std::fprintf(stderr, "karvo-scan: unknown option %s\n", argv[i]);
+      Err("karvo-scan: unknown option " + arg + "\n");
       status = Usage(stderr, kExitError);
       return false;
     } else {
-      options.paths.push_back(argv[i]);
+      options.paths.push_back(arg);
     }
   }
   if (options.paths.empty()) {
     status = Usage(stderr, kExitError);
     return false;
   }
-  const std::string folder = ProgramFolder(argc > 0 ? argv[0] : nullptr);
-  const std::string beside_db = folder + DirectorySeparator() + kDatabaseFileName;
-  const std::string beside_list = folder + DirectorySeparator() + kListFileName;
+  const std::string folder = ProgramFolder(argv0);
+  const std::string beside_db = folder + scan::PathSeparator() + kDatabaseFileName;
+  const std::string beside_list = folder + scan::PathSeparator() + kListFileName;
   if (!db_set && FileExists(beside_db)) options.db_path = beside_db;
   if (!list_set && FileExists(beside_list)) options.list_path = beside_list;
   return true;
@@ -464,24 +404,19 @@ bool ParseArguments(int argc, char** argv, Options& options, int& status) {
 int Run(int argc, char** argv) {
   Options options;
   int status = kExitClean;
-  if (!ParseArguments(argc, argv, options, status)) return status;
+  if (!ParseArguments(CommandLineArguments(argc, argv), argc > 0 ? argv[0] : nullptr, options,
+                      status)) {
+    return status;
+  }
 
-  ScanData data;
+  ContentScanData data;
   data.engines = options.engines;
-  std::string engines_text;
-  auto add_engine_text = [&](Engine e, const char* note) {
-    if (!(options.engines & e)) return;
-    if (!engines_text.empty()) engines_text += ", ";
-    engines_text += EngineName(e);
-    if (note) engines_text += note;
-  };
-
   std::vector<ErrorRecord> setup_errors;
   SignatureDatabase database;
-  if ((options.engines & kPosKey) && !options.db_path.empty()) {
+  if ((options.engines & kEnginePosKey) && !options.db_path.empty()) {
     SignatureLoadResult loaded = LoadSignatureDatabase(options.db_path);
     if (loaded.error_number == kSigFileNotFound) {
-      std::fprintf(stderr, "karvo-scan: %s: no such file\n", options.db_path.c_str());
+      Err("karvo-scan: " + options.db_path + ": no such file\n");
       return kExitError;
     }
     if (!loaded.ok()) {
@@ -495,12 +430,11 @@ int Run(int argc, char** argv) {
     data.database = &database;
   }
   CrcList list;
-  if ((options.engines & kCrcList) && !options.list_path.empty()) {
-    std::optional<uint64_t> length = FileLength(options.list_path);
+  if ((options.engines & kEngineCrcList) && !options.list_path.empty()) {
+    const std::optional<uint64_t> length = FileLength(options.list_path);
     Bytes text;
     if (!length || ReadFilePrefix(options.list_path, kCrcListMaxBytes, text) != FileStatus::kOk) {
-      std::fprintf(stderr, "karvo-scan: %s: cannot read the checksum list\n",
-                   options.list_path.c_str());
+      Err("karvo-scan: " + options.list_path + ": cannot read the checksum list\n");
       return kExitError;
     }
     if (*length > kCrcListMaxBytes) {
@@ -508,47 +442,49 @@ int Run(int argc, char** argv) {
       size_t end = text.size();
       while (end > 0 && text[end - 1] != '\n' && text[end - 1] != '\r') --end;
       text.resize(end);
-      std::fprintf(stderr, "karvo-scan: %s: list larger than %zu bytes, read only that far\n",
-                   options.list_path.c_str(), kCrcListMaxBytes);
+      Err("karvo-scan: " + options.list_path +
+          Format(": list larger than %zu bytes, read only that far\n", kCrcListMaxBytes));
     }
     list = CrcList::Parse({reinterpret_cast<const char*>(text.data()), text.size()});
     data.crc_list = &list;
   }
-  if (options.engines & kChecksum) {
+  if (options.engines & kEngineChecksum) {
     LoadChecksumTables();
     data.checksum_tables = &LoadedChecksumTables();
   }
-  add_engine_text(kPatterns, nullptr);
-  add_engine_text(kCrcList, data.crc_list ? nullptr : " (no list: --list)");
-  add_engine_text(kChecksum, nullptr);
-  add_engine_text(kPosKey, data.database ? nullptr : " (no database: --db)");
-  add_engine_text(kHeuristic, nullptr);
-  add_engine_text(kEicar, nullptr);
+  std::string engines_text;
+  for (Engine e : kEngineOrder) {
+    if (!(options.engines & e)) continue;
+    if (!engines_text.empty()) engines_text += ", ";
+    engines_text += EngineName(e);
+    if (e == kEngineCrcList && !data.crc_list) engines_text += " (no list: --list)";
+    if (e == kEnginePosKey && !data.database) engines_text += " (no database: --db)";
+  }
 
-  FolderSet skip;
+  scan::FolderSet left_out;
   if (!options.quarantine_dir.empty()) {
-    if (!MakeFolder(options.quarantine_dir) || !skip.Add(options.quarantine_dir)) {
-      std::fprintf(stderr, "karvo-scan: %s: cannot create the quarantine folder\n",
-                   options.quarantine_dir.c_str());
+    if (!CreateFolder(options.quarantine_dir) || !left_out.Add(options.quarantine_dir)) {
+      Err("karvo-scan: " + options.quarantine_dir + ": cannot create the quarantine folder\n");
       return kExitError;
     }
   }
 
-  Scan scan(options, data);
-  scan.engines_text_ = engines_text;
-  for (const ErrorRecord& e : setup_errors) scan.OnError(e.path, e.message);
-  for (const std::string& path : options.paths) WalkPath(path, scan, &skip);
-  return scan.Finish();
+  ScanRun run(options, data);
+  for (const ErrorRecord& e : setup_errors) run.OnError(e.path, e.message);
+  scan::WalkOptions walk;
+  walk.left_out = &left_out;
+  for (const std::string& path : options.paths) scan::Walk(path, walk, run);
+  return run.Finish(engines_text);
 }
 
 }  // namespace
-}  // namespace karvo::scan
+}  // namespace karvo::cli
 
 int main(int argc, char** argv) {
   try {
-    return karvo::scan::Run(argc, argv);
+    return karvo::cli::Run(argc, argv);
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "karvo-scan: %s\n", e.what());
+    karvo::cli::WriteText(stderr, std::string("karvo-scan: ") + e.what() + "\n");
     return 2;
   }
 }

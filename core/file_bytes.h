@@ -1,15 +1,12 @@
-// Whole-file reads and writes for the portable core.
-//
-// Paths are narrow strings handed to the C runtime as they are: on Windows
-// that is the ANSI code page, the same reading the program's *A API calls
-// give a path; on Linux they are plain bytes. (std::filesystem is avoided on
-// purpose: its mingw implementation imports functions Windows XP lacks.)
+// Whole-file reads and writes for the portable core. Paths are UTF-8
+// (core/file_system.h tells how they reach the system).
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
+
+#include "core/file_system.h"
 
 namespace karvo {
 
@@ -27,11 +24,6 @@ enum class FileStatus {
 // `max_size` bytes are refused with kTooLarge without reading them.
 FileStatus ReadWholeFile(const std::string& path, Bytes& out,
                          uint64_t max_size = UINT64_MAX);
-
-// The length of a regular file, or nothing when it is missing or unreadable.
-std::optional<uint64_t> FileLength(const std::string& path);
-
-bool FileExists(const std::string& path);
 
 // Writes `data` as the complete new content of `path` (created or truncated).
 // On a failed write the partial file is removed, so the destination never

@@ -1,44 +1,19 @@
 #include "core/file_reader.h"
 
-#include <sys/stat.h>
-
 namespace karvo {
-namespace {
 
-#ifdef _WIN32
-using StatBuffer = struct _stati64;
-int StatPath(const std::string& path, StatBuffer* st) {
-  return _stati64(path.c_str(), st);
-}
-#else
-using StatBuffer = struct stat;
-int StatPath(const std::string& path, StatBuffer* st) {
-  return stat(path.c_str(), st);
-}
-#endif
-
-bool StatRegular(const std::string& path, StatBuffer* st) {
-  return StatPath(path, st) == 0 && (st->st_mode & S_IFMT) == S_IFREG;
-}
-
-}  // namespace
-
-FileReader::FileReader(const std::string& path) {
-  StatBuffer st{};
-  if (!StatRegular(path, &st)) return;  // kMissing
-  file_ = std::fopen(path.c_str(), "rb");
-  status_ = file_ != nullptr ? FileStatus::kOk : FileStatus::kUnreadable;
-}
-
-FileReader::~FileReader() {
-  if (file_ != nullptr) std::fclose(file_);
-}
-
-size_t FileReader::Read(uint8_t* out, size_t size) {
-  if (file_ == nullptr || failed_ || size == 0) return 0;
-  size_t got = std::fread(out, 1, size, file_);
-  if (got < size && std::ferror(file_)) failed_ = true;
-  return got;
+FileStatus FileReader::status() const {
+  switch (open_result_) {
+    case OpenResult::kOk:
+      return FileStatus::kOk;
+    case OpenResult::kMissing:
+    case OpenResult::kNotRegular:
+      return FileStatus::kMissing;
+    case OpenResult::kLink:
+    case OpenResult::kUnreadable:
+      break;
+  }
+  return FileStatus::kUnreadable;
 }
 
 FileStatus ReadFilePrefix(const std::string& path, size_t max_size, Bytes& out) {
@@ -60,17 +35,9 @@ FileStatus ReadFilePrefix(const std::string& path, size_t max_size, Bytes& out) 
 }
 
 std::optional<FileStamp> FileStampOf(const std::string& path) {
-  StatBuffer st{};
-  if (!StatRegular(path, &st)) return std::nullopt;
-  FileStamp stamp;
-  stamp.size = static_cast<uint64_t>(st.st_size);
-  stamp.mtime_seconds = static_cast<int64_t>(st.st_mtime);
-#if defined(__APPLE__)
-  stamp.mtime_nanoseconds = st.st_mtimespec.tv_nsec;
-#elif !defined(_WIN32)
-  stamp.mtime_nanoseconds = st.st_mtim.tv_nsec;
-#endif
-  return stamp;
+  std::optional<PathInfo> info = StatPath(path);
+  if (!info || info->kind != PathInfo::Kind::kRegular) return std::nullopt;
+  return FileStamp{info->size, info->mtime_seconds, info->mtime_nanoseconds};
 }
 
 }  // namespace karvo

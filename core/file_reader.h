@@ -1,41 +1,52 @@
-// Bounded, sequential file reads for engines that must not hold a whole
-// (possibly huge, possibly hostile) file in memory, and the stamp that tells
-// whether a file changed since it was last read.
-//
-// Paths are handled exactly as in core/file_bytes.h (narrow strings handed to
-// the C runtime; no std::filesystem).
+// Bounded, sequential file reads for engines and scanners that must not hold
+// a whole (possibly huge, possibly hostile) file in memory, and the stamp
+// that tells whether a file changed since it was last read. Paths are UTF-8
+// (core/file_system.h).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <optional>
 #include <string>
 
 #include "core/file_bytes.h"
+#include "core/file_system.h"
 
 namespace karvo {
 
 // Reads a regular file front to back in pieces of the caller's choosing.
 class FileReader {
  public:
-  explicit FileReader(const std::string& path);
-  ~FileReader();
-  FileReader(const FileReader&) = delete;
-  FileReader& operator=(const FileReader&) = delete;
+  using Links = ReadOnlyFile::Links;
+  using OpenResult = ReadOnlyFile::Result;
 
-  // kOk once the file is open; kMissing or kUnreadable otherwise.
-  FileStatus status() const { return status_; }
+  FileReader() = default;
+  explicit FileReader(const std::string& path, Links links = Links::kFollow) {
+    Open(path, links);
+  }
+
+  // With Links::kRefuse a symbolic link is not followed (a walk met the name
+  // as a file); what went wrong is in error().
+  OpenResult Open(const std::string& path, Links links = Links::kFollow) {
+    open_result_ = file_.Open(path, links);
+    return open_result_;
+  }
+  // kOk once the file is open; kMissing (also not a regular file) or
+  // kUnreadable otherwise.
+  FileStatus status() const;
+  const std::string& error() const { return file_.error(); }
+  // The size when opened.
+  uint64_t size() const { return file_.size(); }
 
   // Fills up to `size` bytes and returns how many were read: fewer than
   // `size` only at the end of the file or after a read error (failed()).
-  size_t Read(uint8_t* out, size_t size);
-  bool failed() const { return failed_; }
+  size_t Read(uint8_t* out, size_t size) { return file_.Read(out, size); }
+  bool failed() const { return file_.failed(); }
+  void Close() { file_.Close(); }
 
  private:
-  std::FILE* file_ = nullptr;
-  FileStatus status_ = FileStatus::kMissing;
-  bool failed_ = false;
+  ReadOnlyFile file_;
+  OpenResult open_result_ = OpenResult::kMissing;
 };
 
 // Reads at most `max_size` bytes from the start of the file into `out`.

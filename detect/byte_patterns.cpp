@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/file_reader.h"
+#include "detect/byte_pattern_stream.h"
 
 namespace karvo {
 namespace {
@@ -57,12 +58,6 @@ const CompiledTable& Table() {
   return table;
 }
 
-BytePatternMatch MatchOf(size_t set_index) {
-  if (set_index == BytePatternSet::kNone) return {};
-  const Entry& e = Table().entries[set_index];
-  return {e.name, e.declared_size, e.index};
-}
-
 constexpr size_t kReadPiece = size_t{1} << 20;
 
 }  // namespace
@@ -87,28 +82,15 @@ std::string HexToBytes(std::string_view hex) {
 size_t FirstPatternInFile(const std::string& path, const BytePatternSet& set) {
   FileReader reader(path);
   if (reader.status() != FileStatus::kOk) return BytePatternSet::kNone;
-  // Each piece is searched together with the tail of the previous one, so a
-  // pattern that straddles two pieces is still seen whole.
-  const size_t keep = set.max_length() > 0 ? set.max_length() - 1 : 0;
-  std::vector<uint8_t> buffer(keep + kReadPiece);
-  size_t kept = 0;
-  size_t best = BytePatternSet::kNone;
-  size_t limit = set.size();
+  BytePatternStream stream(set);
+  std::vector<uint8_t> buffer(kReadPiece);
   for (;;) {
-    size_t got = reader.Read(buffer.data() + kept, kReadPiece);
+    const size_t got = reader.Read(buffer.data(), buffer.size());
     if (reader.failed()) return BytePatternSet::kNone;
-    size_t total = kept + got;
-    size_t j = set.FirstPresentBelow({buffer.data(), total}, limit);
-    if (j != BytePatternSet::kNone) {
-      best = limit = j;
-      if (limit == 0) break;
-    }
-    if (got < kReadPiece) break;
-    kept = total < keep ? total : keep;
-    std::copy(buffer.begin() + static_cast<std::ptrdiff_t>(total - kept),
-              buffer.begin() + static_cast<std::ptrdiff_t>(total), buffer.begin());
+    stream.Feed({buffer.data(), got});
+    if (got < buffer.size() || stream.settled()) break;
   }
-  return best;
+  return stream.first();
 }
 
 std::string FileContainsBytes(const std::string& path, std::string_view bytes,
@@ -122,12 +104,20 @@ bool BufferContainsBytes(std::span<const uint8_t> data, std::string_view bytes) 
   return set.FirstPresent(data) == 0;
 }
 
+const BytePatternSet& BytePatternSignatureSet() { return Table().set; }
+
+BytePatternMatch BytePatternMatchOf(size_t set_index) {
+  if (set_index >= Table().entries.size()) return {};
+  const Entry& e = Table().entries[set_index];
+  return {e.name, e.declared_size, e.index};
+}
+
 BytePatternMatch MatchBytePatterns(const std::string& path) {
-  return MatchOf(FirstPatternInFile(path, Table().set));
+  return BytePatternMatchOf(FirstPatternInFile(path, Table().set));
 }
 
 BytePatternMatch MatchBytePatternsInBuffer(std::span<const uint8_t> data) {
-  return MatchOf(Table().set.FirstPresent(data));
+  return BytePatternMatchOf(Table().set.FirstPresent(data));
 }
 
 std::string BytePatternThreatText(const BytePatternMatch& match, uint64_t file_length) {

@@ -54,6 +54,12 @@ BytePatternMatch MatchBytePatterns(const std::string& path);
 // The same over bytes already in memory (a scanner that read the file once).
 BytePatternMatch MatchBytePatternsInBuffer(std::span<const uint8_t> data);
 
+// The table's patterns that can match, compiled once, in table order, for a
+// search of a file read in pieces (detect/byte_pattern_stream.h); its
+// answer, a set index, turns into the match with BytePatternMatchOf.
+const BytePatternSet& BytePatternSignatureSet();
+BytePatternMatch BytePatternMatchOf(size_t set_index);
+
 // "Infected File by " + name when the declared size is smaller than the
 // file's actual length (an infected host), else "Detected".
 std::string BytePatternThreatText(const BytePatternMatch& match, uint64_t file_length);

@@ -25,7 +25,7 @@
 #include <functional>
 #include <string>
 
-#include "detect/byte_reader.h"
+#include "core/byte_reader.h"
 #include "detect/checksum_tables.h"
 
 namespace karvo {

@@ -37,4 +37,17 @@ bool HasWord(std::string_view sample, std::string_view word) {
   return !word.empty() && Contains(sample, word);
 }
 
+ShortcutExploit ShortcutCheckVerdict(std::string_view sample) {
+  if (sample.empty() || sample[0] != 'L') return ShortcutExploit::kNone;
+  if (HasShortcutExploitA(sample)) return ShortcutExploit::kA;
+  if (HasShortcutExploitB(sample)) return ShortcutExploit::kB;
+  return ShortcutExploit::kNone;
+}
+
+bool WordCheckFinds(std::string_view sample, std::string_view word) {
+  if (sample.empty()) return false;
+  const auto first = static_cast<unsigned char>(sample[0]);
+  return first != 0 && first != 184 && HasWord(sample, word);
+}
+
 }  // namespace karvo

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/checksum_text.h"
-#include "detect/path_text.h"
+#include "core/path_text.h"
 #include "detect/round_half_even.h"
 
 namespace karvo {

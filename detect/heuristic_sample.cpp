@@ -10,7 +10,7 @@
 
 #include "core/file_bytes.h"
 #include "core/file_reader.h"
-#include "detect/path_text.h"
+#include "core/path_text.h"
 #include "detect/round_half_even.h"
 
 namespace karvo {

@@ -1,13 +1,7 @@
 #include "detect/icon_checksum.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <vector>
-
-#ifdef _WIN32
-#include <io.h>
-#include <sys/stat.h>
-#endif
 
 #include "core/file_bytes.h"
 #include "detect/pe_icon.h"
@@ -19,12 +13,7 @@ namespace {
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 // Clears a read-only attribute first: the picture must not outlive the test.
-void RemovePictureFile(const std::string& path) {
-#ifdef _WIN32
-  _chmod(path.c_str(), _S_IREAD | _S_IWRITE);
-#endif
-  std::remove(path.c_str());
-}
+void RemovePictureFile(const std::string& path) { RemoveFile(path, /*clear_read_only=*/true); }
 
 // The picture file's bytes; nothing when the file has no drawable icon.
 std::optional<std::vector<uint8_t>> PictureBytes(const ByteReader& input) {

@@ -18,7 +18,7 @@
 #include <optional>
 #include <string>
 
-#include "detect/byte_reader.h"
+#include "core/byte_reader.h"
 #include "detect/icon_picture.h"
 
 namespace karvo {

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "detect/path_text.h"
+#include "core/path_text.h"
 
 namespace karvo {
 namespace {

@@ -1,6 +1,6 @@
 #include "detect/own_files.h"
 
-#include "detect/path_text.h"
+#include "core/path_text.h"
 
 namespace karvo {
 namespace {

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "detect/byte_reader.h"
+#include "core/byte_reader.h"
 #include "detect/icon_image.h"
 
 namespace karvo {

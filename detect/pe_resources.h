@@ -27,7 +27,7 @@
 #include <optional>
 #include <vector>
 
-#include "detect/byte_reader.h"
+#include "core/byte_reader.h"
 
 namespace karvo {
 

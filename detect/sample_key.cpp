@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/checksum_text.h"
-#include "detect/byte_reader.h"
+#include "core/byte_reader.h"
 
 namespace karvo {
 

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string>
 
-#include "detect/byte_reader.h"
+#include "core/byte_reader.h"
 
 namespace karvo {
 

@@ -4,7 +4,7 @@
 #include <initializer_list>
 
 #include "detect/name_rules.h"
-#include "detect/path_text.h"
+#include "core/path_text.h"
 
 namespace karvo {
 

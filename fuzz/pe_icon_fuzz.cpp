@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <span>
 
-#include "detect/byte_reader.h"
+#include "core/byte_reader.h"
 #include "detect/icon_checksum.h"
 #include "detect/icon_image.h"
 #include "detect/icon_picture.h"

@@ -1,6 +1,6 @@
 #include "remedy/critical_processes.h"
 
-#include "detect/path_text.h"
+#include "core/path_text.h"
 
 namespace karvo {
 namespace {

@@ -1,6 +1,6 @@
 #include "remedy/hygiene_rules.h"
 
-#include "detect/path_text.h"
+#include "core/path_text.h"
 
 namespace karvo {
 namespace {

@@ -7,7 +7,7 @@
 #include <optional>
 #include <set>
 
-#include "detect/path_text.h"
+#include "core/path_text.h"
 #include "remedy/critical_processes.h"
 #include "remedy/file_utils.h"
 #include "remedy/guarded_process.h"

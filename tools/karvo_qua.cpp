@@ -10,6 +10,7 @@
 #include <exception>
 #include <string>
 
+#include "cli/console_text.h"
 #include "core/file_bytes.h"
 #include "quarantine/cls_qua.h"
 
@@ -76,7 +77,9 @@ int Run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   try {
-    return Run(argc, argv);
+    // Paths are UTF-8 inside; on Windows they come from the UTF-16 command line.
+    karvo::cli::Utf8Arguments args(argc, argv);
+    return Run(args.argc(), args.argv());
   } catch (const std::exception&) {  // bad_alloc, length_error
     std::fprintf(stderr, "karvo-qua: out of memory\n");
     return kUsageOrFile;

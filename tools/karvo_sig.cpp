@@ -25,6 +25,7 @@
 #include <windows.h>
 #endif
 
+#include "cli/console_text.h"
 #include "core/file_bytes.h"
 #include "detect/crc_list.h"
 #include "detect/icon_checksum.h"
@@ -218,7 +219,9 @@ int Run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   try {
-    return Run(argc, argv);
+    // Paths are UTF-8 inside; on Windows they come from the UTF-16 command line.
+    karvo::cli::Utf8Arguments args(argc, argv);
+    return Run(args.argc(), args.argv());
   } catch (const std::exception& e) {
     std::fprintf(stderr, "karvo-sig: %s\n", e.what());
     return kUsageOrFile;

@@ -7,31 +7,25 @@
 // database "Signature.KVOGuard" that name the test files of those engines.
 // Prints one line per file: name, engine and threat ("-" for clean files).
 // Exit status: 0 written, 2 usage or write error.
-#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <sys/stat.h>
-#endif
-
+#include "cli/console_text.h"
+#include "core/file_system.h"
 #include "tools/test_files.h"
 
-int main(int argc, char** argv) {
+int main(int raw_argc, char** raw_argv) {
+  // Paths are UTF-8 inside; on Windows they come from the UTF-16 command line.
+  karvo::cli::Utf8Arguments args(raw_argc, raw_argv);
+  const int argc = args.argc();
+  char** argv = args.argv();
   if (argc != 2) {
     std::fprintf(stderr, "usage: karvo-testfiles OUTDIR\n");
     return 2;
   }
   const std::string folder = argv[1];
-#ifdef _WIN32
-  bool made = CreateDirectoryA(folder.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
-#else
-  bool made = mkdir(folder.c_str(), 0755) == 0 || errno == EEXIST;
-#endif
-  if (!made) {
+  if (!karvo::CreateFolder(folder)) {
     std::fprintf(stderr, "karvo-testfiles: %s: cannot create the folder\n", folder.c_str());
     return 2;
   }

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "detect/path_text.h"
+#include "core/path_text.h"
 
 namespace karvo {
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "detect/byte_pattern_stream.h"
 #include "scratch_files.h"
 
 namespace karvo {
@@ -227,6 +228,36 @@ TEST(BytePatternSet, EveryPathEqualsPlainSearch) {
           << "path " << static_cast<int>(path);
     }
   }
+}
+
+// The stream's answer equals the answer over the whole data, for every way
+// of cutting it into pieces: seams inside an occurrence, pieces shorter than
+// a pattern, single bytes, and the first table entry found late.
+TEST(BytePatternStream, PiecesGiveTheAnswerOfTheWholeData) {
+  std::mt19937 rng(4242);
+  const BytePatternSet& set = BytePatternSignatureSet();
+  for (int trial = 0; trial < 300; ++trial) {
+    std::string data = MixedData(rng, 200 + rng() % 6000);
+    Plant(rng, data);
+    const size_t want = set.FirstPresent(AsBytes(data));
+    for (size_t piece : {size_t{1}, size_t{3}, size_t{15}, size_t{16}, size_t{17}, size_t{64},
+                         size_t{1000} + rng() % 1000}) {
+      BytePatternStream stream(set);
+      const std::span<const uint8_t> all = AsBytes(data);
+      for (size_t at = 0; at < all.size(); at += piece) {
+        stream.Feed(all.subspan(at, std::min(piece, all.size() - at)));
+      }
+      ASSERT_EQ(stream.first(), want) << "trial " << trial << ", pieces of " << piece;
+    }
+  }
+  // Reset forgets what the last data held.
+  BytePatternStream stream(set);
+  const std::string first = HexToBytes("CA68A137541AED769C3F");
+  stream.Feed(AsBytes(first));
+  EXPECT_TRUE(stream.settled());
+  stream.Reset();
+  stream.Feed(AsBytes(std::string(100, 'x')));
+  EXPECT_EQ(stream.first(), BytePatternSet::kNone);
 }
 
 using BytePatternFiles = ScratchFiles;

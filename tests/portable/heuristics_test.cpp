@@ -247,6 +247,42 @@ TEST(HasWord, ExactAndCaseSensitive) {
   EXPECT_FALSE(HasWord(sample, ""));
 }
 
+TEST(ShortcutCheckVerdict, StartsWithLAndKindABeforeB) {
+  struct Case {
+    const char* what;
+    std::string sample;
+    ShortcutExploit want;
+  };
+  const Case cases[] = {
+      {"A", Shortcut({kA1, kA2, kA3}, 300), ShortcutExploit::kA},
+      {"B", Shortcut({kB1, kB2}, 300), ShortcutExploit::kB},
+      // Both present: A's report uses the sample up, so B is never named.
+      {"A and B", Shortcut({kA1, kB1, kA3, kB2}, 300), ShortcutExploit::kA},
+      {"A, not starting with L", "M" + Shortcut({kA1, kA2, kA3}, 300).substr(1),
+       ShortcutExploit::kNone},
+      {"nothing", Shortcut({}, 300), ShortcutExploit::kNone},
+      {"empty", "", ShortcutExploit::kNone},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ShortcutCheckVerdict(c.sample), c.want) << c.what;
+}
+
+TEST(WordCheckFinds, WordAndAFirstByteTheTestTrusts) {
+  struct Case {
+    std::string sample;
+    bool want;
+  };
+  const Case cases[] = {
+      {"MZ..CopyFileA..", true},
+      {"text naming CopyFileA", true},
+      {"\0MZ CopyFileA"s, false},  // first byte 0
+      {"\xB8 CopyFileA", false},    // first byte 184
+      {"\xB7 CopyFileA", true},
+      {"MZ copyfilea", false},
+      {"", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(WordCheckFinds(c.sample, kSearchWord), c.want) << c.sample;
+}
+
 // ---------------------------------------------------------------- names
 
 TEST(IsRandomName, ShortMostlyUpperCaseOrDigits) {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/file_bytes.h"
-#include "detect/byte_reader.h"
+#include "core/byte_reader.h"
 #include "detect/icon_checksum.h"
 #include "detect/icon_picture.h"
 #include "detect/pe_icon.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "detect/path_text.h"
+#include "core/path_text.h"
 
 namespace karvo {
 namespace {

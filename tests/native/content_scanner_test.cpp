@@ -1,6 +1,7 @@
-// The engines' reader forms, which the scanner runs, against their path
-// forms, and the streamed reading of large files against reading them whole.
-#include "cli/scan_engines.h"
+// The engines' reader forms, which the content scanner runs, against their
+// path forms, and the streamed reading of large files against reading them
+// whole.
+#include "detect/content_scanner.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/json_text.h"
 #include "core/checksum_text.h"
+#include "detect/byte_patterns.h"
 #include "detect/checksum_detect.h"
 #include "detect/icon_checksum.h"
 #include "detect/sample_key.h"
@@ -20,10 +21,10 @@
 #include "tests/portable/scratch_files.h"
 #include "tools/test_files.h"
 
-namespace karvo::scan {
+namespace karvo {
 namespace {
 
-class ScanEnginesTest : public ScratchFiles {};
+class ContentScannerTest : public ScratchFiles {};
 
 std::vector<uint8_t> Counting(size_t n) {
   std::vector<uint8_t> v(n);
@@ -31,7 +32,7 @@ std::vector<uint8_t> Counting(size_t n) {
   return v;
 }
 
-TEST_F(ScanEnginesTest, SampleKeyInMemoryEqualsThePathForm) {
+TEST_F(ContentScannerTest, SampleKeyInMemoryEqualsThePathForm) {
   struct Case {
     size_t length;
     int64_t position;
@@ -46,7 +47,7 @@ TEST_F(ScanEnginesTest, SampleKeyInMemoryEqualsThePathForm) {
   }
 }
 
-TEST_F(ScanEnginesTest, IconKeyEqualsThePathForm) {
+TEST_F(ContentScannerTest, IconKeyEqualsThePathForm) {
   const fixture::PeFile pe = fixture::SingleIconPe(fixture::SolidIcon(0x3080C0));
   const std::string path = Write("icon.exe", pe.bytes);
   const std::string key = IconChecksumInMemory(MemoryByteReader(pe.bytes));
@@ -65,7 +66,7 @@ struct IconTables {
   }
 };
 
-TEST_F(ScanEnginesTest, ChecksumDetectionEqualsThePathForm) {
+TEST_F(ContentScannerTest, ChecksumDetectionEqualsThePathForm) {
   const fixture::Bytes icon = fixture::SolidIcon(0x3080C0);
   const fixture::PeFile single = fixture::SingleIconPe(icon);
   const fixture::PeFile two = fixture::BuildIconPe(
@@ -75,7 +76,7 @@ TEST_F(ScanEnginesTest, ChecksumDetectionEqualsThePathForm) {
   std::vector<testfiles::TestFile> generated;
   std::string error;
   const std::string folder =
-      ::testing::TempDir() + "karvo_scan_engines_" + std::to_string(getpid()) + "/";
+      ::testing::TempDir() + "karvo_content_scanner_" + std::to_string(getpid()) + "/";
   ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
   ASSERT_TRUE(testfiles::WriteTestFiles(folder, generated, error)) << error;
 
@@ -111,10 +112,10 @@ TEST_F(ScanEnginesTest, ChecksumDetectionEqualsThePathForm) {
         << c.what;
     // The scanner's streamed form: the samples alone decide when the file is
     // not read again; the icon test needs the whole file.
-    ContentScanner streamed(ScanData{kChecksum, nullptr, nullptr, c.tables});
-    streamed.Begin(c.path, bytes.size());
+    ContentScanner streamed(ContentScanData{kEngineChecksum, nullptr, nullptr, c.tables});
+    streamed.Begin(c.path);
     streamed.Feed(bytes);
-    std::vector<Finding> found;
+    std::vector<ContentFinding> found;
     streamed.Finish(nullptr, found);
     const bool by_samples = !by_path.empty() && !by_path.ends_with(kVariantSuffix);
     EXPECT_EQ(found.empty() ? std::string() : found[0].threat, by_samples ? by_path : "")
@@ -126,15 +127,15 @@ TEST_F(ScanEnginesTest, ChecksumDetectionEqualsThePathForm) {
   rmdir(folder.c_str());
 }
 
-std::vector<std::string> Names(const std::vector<Finding>& findings) {
+std::vector<std::string> Names(const std::vector<ContentFinding>& findings) {
   std::vector<std::string> names;
-  for (const Finding& f : findings) {
+  for (const ContentFinding& f : findings) {
     names.push_back(std::string(EngineName(f.engine)) + ":" + f.threat + ":" + f.detail);
   }
   return names;
 }
 
-TEST_F(ScanEnginesTest, StreamedFileGivesTheFindingsOfTheWholeFile) {
+TEST_F(ContentScannerTest, StreamedFileGivesTheFindingsOfTheWholeFile) {
   // Patterns 5 and 1 straddle piece seams at several piece sizes; pattern 1
   // comes later in the file but wins by its table position.
   const std::string p1 = HexToBytes("CA68A137541AED769C3F");
@@ -148,10 +149,10 @@ TEST_F(ScanEnginesTest, StreamedFileGivesTheFindingsOfTheWholeFile) {
   SignatureDatabase db;
   db.records.push_back({"Positioned", "", PositionalKeyOfBytes(file), "", ""});
   LoadChecksumTables();
-  ScanData data{kAllEngines, &list, &db, &LoadedChecksumTables()};
+  ContentScanData data{kAllEngines, &list, &db, &LoadedChecksumTables()};
 
   ContentScanner whole_scanner(data);
-  std::vector<Finding> whole;
+  std::vector<ContentFinding> whole;
   whole_scanner.ScanWhole("big.exe", file, whole);
   EXPECT_EQ(Names(whole),
             (std::vector<std::string>{"patterns:w32.service.exe:Infected File by w32.service.exe",
@@ -162,11 +163,11 @@ TEST_F(ScanEnginesTest, StreamedFileGivesTheFindingsOfTheWholeFile) {
 
   for (size_t piece : {size_t{1}, size_t{7}, size_t{4096}, size_t{65536}, size_t{131072}}) {
     ContentScanner streamed(data);
-    streamed.Begin("big.exe", file.size());
+    streamed.Begin("big.exe");
     for (size_t at = 0; at < file.size(); at += piece) {
       streamed.Feed(std::span<const uint8_t>(file).subspan(at, std::min(piece, file.size() - at)));
     }
-    std::vector<Finding> found;
+    std::vector<ContentFinding> found;
     MemoryByteReader reader(file);
     streamed.Finish(&reader, found);
     EXPECT_EQ(Names(found), Names(whole)) << "pieces of " << piece;
@@ -175,73 +176,28 @@ TEST_F(ScanEnginesTest, StreamedFileGivesTheFindingsOfTheWholeFile) {
   // Only pattern 5 present, across the seam of 4096-byte pieces.
   std::vector<uint8_t> only5 = Counting(10000);
   std::copy(p5.begin(), p5.end(), only5.begin() + 4090);
-  ContentScanner streamed(ScanData{kPatterns, nullptr, nullptr, nullptr});
-  streamed.Begin("x.bin", only5.size());
+  ContentScanner streamed(ContentScanData{kEnginePatterns, nullptr, nullptr, nullptr});
+  streamed.Begin("x.bin");
   for (size_t at = 0; at < only5.size(); at += 4096) {
     streamed.Feed(std::span<const uint8_t>(only5).subspan(at, std::min<size_t>(4096, only5.size() - at)));
   }
-  std::vector<Finding> found;
+  std::vector<ContentFinding> found;
   streamed.Finish(nullptr, found);
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0].threat, "w32.Service.exe");
 }
 
-TEST_F(ScanEnginesTest, KeysThatNameEveryShortOrEmptyFileNameNone) {
+TEST_F(ContentScannerTest, KeysThatNameEveryShortOrEmptyFileNameNone) {
   // An all-zero positional key and the empty file's checksum "0" would name
   // every file of their kind.
   CrcList list = CrcList::Parse("0:Empty\r\nSelesai:Selesai\r\n");
   SignatureDatabase db;
   db.records.push_back({"Short", "", PositionalKeyOfBytes({}), "", ""});
-  ContentScanner scanner(ScanData{kCrcList | kPosKey, &list, &db, nullptr});
-  std::vector<Finding> found;
+  ContentScanner scanner(ContentScanData{kEngineCrcList | kEnginePosKey, &list, &db, nullptr});
+  std::vector<ContentFinding> found;
   scanner.ScanWhole("empty", {}, found);
   scanner.ScanWhole("short", Counting(300), found);
   EXPECT_TRUE(found.empty()) << Names(found).front();
-}
-
-TEST(ScanEngineListTest, ParsesNamesAndRefusesUnknownOnes) {
-  struct Case {
-    const char* list;
-    bool ok;
-    unsigned engines;
-  } cases[] = {
-      {"all", true, kAllEngines},
-      {"patterns,crclist", true, kPatterns | kCrcList},
-      {"eicar", true, kEicar},
-      {"heuristic,checksum,poskey", true, kHeuristic | kChecksum | kPosKey},
-      {"patterns,", false, 0},
-      {"", false, 0},
-      {"pattern", false, 0},
-      {"Patterns", false, 0},
-  };
-  for (const Case& c : cases) {
-    unsigned engines = 12345;
-    std::string error;
-    EXPECT_EQ(ParseEngineList(c.list, engines, error), c.ok) << c.list;
-    if (c.ok) {
-      EXPECT_EQ(engines, c.engines) << c.list;
-    } else {
-      EXPECT_EQ(engines, 12345u) << c.list;
-      EXPECT_FALSE(error.empty()) << c.list;
-    }
-  }
-}
-
-TEST(JsonQuoteTest, EscapesWhatJsonRequires) {
-  struct Case {
-    std::string in, out;
-  } cases[] = {
-      {"plain/path.exe", "\"plain/path.exe\""},
-      {"C:\\Windows\\a \"b\".exe", "\"C:\\\\Windows\\\\a \\\"b\\\".exe\""},
-      {"tab\tnew\nline\rbell\x07", "\"tab\\tnew\\nline\\rbell\\u0007\""},
-      {std::string("nul\0x", 5), "\"nul\\u0000x\""},
-      {"caf\xC3\xA9", "\"caf\xC3\xA9\""},                    // UTF-8 passes
-      {"caf\xE9", "\"caf\\u00e9\""},                         // a code-page byte
-      {"\xC3", "\"\\u00c3\""},                               // cut-short sequence
-      {"\xED\xA0\x80", "\"\\u00ed\\u00a0\\u0080\""},         // a surrogate
-      {"\xC0\xAF", "\"\\u00c0\\u00af\""},                    // overlong
-  };
-  for (const Case& c : cases) EXPECT_EQ(JsonQuote(c.in), c.out) << c.in;
 }
 
 TEST(TestFilesTest, SquareSumBytes) {
@@ -255,4 +211,4 @@ TEST(TestFilesTest, SquareSumBytes) {
 }
 
 }  // namespace
-}  // namespace karvo::scan
+}  // namespace karvo

@@ -14,10 +14,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <optional>
 #include <span>
 #include <string>
+
+#include "core/file_system.h"
 
 namespace karvo {
 
@@ -55,25 +56,20 @@ class MemoryByteReader final : public ByteReader {
   std::span<const uint8_t> bytes_;
 };
 
-// Reads through the C runtime (ANSI path on Windows, as core/file_bytes.h).
-// Offsets beyond the range of the runtime's `long` seek fail like offsets
-// outside the file.
+// Over a regular file named by a UTF-8 path (core/file_system.h); the size
+// is the one measured when it was opened.
 class FileByteReader final : public ByteReader {
  public:
   explicit FileByteReader(const std::string& path);
-  ~FileByteReader() override;
-  FileByteReader(const FileByteReader&) = delete;
-  FileByteReader& operator=(const FileByteReader&) = delete;
 
-  bool IsOpen() const { return file_ != nullptr; }
-  uint64_t Size() const override { return size_; }
+  bool IsOpen() const { return file_.is_open(); }
+  uint64_t Size() const override { return file_.size(); }
 
  protected:
   bool DoRead(uint64_t offset, void* out, size_t n) const override;
 
  private:
-  std::FILE* file_ = nullptr;
-  uint64_t size_ = 0;
+  ReadOnlyFile file_;
 };
 
 }  // namespace karvo

@@ -1,4 +1,4 @@
-#include "detect/path_text.h"
+#include "core/path_text.h"
 
 #include <algorithm>
 

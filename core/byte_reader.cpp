@@ -1,9 +1,6 @@
-#include "detect/byte_reader.h"
+#include "core/byte_reader.h"
 
-#include <climits>
 #include <cstring>
-
-#include "core/file_bytes.h"
 
 namespace karvo {
 
@@ -25,22 +22,10 @@ bool MemoryByteReader::DoRead(uint64_t offset, void* out, size_t n) const {
   return true;
 }
 
-FileByteReader::FileByteReader(const std::string& path) {
-  std::optional<uint64_t> length = FileLength(path);
-  if (!length) return;
-  file_ = std::fopen(path.c_str(), "rb");
-  if (file_ != nullptr) size_ = *length;
-}
-
-FileByteReader::~FileByteReader() {
-  if (file_ != nullptr) std::fclose(file_);
-}
+FileByteReader::FileByteReader(const std::string& path) { file_.Open(path); }
 
 bool FileByteReader::DoRead(uint64_t offset, void* out, size_t n) const {
-  if (offset > static_cast<uint64_t>(LONG_MAX)) return false;
-  if (std::fseek(file_, static_cast<long>(offset), SEEK_SET) != 0) return false;
-  // A file that shrank since it was measured gives a short read: a failure.
-  return std::fread(out, 1, n, file_) == n;
+  return file_.ReadAt(offset, static_cast<uint8_t*>(out), n);
 }
 
 }  // namespace karvo

@@ -1,0 +1,109 @@
+#include <windows.h>
+
+#include "scan/folder_listing.h"
+#include "winapi/unique_handle.h"
+#include "winapi/wide_text.h"
+
+namespace karvo::scan {
+namespace {
+
+uint64_t SizeOf(DWORD high, DWORD low) { return (static_cast<uint64_t>(high) << 32) | low; }
+
+EntryKind KindOf(DWORD attributes) {
+  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return EntryKind::kLink;
+  if (attributes & FILE_ATTRIBUTE_DEVICE) return EntryKind::kOther;
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return EntryKind::kFolder;
+  return EntryKind::kFile;
+}
+
+}  // namespace
+
+char PathSeparator() { return '\\'; }
+
+std::optional<FolderId> IdentifyFolder(const std::string& path) {
+  win::UniqueHandle folder(CreateFileW(win::WidePath(path).c_str(), 0,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                                       nullptr));
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!folder || !GetFileInformationByHandle(folder.Get(), &info) ||
+      !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    return std::nullopt;
+  }
+  return FolderId{info.dwVolumeSerialNumber, SizeOf(info.nFileIndexHigh, info.nFileIndexLow)};
+}
+
+std::optional<RootInfo> ExamineRoot(const std::string& path, std::string& error) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExW(win::WidePath(path).c_str(), GetFileExInfoStandard, &data)) {
+    error = win::SystemMessage(GetLastError());
+    return std::nullopt;
+  }
+  RootInfo info;
+  info.attributes = data.dwFileAttributes;
+  // A root given by the caller is followed, link or not.
+  const DWORD followed = data.dwFileAttributes & ~DWORD{FILE_ATTRIBUTE_REPARSE_POINT};
+  info.kind = KindOf(followed);
+  if (info.kind == EntryKind::kFile) info.size = SizeOf(data.nFileSizeHigh, data.nFileSizeLow);
+  if (info.kind == EntryKind::kFolder) info.id = IdentifyFolder(path);
+  return info;
+}
+
+struct FolderListing::Impl {
+  HANDLE find = INVALID_HANDLE_VALUE;
+  WIN32_FIND_DATAW data{};
+  bool have_entry = false;  // `data` holds an entry not yet given out
+  void Close() {
+    if (find != INVALID_HANDLE_VALUE) FindClose(find);
+    find = INVALID_HANDLE_VALUE;
+  }
+  ~Impl() { Close(); }
+};
+
+FolderListing::FolderListing() : impl_(std::make_unique<Impl>()) {}
+FolderListing::~FolderListing() = default;
+
+bool FolderListing::Open(const std::string& folder) {
+  impl_ = std::make_unique<Impl>();
+  error_.clear();
+  std::string pattern = folder;
+  if (pattern.empty() || (pattern.back() != '\\' && pattern.back() != '/')) pattern += '\\';
+  pattern += '*';
+  impl_->find = FindFirstFileW(win::WidePath(pattern).c_str(), &impl_->data);
+  if (impl_->find == INVALID_HANDLE_VALUE) {
+    const DWORD code = GetLastError();
+    // An empty drive root has not even "." and "..".
+    if (code == ERROR_FILE_NOT_FOUND) return true;
+    error_ = "cannot open folder: " + win::SystemMessage(code);
+    return false;
+  }
+  impl_->have_entry = true;
+  return true;
+}
+
+bool FolderListing::Next(ListedEntry& entry) {
+  for (;;) {
+    if (impl_->find == INVALID_HANDLE_VALUE) return false;
+    if (!impl_->have_entry) {
+      if (!FindNextFileW(impl_->find, &impl_->data)) {
+        const DWORD code = GetLastError();
+        if (code != ERROR_NO_MORE_FILES) error_ = "cannot list folder: " + win::SystemMessage(code);
+        impl_->Close();
+        return false;
+      }
+    }
+    impl_->have_entry = false;
+    const wchar_t* name = impl_->data.cFileName;
+    if (name[0] == L'.' && (name[1] == 0 || (name[1] == L'.' && name[2] == 0))) continue;
+    entry = ListedEntry{};
+    entry.name = win::Utf8(name);
+    entry.attributes = impl_->data.dwFileAttributes;
+    entry.kind = KindOf(entry.attributes);
+    if (entry.kind == EntryKind::kFile) {
+      entry.size = SizeOf(impl_->data.nFileSizeHigh, impl_->data.nFileSizeLow);
+    }
+    return true;
+  }
+}
+
+}  // namespace karvo::scan

@@ -1,0 +1,50 @@
+#include "winapi/wide_text.h"
+
+#include <vector>
+
+#include "core/long_path.h"
+#include "core/utf8.h"
+
+namespace karvo::win {
+
+static_assert(sizeof(wchar_t) == sizeof(char16_t));
+
+std::wstring Wide(std::string_view utf8) {
+  const std::u16string wide = Utf8ToUtf16(utf8);
+  return std::wstring(wide.begin(), wide.end());
+}
+
+std::string Utf8(std::wstring_view wide) {
+  return Utf16ToUtf8(std::u16string(wide.begin(), wide.end()));
+}
+
+std::wstring WidePath(std::string_view utf8) {
+  std::wstring wide = Wide(utf8);
+  if (wide.size() < kLongPathFrom) return wide;
+  const std::u16string as16(wide.begin(), wide.end());
+  if (HasLongPathPrefix(as16)) return wide;
+  // The prefix turns off the system's parsing: resolve ".", ".." and
+  // relative parts first.
+  DWORD need = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (need > 0) {
+    std::vector<wchar_t> full(need + 1);
+    DWORD got = GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (got > 0 && got < full.size()) wide.assign(full.data(), got);
+  }
+  const std::u16string prefixed = WithLongPathPrefix(std::u16string(wide.begin(), wide.end()));
+  return std::wstring(prefixed.begin(), prefixed.end());
+}
+
+std::string SystemMessage(DWORD code) {
+  wchar_t buffer[512];
+  DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                           code, 0, buffer, sizeof buffer / sizeof buffer[0], nullptr);
+  while (n > 0 && (buffer[n - 1] == L'\r' || buffer[n - 1] == L'\n' || buffer[n - 1] == L' ' ||
+                   buffer[n - 1] == L'.')) {
+    --n;
+  }
+  if (n == 0) return "system error " + std::to_string(code);
+  return Utf8(std::wstring_view(buffer, n));
+}
+
+}  // namespace karvo::win
