@@ -124,7 +124,7 @@ Settings LoadSettings(OptionStore& store) {
     s.system_process.clear();
   }
 
-  // 8.
+  // 8. The system-process flag follows the process scope.
   DeriveSystemProcess(s);
   return s;
 }
