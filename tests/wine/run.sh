@@ -7,6 +7,9 @@
 # returned. GoogleTest options pass through the environment (GTEST_FILTER).
 # The program sees KARVO_ARTIFACTS_DIR (a Windows path) for screenshots and
 # other files worth keeping, and KARVO_TEST_BIN_DIR (C:\karvo-tests).
+# A test program that ends before GoogleTest finishes (ended from outside,
+# or by code under test ending its own process) fails even when its exit
+# code is 0: GoogleTest removes its premature-exit file only at a normal end.
 set -euo pipefail
 
 state=${1:?state file}
@@ -25,12 +28,22 @@ if [ "$(id -u)" = 0 ]; then chown -R "$KARVO_WINE_USER": "$bin"; fi
 envs=(HOME="$KARVO_WINE_BASE/home" PATH=/usr/bin:/bin USER="$KARVO_WINE_USER" LANG=C.UTF-8
       WINEPREFIX="$WINEPREFIX" DISPLAY="$DISPLAY" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
       KARVO_ARTIFACTS_DIR='C:\karvo-artifacts' KARVO_TEST_BIN_DIR='C:\karvo-tests'
+      TEST_PREMATURE_EXIT_FILE="C:\\karvo-tests\\$name.running"
       ${GTEST_FILTER:+GTEST_FILTER="$GTEST_FILTER"})
 ln -sfn "$KARVO_WINE_RUN_DIR/artifacts" "$WINEPREFIX/drive_c/karvo-artifacts"
 
+running="$bin/$name.running"
+rm -f "$running"
 cd "$WINEPREFIX/drive_c"
+status=0
 if [ "$(id -u)" = 0 ]; then
-  exec runuser -u "$KARVO_WINE_USER" -- env -i "${envs[@]}" /usr/lib/wine/wine64 "C:\\karvo-tests\\$name"
+  runuser -u "$KARVO_WINE_USER" -- env -i "${envs[@]}" /usr/lib/wine/wine64 "C:\\karvo-tests\\$name" || status=$?
 else
-  exec env -i "${envs[@]}" /usr/lib/wine/wine64 "C:\\karvo-tests\\$name"
+  env -i "${envs[@]}" /usr/lib/wine/wine64 "C:\\karvo-tests\\$name" || status=$?
 fi
+if [ -e "$running" ]; then
+  echo "wine run: $name ended before its tests finished (exit status $status)" >&2
+  rm -f "$running"
+  [ "$status" -eq 0 ] && status=1
+fi
+exit "$status"
