@@ -19,6 +19,9 @@ void Report(SuspectReportKind kind, const std::string& path, std::string& text,
   EndProcessesByTitle(path);
   if (!SuspectTextAllowsReport(path, text)) return;
   const std::string label = HeuristicLabel(path, text, context.label);
+  // The label's start-up check yields to the message loop, where a report of
+  // the same file may have been made meanwhile.
+  if (report.SuspectListed(kind, path)) return;
   const SuspectRowTexts row = SuspectRow(kind, path, FileLength(path).value_or(0), label);
   report.AddFileThreat(row.row, row.scan_status.value_or(std::string()));
   report.DetectionBeep();

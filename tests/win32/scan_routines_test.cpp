@@ -362,6 +362,23 @@ TEST_F(RoutinesTest, SuspectReportsKeepTheirOwnDuplicates) {
   }
 }
 
+// The label's start-up check yields; a timer may report the same file then.
+TEST_F(RoutinesTest, AReportMadeWhileTheLabelYieldsIsNotMadeTwice) {
+  const std::string path = In("nested.exe");
+  ASSERT_TRUE(WriteBytes(path, NoDelimiters(1000, 4)));
+  int nested = 0;
+  context_.label.startup_check = [&](const StartupKeyRef&) {
+    if (nested++ > 0) return;
+    std::string text = ";w32.Inner;";
+    scan::ReportSuspect(path, text, context_, report_);
+  };
+  std::string text = ";w32.Outer;";
+  scan::ReportSuspect(path, text, context_, report_);
+  ASSERT_EQ(report_.rows.size(), 1u);
+  EXPECT_EQ(report_.rows[0].row.threat_type, "w32.Inner");
+  EXPECT_EQ(report_.beeps, 1);
+}
+
 TEST_F(RoutinesTest, SuspectReportFirstByteRuleLabelAndExclusion) {
   const std::string path = In("label.exe");
   ASSERT_TRUE(WriteBytes(path, NoDelimiters(1000, 2)));
