@@ -36,11 +36,12 @@
 namespace karvo::scan {
 
 // Longest value name (in UTF-16 units, without its NUL) and data (in bytes)
-// the watch reads; longer ones are skipped. Deeper sub-keys than
-// kMaxStartupKeyDepth below the watched key are not walked (a key made to
-// loop through registry links ends there).
+// the watch reads; longer ones are skipped. A start-up command is far
+// shorter, and each character of the data costs one file lookup. Deeper
+// sub-keys than kMaxStartupKeyDepth below the watched key are not walked (a
+// key made to loop through registry links ends there).
 inline constexpr size_t kMaxStartupValueName = 255;
-inline constexpr size_t kMaxStartupValueBytes = 32 * 1024;
+inline constexpr size_t kMaxStartupValueBytes = 4096;
 inline constexpr int kMaxStartupKeyDepth = 32;
 
 inline constexpr char kRegistryWarningHeading[] = "Registry Virus found!";

@@ -589,7 +589,7 @@ TEST_F(StartupWatchTest, AutoquaDeletesLoggedValuesAndKeepsWhatTheyName) {
   // Never judged, or not read: an option, a number, data longer than read.
   ASSERT_TRUE(SetValue(own_key_, "tsmg", REG_SZ, missing));
   ASSERT_TRUE(SetDword(own_key_, "Number", 1));
-  ASSERT_TRUE(SetValue(own_key_, "Huge", REG_SZ, std::string(40000, 'x')));
+  ASSERT_TRUE(SetValue(own_key_, "Huge", REG_SZ, std::string(2100, 'x')));
   scan::StartupEntryWatch watch([&] { return Settings("0", "1"); }, registry_, shield_);
 
   watch.CheckKey({kRootCurrentUser, own_key_});
