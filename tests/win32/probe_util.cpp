@@ -51,8 +51,13 @@ bool ProbeSet::CopyProbe(const std::string& exe) {
   return CopyFileA((TestBinFolder() + "\\process_probe.exe").c_str(), exe.c_str(), FALSE) != 0;
 }
 
-ProbeSet::Probe* ProbeSet::Start(const std::string& exe, const std::string& child_exe) {
+ProbeSet::Probe* ProbeSet::Start(const std::string& exe, const std::string& child_exe,
+                                 const std::string& appended) {
   if (!CopyProbe(exe)) return nullptr;
+  if (!appended.empty()) {
+    std::string bytes;
+    if (!ReadBytes(exe, bytes) || !WriteBytes(exe, bytes + appended)) return nullptr;
+  }
   auto probe = std::make_unique<Probe>();
   probe->exe = exe;
   probe->heartbeat = exe + ".hb";
