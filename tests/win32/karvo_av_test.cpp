@@ -18,6 +18,9 @@
 #include "shell/windows/form_av.h"
 #include "tests/win32/ui_test_util.h"
 #include "tests/win32/win_test_util.h"
+#include "winapi/file_api.h"
+#include "winapi/registry.h"
+#include "winapi/wide_text.h"
 
 namespace karvo::test {
 namespace {
@@ -141,25 +144,26 @@ std::string VersionText(const std::vector<char>& block, const char* name) {
   return value;
 }
 
+// The start-up list's value, in UTF-8.
 std::string ReadMachineRunValue() {
-  HKEY key;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run", 0,
-                    KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+  win::UniqueKey key;
+  if (win::OpenRegistryKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run",
+                           KEY_QUERY_VALUE, key) != ERROR_SUCCESS)
     return "";
-  char value[1024] = "";
-  DWORD size = sizeof value - 1, type = 0;
-  LONG r = RegQueryValueExA(key, "KARVO_AV", nullptr, &type, reinterpret_cast<BYTE*>(value), &size);
-  RegCloseKey(key);
-  return r == ERROR_SUCCESS && type == REG_SZ ? std::string(value) : std::string();
+  win::RegistryValue value;
+  if (win::QueryRegistryValue(key.Get(), "KARVO_AV", value, 65536) != ERROR_SUCCESS ||
+      value.type != REG_SZ)
+    return "";
+  return win::RegistryValueText(value);
 }
 
 class KarvoAvTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = MakeScratchFolder("D:", "karvo av");
+    folder_ = MakeScratchFolder("D:", folder_stem_);
     ASSERT_FALSE(folder_.empty());
     const std::string bin = TestBinFolder();
-    ASSERT_TRUE(CopyFileA((bin + "\\KARVO_AV.exe").c_str(), Path("\\KARVO_AV.exe").c_str(), TRUE));
+    ASSERT_TRUE(win::CopyFileTo(bin + "\\KARVO_AV.exe", Path("\\KARVO_AV.exe"), true));
     ASSERT_TRUE(ReadBytes(bin + "\\KARVO_START.exe", launcher_bytes_));
     ASSERT_TRUE(WriteBytes(Path("\\KARVO_START.exe"), launcher_bytes_));
     ASSERT_TRUE(WriteBytes(Path("\\KARVO_START.ex_"), launcher_bytes_));
@@ -184,12 +188,12 @@ class KarvoAvTest : public ::testing::Test {
 
   // Starts the program from its folder, as the launcher does.
   DWORD Start(const std::string& arguments = "1") {
-    std::string command_line = "\"" + Path("\\KARVO_AV.exe") + "\" " + arguments;
-    STARTUPINFOA si = {};
+    std::wstring command_line = win::Wide("\"" + Path("\\KARVO_AV.exe") + "\" " + arguments);
+    STARTUPINFOW si = {};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi = {};
-    if (!CreateProcessA(nullptr, command_line.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        folder_.c_str(), &si, &pi)) {
+    if (!CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        win::Wide(folder_).c_str(), &si, &pi)) {
       ADD_FAILURE() << "cannot start KARVO_AV.exe: " << GetLastError();
       return 0;
     }
@@ -224,6 +228,7 @@ class KarvoAvTest : public ::testing::Test {
     return anchor;
   }
 
+  std::string folder_stem_ = "karvo av";  // the program folder's name
   std::string folder_;
   std::string launcher_bytes_;
   std::vector<PROCESS_INFORMATION> started_;
@@ -600,6 +605,26 @@ TEST(CommandLineTarget, AnExistingPathBecomesTheFolderOrFileList) {
   ASSERT_TRUE(CreateDirectoryA((folder + "\\1").c_str(), nullptr));
   EXPECT_EQ(ScanTargetOfCommandLine(program + "1").folder_list, folder + "\\1");
   SetCurrentDirectoryA(old_folder);
+}
+
+// The program in a folder named in Cyrillic and with an emoji.
+class KarvoAvScriptFolderTest : public KarvoAvTest {
+ public:
+  KarvoAvScriptFolderTest() {
+    // "karvo av Программы 😀"
+    folder_stem_ =
+        "karvo av \xD0\x9F\xD1\x80\xD0\xBE\xD0\xB3\xD1\x80\xD0\xB0\xD0\xBC\xD0\xBC\xD1\x8B \xF0\x9F\x98\x80";
+  }
+};
+
+// The start-up registration holds the launcher's real path, which reads
+// back exactly, and the program's own files are made read-only there.
+TEST_F(KarvoAvScriptFolderTest, RegistersTheLauncherByItsPathInAnyScript) {
+  const DWORD pid = Start();
+  ASSERT_NE(WaitUntilResident(pid), nullptr);
+  EXPECT_EQ(ReadMachineRunValue(), Path("\\KARVO_START.exe"));
+  EXPECT_TRUE(IsReadOnly(Path("\\KARVO_AV.exe")));
+  EXPECT_TRUE(IsReadOnly(Path("\\KARVO_START.exe")));
 }
 
 }  // namespace
