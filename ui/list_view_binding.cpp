@@ -16,7 +16,8 @@ HWND ListViewBinding::CreateListView(HWND parent, int id, const RECT& bounds,
   if (!list) return nullptr;
   if (font) SendMessageA(list, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0,
-               LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_LABELTIP);
+               LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_LABELTIP |
+                   (model.check_boxes() ? LVS_EX_CHECKBOXES : 0));
   if (images) SendMessageA(list, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(images));
   WindowDc dc(list);
   const int dpi = dc.Get() ? GetDeviceCaps(dc.Get(), LOGPIXELSX) : 96;
@@ -70,6 +71,10 @@ void ListViewBinding::Sync() {
     item.iImage = row.icon - 1;
     item.stateMask = LVIS_SELECTED;
     item.state = row.selected ? LVIS_SELECTED : 0;
+    if (m.check_boxes()) {
+      item.stateMask |= LVIS_STATEIMAGEMASK;
+      item.state |= INDEXTOSTATEIMAGEMASK(row.checked ? 2 : 1);
+    }
     SendMessageA(list_, is_new ? LVM_INSERTITEMA : LVM_SETITEMA, 0,
                  reinterpret_cast<LPARAM>(&item));
     for (size_t c = 1; c < row.cells.size(); ++c) {
@@ -147,11 +152,17 @@ void ListViewBinding::OnItemChanged(const NMLISTVIEW* change) {
   const size_t first = change->iItem < 0 ? 0 : static_cast<size_t>(change->iItem);
   const size_t last = change->iItem < 0 ? shown_.size() : first + 1;
   for (size_t i = first; i < last && i < shown_.size() && i < m.size(); ++i) {
-    const UINT state = static_cast<UINT>(
-        SendMessageA(list_, LVM_GETITEMSTATE, i, LVIS_SELECTED | LVIS_FOCUSED));
+    const UINT state = static_cast<UINT>(SendMessageA(
+        list_, LVM_GETITEMSTATE, i, LVIS_SELECTED | LVIS_FOCUSED | LVIS_STATEIMAGEMASK));
     const bool selected = (state & LVIS_SELECTED) != 0;
     m.SetSelected(i + 1, selected);
     shown_[i].selected = selected;
+    if (m.check_boxes()) {
+      // State image 2 is the ticked box, 1 the empty one.
+      const bool checked = (state & LVIS_STATEIMAGEMASK) == INDEXTOSTATEIMAGEMASK(2);
+      m.SetChecked(i + 1, checked);
+      shown_[i].checked = checked;
+    }
     if ((state & LVIS_FOCUSED) && m.current_row() != i + 1) {
       m.SetCurrentRow(i + 1);
       shown_current_ = i + 1;
