@@ -144,6 +144,7 @@ QuarantineOutcome QuarantineFile(const std::string& program_folder, const std::s
   // The title, then the file opened up and the message loop let run once.
   std::string title = FileTitleOf(path);
   if (title.empty()) title = NameOf(path);
+  const DWORD attributes = win::Attributes(path);
   win::SetAttributes(path, FILE_ATTRIBUTE_NORMAL);
   if (steps.yield) steps.yield();
   // The programs running it let go of it (the deny list spares the
@@ -153,6 +154,9 @@ QuarantineOutcome QuarantineFile(const std::string& program_folder, const std::s
   WindowsQuarantineFiles files;
   const StoreResult result =
       StoreFile(files, QuarantineFolder(program_folder), path, title, steps.stored);
+  // A file that stays keeps its attributes as well as its bytes.
+  if (!result.removed && attributes != INVALID_FILE_ATTRIBUTES && win::Exists(path))
+    win::SetAttributes(path, attributes);
   WriteActivityLog(program_folder, LogLine(result, path, threat));
   QuarantineOutcome outcome;
   outcome.stored = result.stored;

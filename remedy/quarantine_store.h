@@ -33,8 +33,8 @@ struct QuarantineOutcome {
 // yield, the processes that run it ended (by file title; the deny list of
 // critical processes holds), then the container written and decoded back;
 // only when it decodes to the same bytes is the original emptied and
-// removed. On any failure the original stays where it was, unchanged, and
-// no partial container is left. The activity log names the original path
+// removed. On any failure the original stays where it was, unchanged
+// (attributes included), and no partial container is left. The activity log names the original path
 // and `threat`. The quarantine folder is made when missing.
 QuarantineOutcome QuarantineFile(const std::string& program_folder, const std::string& path,
                                  const std::string& threat, const std::function<void()>& yield);

@@ -77,6 +77,15 @@ rm "$dir/qf/cut.exe.kvo1"
 run 0 "list of sound containers" list "$dir/qf"
 run 2 "list of a missing folder" list "$dir/no such folder"
 
+# A container KARVO_AV.exe wrote under Wine (tests/win32/quarantine_store_test
+# keeps one among its artifacts) restores here to the file it came from.
+fixtures=$(cd "$(dirname "$0")/../tests/fixtures/quarantine" && pwd)
+run 0 "list of the program's container" list "$fixtures"
+grep -q '^sound  *3313  *3000  protected.dat.dat.kvo1$' "$dir/stdout" ||
+  fail "list of the program's container: $(cat "$dir/stdout")"
+run 0 "decode of the program's container" decode "$fixtures/protected.dat.dat.kvo1" "$dir/protected"
+cmp -s "$dir/protected" "$fixtures/protected.dat" || fail "the program's container restores other bytes"
+
 run 2 "no arguments"
 run 2 "unknown mode" squeeze "$dir/abc" "$dir/out4"
 run 2 "missing input" encode "$dir/missing" "$dir/out5"

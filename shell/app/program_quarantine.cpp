@@ -19,27 +19,34 @@
 namespace karvo {
 namespace {
 
-// The store and the removal routines, in the program's folder, letting the
-// message loop run during each quarantine.
+// The store and the removal routines, letting the message loop run during
+// each quarantine.
 class ProgramQuarantineFiles final : public QuarantineActionsPort {
  public:
+  explicit ProgramQuarantineFiles(std::string program_folder)
+      : program_folder_(std::move(program_folder)) {}
   QuarantineOutcome Quarantine(const std::string& path, const std::string& threat) override {
-    return QuarantineFile(ModMain::ProgramFolder(), path, threat, DoEvents);
+    return QuarantineFile(program_folder_, path, threat, DoEvents);
   }
   uint64_t CleanDropperAutoruns() override {
-    return ShieldDetectionCleanup(ModMain::ProgramFolder()).CleanDropperAutoruns();
+    return ShieldDetectionCleanup(program_folder_).CleanDropperAutoruns();
   }
   bool DeleteFoundFile(const std::string& path) override {
-    return ShieldDetectionCleanup(ModMain::ProgramFolder()).DeleteFoundFile(path);
+    return ShieldDetectionCleanup(program_folder_).DeleteFoundFile(path);
   }
   uint64_t CleanDrivesOfFind(const std::string& path) override {
-    return ShieldDetectionCleanup(ModMain::ProgramFolder()).CleanDrivesOfFind(path);
+    return ShieldDetectionCleanup(program_folder_).CleanDrivesOfFind(path);
   }
+
+ private:
+  std::string program_folder_;
 };
 
 // The quarantine folder as the monitor sees it.
 class ProgramQuarantineFolder final : public QuarantineFolderPort {
  public:
+  ProgramQuarantineFolder(std::string program_folder, MessageBoxPort& box)
+      : program_folder_(std::move(program_folder)), box_(box) {}
   std::vector<QuarantineEntry> List() override {
     std::vector<QuarantineEntry> entries;
     std::string folder = Folder();
@@ -50,7 +57,7 @@ class ProgramQuarantineFolder final : public QuarantineFolderPort {
     return entries;
   }
   void DeleteOrWarn(const std::string& name) override {
-    DeleteFileOrWarn(Folder() + name, PesanBox(), EndProcessesByTitle);
+    DeleteFileOrWarn(Folder() + name, box_, EndProcessesByTitle);
   }
   void DeleteEverything() override {
     const std::string pattern = Folder() + "*.*";
@@ -62,12 +69,15 @@ class ProgramQuarantineFolder final : public QuarantineFolderPort {
     }
   }
   RestoreOutcome Restore(const std::string& name) override {
-    return RestoreQuarantined(ModMain::ProgramFolder(), name);
+    return RestoreQuarantined(program_folder_, name);
   }
-  void Log(const std::string& text) override { WriteActivityLog(ModMain::ProgramFolder(), text); }
+  void Log(const std::string& text) override { WriteActivityLog(program_folder_, text); }
 
  private:
-  static std::string Folder() { return QuarantineFolder(ModMain::ProgramFolder()); }
+  std::string Folder() const { return QuarantineFolder(program_folder_); }
+
+  std::string program_folder_;
+  MessageBoxPort& box_;
 };
 
 FormAvWindow& MainForm() {
@@ -77,9 +87,18 @@ FormAvWindow& MainForm() {
 
 }  // namespace
 
+std::unique_ptr<QuarantineActionsPort> QuarantineFilesOf(std::string program_folder) {
+  return std::make_unique<ProgramQuarantineFiles>(std::move(program_folder));
+}
+
+std::unique_ptr<QuarantineFolderPort> QuarantineFolderOf(std::string program_folder,
+                                                         MessageBoxPort& box) {
+  return std::make_unique<ProgramQuarantineFolder>(std::move(program_folder), box);
+}
+
 ProgramQuarantine::ProgramQuarantine()
-    : files_(std::make_unique<ProgramQuarantineFiles>()),
-      folder_(std::make_unique<ProgramQuarantineFolder>()) {
+    : files_(QuarantineFilesOf(ModMain::ProgramFolder())),
+      folder_(QuarantineFolderOf(ModMain::ProgramFolder(), PesanBox())) {
   FormAvWindow& form = MainForm();
   QuarantineActionHooks hooks;
   // HOOK (scan work): ScanRunning.

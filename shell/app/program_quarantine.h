@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <string>
 
 #include "remedy/shield_detection_actions.h"
 #include "shell/models/quarantine_actions.h"
@@ -15,6 +16,13 @@
 namespace karvo {
 
 class FormQuarantine;
+
+// The ports over the quarantine store and the removal routines for a
+// program folder (no trailing backslash); the program uses its own folder.
+// Messages of the folder's deletions go to `box`.
+std::unique_ptr<QuarantineActionsPort> QuarantineFilesOf(std::string program_folder);
+std::unique_ptr<QuarantineFolderPort> QuarantineFolderOf(std::string program_folder,
+                                                         MessageBoxPort& box);
 
 class ProgramQuarantine {
  public:
