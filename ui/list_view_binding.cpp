@@ -77,6 +77,14 @@ void ListViewBinding::Sync() {
     }
     SendMessageA(list_, is_new ? LVM_INSERTITEMA : LVM_SETITEMA, 0,
                  reinterpret_cast<LPARAM>(&item));
+    // A new item of a list with check boxes starts unticked whatever it
+    // was inserted with: its box is set afterwards.
+    if (is_new && m.check_boxes()) {
+      LVITEMA box{};
+      box.stateMask = LVIS_STATEIMAGEMASK;
+      box.state = INDEXTOSTATEIMAGEMASK(row.checked ? 2 : 1);
+      SendMessageA(list_, LVM_SETITEMSTATE, i, reinterpret_cast<LPARAM>(&box));
+    }
     for (size_t c = 1; c < row.cells.size(); ++c) {
       if (old && c < old->cells.size() && old->cells[c] == row.cells[c]) continue;
       if (is_new && row.cells[c].empty()) continue;

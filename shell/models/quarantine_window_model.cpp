@@ -21,7 +21,7 @@ class BusyScope {
 }  // namespace
 
 QuarantineWindowModel::QuarantineWindowModel()
-    : Qrtna("Qrtna", {{"File Name", 300}, {"Size", 90}}) {}
+    : Qrtna("Qrtna", {{"File Name", 250}, {"Size", 80}}) {}
 
 FormQuarantineActions::FormQuarantineActions(QuarantineWindowModel& model,
                                              QuarantineFolderPort& folder, MessageBoxPort& box)

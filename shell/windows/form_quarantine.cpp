@@ -20,7 +20,7 @@ constexpr int kBandHeight = 64;
 constexpr int kMargin = 16;
 constexpr int kListWidth = 360;
 constexpr int kListTop = 98;
-constexpr int kListBottom = 316;
+constexpr int kListBottom = 296;
 constexpr int kColumnX = kMargin + kListWidth + 16;
 constexpr int kColumnWidth = kClientWidth - kColumnX - kMargin;
 constexpr int kButtonHeight = 30;
@@ -94,9 +94,8 @@ void FormQuarantine::CreateControls() {
                                       r(kMargin, 74, kMargin + kListWidth, 94),
                                       DT_LEFT | DT_SINGLELINE | DT_VCENTER, kHeadingText, bold));
   labels_.push_back(ui::Label::Create(hwnd(), kSelectLabelId, kQuarantineSelectLabel,
-                                      r(kMargin, 322, kMargin + kListWidth, 340),
-                                      DT_LEFT | DT_SINGLELINE | DT_END_ELLIPSIS, kHintText,
-                                      regular));
+                                      r(kMargin, 304, kMargin + kListWidth, 338),
+                                      DT_LEFT | DT_WORDBREAK, kHintText, regular));
   labels_.push_back(ui::Label::Create(hwnd(), kAutoLabelId, kQuarantineAutoLabel,
                                       r(kMargin, 342, kMargin + kListWidth, kClientHeight - 8),
                                       DT_LEFT | DT_WORDBREAK, kHintText, regular));
