@@ -4,10 +4,12 @@
 
 #include <vector>
 
+#include "winapi/wide_text.h"
+
 namespace karvo {
 
 PathKind ProbePathOnDisk(const std::string& path) {
-  const DWORD attributes = GetFileAttributesA(path.c_str());
+  const DWORD attributes = GetFileAttributesW(win::WidePath(path).c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES)
     return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? PathKind::kFolder : PathKind::kFile;
   const DWORD error = GetLastError();
@@ -16,14 +18,16 @@ PathKind ProbePathOnDisk(const std::string& path) {
 }
 
 std::string FullPathOf(const std::string& path) {
-  std::vector<char> buffer(MAX_PATH + 1);
-  DWORD n = GetFullPathNameA(path.c_str(), static_cast<DWORD>(buffer.size()), buffer.data(),
+  const std::wstring wide = win::Wide(path);
+  std::vector<wchar_t> buffer(MAX_PATH + 1);
+  DWORD n = GetFullPathNameW(wide.c_str(), static_cast<DWORD>(buffer.size()), buffer.data(),
                              nullptr);
   if (n >= buffer.size() && n < 32768) {
     buffer.resize(n + 1);
-    n = GetFullPathNameA(path.c_str(), static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
+    n = GetFullPathNameW(wide.c_str(), static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
   }
-  return n > 0 && n < buffer.size() ? std::string(buffer.data(), n) : std::string();
+  return n > 0 && n < buffer.size() ? win::Utf8(std::wstring_view(buffer.data(), n))
+                                    : std::string();
 }
 
 ScanTarget ScanTargetOfCommandLine(const std::string& command_line) {

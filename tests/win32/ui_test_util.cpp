@@ -1,27 +1,51 @@
 #include "tests/win32/ui_test_util.h"
 
+#include <commctrl.h>
+
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
+#include "ui/text.h"
+#include "winapi/wide_text.h"
+
 namespace karvo::test {
+
+const std::vector<ScriptName>& NamesInScripts() {
+  static const std::vector<ScriptName> names = {
+      {"Latin", "Fichier d\xC3\xA9j\xC3\xA0 vu.exe"},                  // Fichier deja vu, accented
+      {"Cyrillic", "\xD0\x92\xD0\xB8\xD1\x80\xD1\x83\xD1\x81.exe"},      // Virus
+      {"Greek", "\xCE\x99\xCF\x8C\xCF\x82.exe"},                        // Ios
+      {"CJK", "\xE7\x97\x85\xE6\xAF\x92.exe"},                          // virus
+      {"emoji", "KARVO \xF0\x9F\x9B\xA1.exe"},                          // U+1F6E1 shield
+  };
+  return names;
+}
 
 void PumpMessages(DWORD ms) {
   DWORD start = GetTickCount();
   do {
     MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
       TranslateMessage(&msg);
-      DispatchMessageA(&msg);
+      DispatchMessageW(&msg);
     }
     Sleep(5);
   } while (GetTickCount() - start < ms);
 }
 
-std::string WindowText(HWND hwnd) {
-  char text[1024] = "";
-  GetWindowTextA(hwnd, text, sizeof(text));
-  return text;
+std::string WindowText(HWND hwnd) { return ui::GetText(hwnd); }
+
+std::string ListCellText(HWND list, int item, int sub_item) {
+  wchar_t text[1024] = L"";
+  LVITEMW lv{};
+  lv.iSubItem = sub_item;
+  lv.pszText = text;
+  lv.cchTextMax = static_cast<int>(std::size(text));
+  const LRESULT n = SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(item),
+                                 reinterpret_cast<LPARAM>(&lv));
+  return win::Utf8(std::wstring_view(text, n > 0 ? static_cast<size_t>(n) : 0));
 }
 
 HBITMAP CaptureWindow(HWND hwnd, int& width, int& height) {
