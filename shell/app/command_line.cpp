@@ -34,4 +34,6 @@ ScanTarget ScanTargetOfCommandLine(const std::string& command_line) {
   return CommandLineScanTarget(CommandLineArguments(command_line), ProbePathOnDisk, FullPathOf);
 }
 
+ScanTarget ScanTargetOfThisProcess() { return ScanTargetOfCommandLine(win::Utf8(GetCommandLineW())); }
+
 }  // namespace karvo

@@ -23,4 +23,8 @@ std::string FullPathOf(const std::string& path);
 // only tested and stored, never handed to a command interpreter.
 ScanTarget ScanTargetOfCommandLine(const std::string& command_line);
 
+// The same for this process's own command line (GetCommandLineW), so a
+// path in any script arrives as it was typed.
+ScanTarget ScanTargetOfThisProcess();
+
 }  // namespace karvo

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,9 +19,15 @@
 #include "shell/windows/form_av.h"
 #include "tests/win32/ui_test_util.h"
 #include "tests/win32/win_test_util.h"
+#include "winapi/wide_text.h"
 
 namespace karvo::test {
 namespace {
+
+// "Programs" in Russian, and a folder name in CJK with an emoji.
+constexpr char kPrograms[] =
+    "\xD0\x9F\xD1\x80\xD0\xBE\xD0\xB3\xD1\x80\xD0\xB0\xD0\xBC\xD0\xBC\xD1\x8B";
+constexpr char kKarvoVirusShield[] = "KARVO \xE7\x97\x85\xE6\xAF\x92 \xF0\x9F\x9B\xA1";
 
 constexpr char kSplashClass[] = "Splash";
 constexpr char kAnchorClass[] = "KARVO_AV_Program";
@@ -28,8 +35,65 @@ constexpr char kBoxClass[] = "FrmPesanBox";
 constexpr char kPopupClass[] = "FrmProgress";
 constexpr char kTrayHostClass[] = "FrmSysTray";
 
+// Files by UTF-8 path through the W functions: the program folder may be
+// named in any script.
+bool WritePath(const std::string& path, const std::string& bytes) {
+  HANDLE file = CreateFileW(win::WidePath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  const bool ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written,
+                            nullptr) &&
+                  written == bytes.size();
+  return CloseHandle(file) && ok;
+}
+
+bool ReadPath(const std::string& path, std::string& bytes) {
+  bytes.clear();
+  HANDLE file = CreateFileW(win::WidePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                            OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  char buffer[65536];
+  DWORD got = 0;
+  while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) bytes.append(buffer, got);
+  CloseHandle(file);
+  return true;
+}
+
+DWORD AttributesOf(const std::string& path) {
+  return GetFileAttributesW(win::WidePath(path).c_str());
+}
+
+bool RemovePath(const std::string& path) { return DeleteFileW(win::WidePath(path).c_str()); }
+
+bool MakeFolder(const std::string& path) {
+  return CreateDirectoryW(win::WidePath(path).c_str(), nullptr) != FALSE;
+}
+
+// A new folder "D:\<Programs> <process>-<n>\KARVO <virus> <shield>".
+std::string MakeFolderInScripts() {
+  static int made = 0;
+  const std::string parent = std::string("D:\\") + kPrograms + " " +
+                             std::to_string(GetCurrentProcessId()) + "-" + std::to_string(made++);
+  const std::string folder = parent + "\\" + kKarvoVirusShield;
+  return MakeFolder(parent) && MakeFolder(folder) ? folder : std::string();
+}
+
+// This test program started again with KARVO_TARGET_REPORT naming a file:
+// the copy only writes there the scan target of its own command line
+// (the folder list, a line end, the file list; UTF-8) and ends, before any
+// test runs.
+[[maybe_unused]] const bool kReportedTarget = [] {
+  wchar_t report[1024];
+  const DWORD n = GetEnvironmentVariableW(L"KARVO_TARGET_REPORT", report, std::size(report));
+  if (n == 0 || n >= std::size(report)) return false;
+  const ScanTarget target = ScanTargetOfThisProcess();
+  WritePath(win::Utf8(report), target.folder_list + "\n" + target.file_list);
+  ExitProcess(0);
+}();
+
 bool IsReadOnly(const std::string& path) {
-  DWORD a = Attributes(path);
+  DWORD a = AttributesOf(path);
   return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_READONLY) != 0;
 }
 
@@ -64,12 +128,12 @@ HWND FindProcessWindow(DWORD pid, const char* cls) {
 std::string ChildText(HWND parent, int id) {
   HWND child = parent ? GetDlgItem(parent, id) : nullptr;
   if (!child) return "";
-  char text[1024] = "";
+  wchar_t text[1024] = L"";
   DWORD_PTR copied = 0;
-  if (!SendMessageTimeoutA(child, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text),
+  if (!SendMessageTimeoutW(child, WM_GETTEXT, std::size(text), reinterpret_cast<LPARAM>(text),
                            SMTO_ABORTIFHUNG, 2000, &copied))
     return "";
-  return std::string(text, copied < sizeof text ? copied : 0);
+  return win::Utf8(std::wstring_view(text, copied < std::size(text) ? copied : 0));
 }
 
 bool WaitFor(const std::function<bool()>& done, DWORD timeout_ms) {
@@ -141,34 +205,40 @@ std::string VersionText(const std::vector<char>& block, const char* name) {
   return value;
 }
 
+// The start-up registration as Windows holds it (UTF-16), in UTF-8.
 std::string ReadMachineRunValue() {
   HKEY key;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run", 0,
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run", 0,
                     KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
     return "";
-  char value[1024] = "";
-  DWORD size = sizeof value - 1, type = 0;
-  LONG r = RegQueryValueExA(key, "KARVO_AV", nullptr, &type, reinterpret_cast<BYTE*>(value), &size);
+  wchar_t value[1024] = L"";
+  DWORD size = sizeof value - sizeof value[0], type = 0;
+  LONG r =
+      RegQueryValueExW(key, L"KARVO_AV", nullptr, &type, reinterpret_cast<BYTE*>(value), &size);
   RegCloseKey(key);
-  return r == ERROR_SUCCESS && type == REG_SZ ? std::string(value) : std::string();
+  return r == ERROR_SUCCESS && type == REG_SZ ? win::Utf8(value) : std::string();
 }
 
 class KarvoAvTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = MakeScratchFolder("D:", "karvo av");
+    folder_ = MakeProgramFolder();
     ASSERT_FALSE(folder_.empty());
     const std::string bin = TestBinFolder();
-    ASSERT_TRUE(CopyFileA((bin + "\\KARVO_AV.exe").c_str(), Path("\\KARVO_AV.exe").c_str(), TRUE));
+    ASSERT_TRUE(CopyFileW(win::Wide(bin + "\\KARVO_AV.exe").c_str(),
+                          win::Wide(Path("\\KARVO_AV.exe")).c_str(), TRUE));
     ASSERT_TRUE(ReadBytes(bin + "\\KARVO_START.exe", launcher_bytes_));
-    ASSERT_TRUE(WriteBytes(Path("\\KARVO_START.exe"), launcher_bytes_));
-    ASSERT_TRUE(WriteBytes(Path("\\KARVO_START.ex_"), launcher_bytes_));
+    ASSERT_TRUE(WritePath(Path("\\KARVO_START.exe"), launcher_bytes_));
+    ASSERT_TRUE(WritePath(Path("\\KARVO_START.ex_"), launcher_bytes_));
     // An empty but sound database: no records, a date.
     std::string database(12, '\0');
     const double date = 41343.0;  // 10-03-2013
     std::memcpy(&database[4], &date, sizeof date);
-    ASSERT_TRUE(WriteBytes(Path("\\Signature.KVOGuard"), database));
+    ASSERT_TRUE(WritePath(Path("\\Signature.KVOGuard"), database));
   }
+
+  // The folder the program is installed in for the test.
+  virtual std::string MakeProgramFolder() { return MakeScratchFolder("D:", "karvo av"); }
 
   void TearDown() override {
     for (PROCESS_INFORMATION& p : started_) {
@@ -184,12 +254,12 @@ class KarvoAvTest : public ::testing::Test {
 
   // Starts the program from its folder, as the launcher does.
   DWORD Start(const std::string& arguments = "1") {
-    std::string command_line = "\"" + Path("\\KARVO_AV.exe") + "\" " + arguments;
-    STARTUPINFOA si = {};
+    std::wstring command_line = win::Wide("\"" + Path("\\KARVO_AV.exe") + "\" " + arguments);
+    STARTUPINFOW si = {};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi = {};
-    if (!CreateProcessA(nullptr, command_line.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        folder_.c_str(), &si, &pi)) {
+    if (!CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        win::Wide(folder_).c_str(), &si, &pi)) {
       ADD_FAILURE() << "cannot start KARVO_AV.exe: " << GetLastError();
       return 0;
     }
@@ -238,7 +308,7 @@ std::string ExpectedProcessLine(int bar) {
 }
 
 TEST_F(KarvoAvTest, ShowsTheSplashThenLivesInTheNotificationArea) {
-  ASSERT_TRUE(WriteBytes(Path("\\left over.tmp"), "x"));
+  ASSERT_TRUE(WritePath(Path("\\left over.tmp"), "x"));
   const DWORD pid = Start();
   // The splash is made hidden, runs its load (which loads the other
   // windows) and then shows.
@@ -325,7 +395,7 @@ TEST_F(KarvoAvTest, ShowsTheSplashThenLivesInTheNotificationArea) {
   // Closing the main window ends the program after its clean-up.
   PostMessageA(main, WM_CLOSE, 0, 0);
   EXPECT_EQ(WaitForExit(pid, 10000), 0);
-  EXPECT_EQ(Attributes(Path("\\left over.tmp")), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(AttributesOf(Path("\\left over.tmp")), INVALID_FILE_ATTRIBUTES);
 }
 
 TEST_F(KarvoAvTest, ASecondInstanceEndsSilently) {
@@ -348,7 +418,7 @@ TEST_F(KarvoAvTest, ASecondInstanceEndsSilently) {
 }
 
 TEST_F(KarvoAvTest, TheTrayHostRestoresTheMainWindowAndItsExitEndsAtOnce) {
-  ASSERT_TRUE(WriteBytes(Path("\\kept.tmp"), "x"));
+  ASSERT_TRUE(WritePath(Path("\\kept.tmp"), "x"));
   const DWORD pid = Start();
   HWND anchor = WaitUntilResident(pid);
   ASSERT_NE(anchor, nullptr);
@@ -368,7 +438,40 @@ TEST_F(KarvoAvTest, TheTrayHostRestoresTheMainWindowAndItsExitEndsAtOnce) {
   // "&Exit" of its menu: the process ends without the clean-up.
   PostMessageA(host, WM_COMMAND, MAKEWPARAM(403, 0), 0);
   EXPECT_EQ(WaitForExit(pid, 10000), 0);
-  EXPECT_NE(Attributes(Path("\\kept.tmp")), INVALID_FILE_ATTRIBUTES);
+  EXPECT_NE(AttributesOf(Path("\\kept.tmp")), INVALID_FILE_ATTRIBUTES);
+}
+
+// The program installed in a folder named in several scripts, with an
+// emoji: "D:\<Programs in Russian> <n>\KARVO <virus in Chinese> <shield>".
+class KarvoAvInAnyScriptTest : public KarvoAvTest {
+ protected:
+  std::string MakeProgramFolder() override { return MakeFolderInScripts(); }
+};
+
+TEST_F(KarvoAvInAnyScriptTest, StartsThereRegistersItsLauncherAndEndsASecondInstance) {
+  const DWORD pid = Start();
+  ASSERT_NE(WaitUntilResident(pid), nullptr);
+  EXPECT_EQ(FindProcessWindow(pid, kBoxClass), nullptr) << "start-up showed a message";
+  // The registration holds the launcher's path as it is, not as the ANSI
+  // code page would spell it.
+  EXPECT_EQ(ReadMachineRunValue(), Path("\\KARVO_START.exe"));
+  EXPECT_TRUE(IsReadOnly(Path("\\KARVO_AV.exe")));
+  EXPECT_TRUE(IsReadOnly(Path("\\KARVO_START.exe")));
+
+  const DWORD second = Start();
+  EXPECT_EQ(WaitForExit(second, 20000), 0) << "the second instance did not end by itself";
+  EXPECT_EQ(WaitForExit(pid, 0), -1) << "the first instance ended";
+}
+
+TEST_F(KarvoAvInAnyScriptTest, RepairsItsLauncherThere) {
+  const std::string launcher = Path("\\KARVO_START.exe");
+  ASSERT_TRUE(WritePath(launcher, "MZ a launcher that malware replaced"));
+  const DWORD pid = Start();
+  ASSERT_NE(WaitUntilResident(pid), nullptr);
+  std::string after;
+  ASSERT_TRUE(ReadPath(launcher, after));
+  EXPECT_TRUE(after == launcher_bytes_) << "the launcher was not restored from its backup";
+  EXPECT_TRUE(IsReadOnly(launcher));
 }
 
 struct LauncherCase {
@@ -388,22 +491,22 @@ TEST_P(LauncherRepairTest, ReplacesAWrongLauncherFromItsBackupAndLeavesItReadOnl
   const std::string state = GetParam().state;
   std::string before;
   if (state == "missing") {
-    ASSERT_TRUE(DeleteFileA(launcher.c_str()));
+    ASSERT_TRUE(RemovePath(launcher));
   } else if (state == "other length") {
     before = "MZ a launcher that malware replaced";
   } else {
     before = std::string(launcher_bytes_.size(), 'X');
   }
   if (!before.empty()) {
-    ASSERT_TRUE(WriteBytes(launcher, before));
+    ASSERT_TRUE(WritePath(launcher, before));
   }
   if (!GetParam().backup) {
-    ASSERT_TRUE(DeleteFileA(Path("\\KARVO_START.ex_").c_str()));
+    ASSERT_TRUE(RemovePath(Path("\\KARVO_START.ex_")));
   }
   const DWORD pid = Start();
   ASSERT_NE(WaitUntilResident(pid), nullptr);
   std::string after;
-  ASSERT_TRUE(ReadBytes(launcher, after));
+  ASSERT_TRUE(ReadPath(launcher, after));
   EXPECT_TRUE(after == (GetParam().replaced ? launcher_bytes_ : before));
   EXPECT_TRUE(IsReadOnly(launcher));
 }
@@ -418,11 +521,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<LauncherCase>& case_info) { return case_info.param.name; });
 
 TEST_F(KarvoAvTest, GuardsOnlyAnInstallationFolder) {
-  ASSERT_TRUE(WriteBytes(Path("\\notes.txt"), "the user's own file"));
+  ASSERT_TRUE(WritePath(Path("\\notes.txt"), "the user's own file"));
   const DWORD pid = Start();
   ASSERT_NE(WaitUntilResident(pid), nullptr);
   std::string notes;
-  EXPECT_TRUE(ReadBytes(Path("\\notes.txt"), notes) && notes == "the user's own file")
+  EXPECT_TRUE(ReadPath(Path("\\notes.txt"), notes) && notes == "the user's own file")
       << "a file of a folder that is no installation was replaced";
   TerminateProcess(Process(pid), 0);
   WaitForExit(pid, 5000);
@@ -430,18 +533,18 @@ TEST_F(KarvoAvTest, GuardsOnlyAnInstallationFolder) {
   // With the main program's backup the folder is an installation: a
   // foreign file there becomes a read-only folder.
   std::string program;
-  ASSERT_TRUE(ReadBytes(Path("\\KARVO_AV.exe"), program));
-  ASSERT_TRUE(WriteBytes(Path("\\KARVO_AV.ex_"), program));
-  ASSERT_TRUE(WriteBytes(Path("\\dropped.exe"), "MZ dropped"));
+  ASSERT_TRUE(ReadPath(Path("\\KARVO_AV.exe"), program));
+  ASSERT_TRUE(WritePath(Path("\\KARVO_AV.ex_"), program));
+  ASSERT_TRUE(WritePath(Path("\\dropped.exe"), "MZ dropped"));
   const DWORD again = Start();
   ASSERT_NE(WaitUntilResident(again), nullptr);
-  EXPECT_TRUE(Attributes(Path("\\dropped.exe")) & FILE_ATTRIBUTE_DIRECTORY);
+  EXPECT_TRUE(AttributesOf(Path("\\dropped.exe")) & FILE_ATTRIBUTE_DIRECTORY);
   std::string kept;
-  EXPECT_TRUE(ReadBytes(Path("\\KARVO_AV.ex_"), kept));
+  EXPECT_TRUE(ReadPath(Path("\\KARVO_AV.ex_"), kept));
 }
 
 TEST_F(KarvoAvTest, AMissingDatabaseIsReportedAndStartUpGoesOn) {
-  ASSERT_TRUE(DeleteFileA(Path("\\Signature.KVOGuard").c_str()));
+  ASSERT_TRUE(RemovePath(Path("\\Signature.KVOGuard")));
   const DWORD pid = Start();
   HWND box = nullptr;
   ASSERT_TRUE(WaitFor([&] { return (box = FindProcessWindow(pid, kBoxClass)) != nullptr; }, 20000));
@@ -600,6 +703,46 @@ TEST(CommandLineTarget, AnExistingPathBecomesTheFolderOrFileList) {
   ASSERT_TRUE(CreateDirectoryA((folder + "\\1").c_str(), nullptr));
   EXPECT_EQ(ScanTargetOfCommandLine(program + "1").folder_list, folder + "\\1");
   SetCurrentDirectoryA(old_folder);
+}
+
+// The program's own command line as Windows gives it (UTF-16): a folder or
+// a file named in any script, quoted or not, becomes the folder or the
+// file list as it was typed. This test program, started again with
+// KARVO_TARGET_REPORT set, reports the target its command line names.
+TEST(CommandLineTarget, APathInAnyScriptOnTheProgramsOwnCommandLine) {
+  const std::string folder = MakeFolderInScripts();
+  ASSERT_FALSE(folder.empty());
+  const std::string file = folder + "\\" + NamesInScripts()[3].text;
+  ASSERT_TRUE(WritePath(file, "MZ"));
+  const std::string report = folder + "\\target.txt";
+  ASSERT_TRUE(SetEnvironmentVariableW(L"KARVO_TARGET_REPORT", win::Wide(report).c_str()));
+  wchar_t self[MAX_PATH];
+  ASSERT_GT(GetModuleFileNameW(nullptr, self, MAX_PATH), 0u);
+
+  struct Case {
+    std::string arguments, folder_list, file_list;
+  };
+  const Case cases[] = {{"\"" + folder + "\"", folder, ""},
+                        {"\"" + file + "\"", "", file},
+                        {file, "", file},  // unquoted, blanks and all
+                        {"\"" + folder + "\\missing\"", "", ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    RemovePath(report);
+    std::wstring command_line = L"\"" + std::wstring(self) + L"\" " + win::Wide(c.arguments);
+    STARTUPINFOW si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    ASSERT_TRUE(CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                               nullptr, &si, &pi));
+    CloseHandle(pi.hThread);
+    EXPECT_EQ(WaitForSingleObject(pi.hProcess, 20000), WAIT_OBJECT_0);
+    CloseHandle(pi.hProcess);
+    std::string reported;
+    ASSERT_TRUE(ReadPath(report, reported));
+    EXPECT_EQ(reported, c.folder_list + "\n" + c.file_list);
+  }
+  SetEnvironmentVariableW(L"KARVO_TARGET_REPORT", nullptr);
 }
 
 }  // namespace
