@@ -2,6 +2,7 @@
 
 #include <cwchar>
 
+#include "ui/models/result_list_model.h"
 #include "winapi/wide_text.h"
 
 namespace karvo::ui {
@@ -53,5 +54,13 @@ HFONT MakeFont(std::string_view face, int height, int weight, BYTE pitch_and_fam
 bool AppendMenuText(HMENU menu, UINT_PTR id, std::string_view text) {
   return menu && AppendMenuW(menu, MF_STRING, id, win::Wide(text).c_str()) != FALSE;
 }
+
+std::string UpperCase(std::string_view text) {
+  std::wstring wide = win::Wide(text);
+  if (!wide.empty()) CharUpperBuffW(wide.data(), static_cast<DWORD>(wide.size()));
+  return win::Utf8(wide);
+}
+
+void UseSystemCaseFolding() { SetCaseFolding(&UpperCase); }
 
 }  // namespace karvo::ui

@@ -32,4 +32,10 @@ HFONT MakeFont(std::string_view face, int height, int weight,
 // Appends a string item to a menu.
 bool AppendMenuText(HMENU menu, UINT_PTR id, std::string_view text);
 
+// The text upper-cased by the system (CharUpperBuffW): the letters of
+// every script, as Windows compares names.
+std::string UpperCase(std::string_view text);
+// The result lists compare and sort with UpperCase from now on.
+void UseSystemCaseFolding();
+
 }  // namespace karvo::ui

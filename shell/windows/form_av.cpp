@@ -111,6 +111,8 @@ bool FormAv::Create() {
   INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_LISTVIEW_CLASSES | ICC_TAB_CLASSES |
                                             ICC_PROGRESS_CLASS | ICC_BAR_CLASSES};
   InitCommonControlsEx(&icc);
+  // The lists' duplicate tests and sorting fold the case of every script.
+  ui::UseSystemCaseFolding();
   twips_per_pixel_ = ui::ScreenTwipsPerPixel();
   const int width = Px(kFormAvWidthTwips), height = Px(kFormAvHeightTwips);
   const int x = std::max(0, (GetSystemMetrics(SM_CXSCREEN) - width) / 2);

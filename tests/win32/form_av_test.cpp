@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/path_text.h"
 #include "shell/models/form_control.h"
 #include "shell/windows/form_av.h"
 #include "tests/win32/ui_test_util.h"
@@ -251,6 +252,11 @@ TEST_F(FormAvTest, NamesInAnyScriptShowAsTheyAre) {
   EXPECT_EQ(WindowText(form_.hwnd()), model_.title);
   EXPECT_EQ(WindowText(Control(kIdLblPesan)), "Deleting " + paths[1]);
   EXPECT_EQ(WindowText(Control(kIdTxtPosisi)), paths[4]);
+
+  // The duplicate test folds the case of every script: the Cyrillic file
+  // spelled in capitals is the same file and is not listed again.
+  AddThreat("Again", ToUpperAscii(folder) + "\\\xD0\x92\xD0\x98\xD0\xA0\xD0\xA3\xD0\xA1.EXE");
+  EXPECT_EQ(model_.LVDetect.size(), paths.size());
 }
 
 TEST_F(FormAvTest, HeaderClicksSortTheThreatListAscendingThenDescending) {
