@@ -8,33 +8,23 @@
 
 #include <windows.h>
 #include <objbase.h>
-#include <shellapi.h>
 
 #include <string>
 
+#include "winapi/file_api.h"
 #include "winapi/file_replace.h"
+#include "winapi/module_files.h"
+#include "winapi/run_program.h"
 
 namespace {
 
-const char kWindowCaption[] = "KARVO AV START";
-const char kWindowClass[] = "KARVO_START_Window";
+const wchar_t kWindowCaption[] = L"KARVO AV START";
+const wchar_t kWindowClass[] = L"KARVO_START_Window";
 const DWORD kErrorElevationRequired = 740;  // ERROR_ELEVATION_REQUIRED (Vista on)
 
-// The folder of this program, without a trailing backslash; empty when the
-// module path cannot be read in full.
-std::string ProgramFolder() {
-  char path[MAX_PATH + 1];
-  DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH + 1);
-  if (n == 0 || n > MAX_PATH) return std::string();
-  std::string folder(path, n);
-  size_t slash = folder.find_last_of('\\');
-  return slash == std::string::npos ? std::string() : folder.substr(0, slash);
-}
-
 bool HasContent(const std::string& path) {
-  WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return false;
-  return data.nFileSizeHigh != 0 || data.nFileSizeLow != 0;
+  std::optional<karvo::win::AttributeData> data = karvo::win::AttributeDataOf(path);
+  return data && (data->attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && data->size != 0;
 }
 
 // A fresh copy of the backup over the main program, left read-only. A
@@ -42,7 +32,7 @@ bool HasContent(const std::string& path) {
 // leaves the main program as it is.
 void RestoreMainProgram(const std::string& main_program, const std::string& backup) {
   karvo::win::ReplaceWithCopy(backup, main_program);
-  SetFileAttributesA(main_program.c_str(), FILE_ATTRIBUTE_READONLY);
+  karvo::win::SetAttributes(main_program, FILE_ATTRIBUTE_READONLY);
 }
 
 // Starts the main program with the argument "1" in the program folder.
@@ -52,31 +42,21 @@ void RestoreMainProgram(const std::string& main_program, const std::string& back
 // "Open" is kept for a main program that must be elevated, which only the
 // shell can start.
 void StartMainProgram(HWND owner, const std::string& main_program, const std::string& folder) {
-  std::string command_line = "\"" + main_program + "\" 1";
-  STARTUPINFOA startup = {};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESHOWWINDOW;
-  startup.wShowWindow = SW_SHOWNORMAL;
-  PROCESS_INFORMATION process = {};
-  if (CreateProcessA(main_program.c_str(), &command_line[0], nullptr, nullptr, FALSE, 0,
-                     nullptr, folder.c_str(), &startup, &process)) {
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return;
-  }
-  if (GetLastError() == kErrorElevationRequired)
-    ShellExecuteA(owner, "Open", main_program.c_str(), "1", folder.c_str(), SW_SHOWNORMAL);
+  const DWORD error = karvo::win::StartProgram(main_program, {"1"}, folder, SW_SHOWNORMAL);
+  if (error == kErrorElevationRequired)
+    karvo::win::ShellExecuteVerb(owner, "Open", main_program, "1", folder, SW_SHOWNORMAL);
 }
 
 void START_KARVO(HWND owner) {
-  const std::string folder = ProgramFolder();
+  // The folder in UTF-8, whatever script its name is in.
+  const std::string folder = karvo::win::ProgramFolder();
   if (folder.empty()) return;
   const std::string launcher = folder + "\\KARVO_START.exe";
   const std::string main_program = folder + "\\KARVO_AV.exe";
   const std::string backup = folder + "\\KARVO_AV.ex_";
 
-  SetFileAttributesA(launcher.c_str(), FILE_ATTRIBUTE_READONLY);
-  SetFileAttributesA(backup.c_str(), FILE_ATTRIBUTE_READONLY);
+  karvo::win::SetAttributes(launcher, FILE_ATTRIBUTE_READONLY);
+  karvo::win::SetAttributes(backup, FILE_ATTRIBUTE_READONLY);
   RestoreMainProgram(main_program, backup);
   // An empty or unreadable main program gets one more try.
   if (!HasContent(main_program)) RestoreMainProgram(main_program, backup);
@@ -91,13 +71,13 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   // to COM-based handlers.
   HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
 
-  WNDCLASSA wc = {};
-  wc.lpfnWndProc = DefWindowProcA;
+  WNDCLASSW wc = {};
+  wc.lpfnWndProc = DefWindowProcW;
   wc.hInstance = instance;
   wc.lpszClassName = kWindowClass;
-  RegisterClassA(&wc);
+  RegisterClassW(&wc);
   // Never shown: it only owns the start of the main program.
-  HWND window = CreateWindowExA(0, kWindowClass, kWindowCaption, WS_OVERLAPPEDWINDOW,
+  HWND window = CreateWindowExW(0, kWindowClass, kWindowCaption, WS_OVERLAPPEDWINDOW,
                                 CW_USEDEFAULT, CW_USEDEFAULT, 0, 0, nullptr, nullptr,
                                 instance, nullptr);
   START_KARVO(window);

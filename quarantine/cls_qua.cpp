@@ -1,10 +1,5 @@
 #include "quarantine/cls_qua.h"
 
-#include <sys/stat.h>
-#ifdef _WIN32
-#include <io.h>
-#endif
-
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -14,6 +9,8 @@
 #include <stdexcept>
 #include <utility>
 #include <vector>
+
+#include "core/file_system.h"
 
 namespace karvo {
 namespace {
@@ -510,15 +507,7 @@ void ClsQua::SetFileRemover(FileRemover remover) {
 }
 
 void ClsQua::DefaultRemoveFile(const std::string& path) {
-#ifdef _WIN32
-  _chmod(path.c_str(), _S_IREAD | _S_IWRITE);
-#else
-  struct stat st{};
-  if (stat(path.c_str(), &st) == 0) {
-    chmod(path.c_str(), (st.st_mode & 07777) | S_IRUSR | S_IWUSR);
-  }
-#endif
-  std::remove(path.c_str());
+  RemoveFile(path, /*clear_read_only=*/true);
 }
 
 void ClsQua::EncodeByte(Bytes& buffer) const {
@@ -612,7 +601,7 @@ QuaStatus ClsQua::DecodeByte(Bytes& buffer) {
 bool ClsQua::WriteDestination(const std::string& dst, const Bytes& data) {
   if (FileExists(dst)) {
     remover_(dst);
-    std::remove(dst.c_str());
+    RemoveFile(dst, /*clear_read_only=*/true);
   }
   return WriteWholeFile(dst, data) == FileStatus::kOk;
 }

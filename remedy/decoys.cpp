@@ -3,14 +3,14 @@
 #include <windows.h>
 
 #include "remedy/hygiene_rules.h"
+#include "winapi/file_api.h"
 #include "winapi/system_folders.h"
 
 namespace karvo {
 
 bool WriteDecoy(const std::string& program_folder, const std::string& target) {
-  const std::string source = DecoySourcePath(program_folder);
-  if (!CopyFileA(source.c_str(), target.c_str(), FALSE)) return false;
-  SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_READONLY);
+  if (!win::CopyFileTo(DecoySourcePath(program_folder), target, false)) return false;
+  win::SetAttributes(target, FILE_ATTRIBUTE_READONLY);
   return true;
 }
 

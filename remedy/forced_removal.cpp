@@ -1,12 +1,12 @@
 #include "remedy/forced_removal.h"
 
 #include <windows.h>
-#include <shlwapi.h>
 
 #include <vector>
 
 #include "remedy/tree_removal.h"
 #include "winapi/unique_handle.h"
+#include "winapi/wide_text.h"
 
 namespace karvo {
 namespace {
@@ -58,7 +58,7 @@ bool DeleteMatchingFiles(const std::string& path) {
   std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash);
   if (HasWildcard(folder)) return false;
   const std::wstring pattern =
-      removal::Widen(path.substr(slash == std::string::npos ? 0 : slash + 1));
+      win::Wide(path.substr(slash == std::string::npos ? 0 : slash + 1));
   const std::wstring prefix =
       slash == std::string::npos ? std::wstring() : removal::ApiPath(folder) + L"\\";
   // Names come from a listing of the whole folder and are matched by their
@@ -130,7 +130,8 @@ void DeleteFileOrWarn(const std::string& path, MessageBoxPort& box,
 }
 
 bool IsExistingFile(const std::string& path) {
-  return PathFileExistsA(path.c_str()) == TRUE && !PathIsDirectoryA(path.c_str());
+  const std::wstring api_path = removal::ApiPath(path);
+  return removal::Exists(api_path) && !removal::IsFolder(api_path);
 }
 
 void DeleteFolderFso(const std::string& folder) {

@@ -66,9 +66,11 @@ std::string ThreatSurvivedText(std::string_view threat_name) {
   return "Program\r\n" + std::string(threat_name);
 }
 
-std::string LockedFolderInnerName(std::string_view name) {
-  const char mark = static_cast<char>(129);
-  return mark + std::string(name) + mark;
+std::string LockedFolderInnerName(std::string_view name, std::string_view mark) {
+  std::string inner(mark);
+  inner += name;
+  inner += mark;
+  return inner;
 }
 
 std::string WithTrailingBackslash(std::string_view folder) {

@@ -54,9 +54,13 @@ std::string RecyclerPath(std::string_view drive);  // X:\Recycler
 std::string ThreatDeletedText(std::string_view threat_name);   // "KARVO <name>  KARVO"
 std::string ThreatSurvivedText(std::string_view threat_name);  // "Program", CR LF, name
 
-// The name of the folder created inside a locked folder: the character 129
-// of the ANSI code page, the name, and that character again.
-std::string LockedFolderInnerName(std::string_view name);
+// The name of the folder created inside a locked folder: the character with
+// code 129 in the system's ANSI code page, the name, and that character
+// again. `mark` is that character as UTF-8 text (the Windows side decodes
+// the code; U+0081 where the code page has no character of its own for it).
+inline constexpr unsigned char kLockedFolderMarkCode = 129;
+inline constexpr std::string_view kLockedFolderMarkFallback = "\xC2\x81";  // U+0081
+std::string LockedFolderInnerName(std::string_view name, std::string_view mark);
 
 // `folder` with exactly one trailing backslash.
 std::string WithTrailingBackslash(std::string_view folder);

@@ -2,7 +2,9 @@
 
 #include <vector>
 
+#include "winapi/registry.h"
 #include "winapi/unique_handle.h"
+#include "winapi/wide_text.h"
 
 namespace karvo::ModRegistry {
 namespace {
@@ -16,50 +18,31 @@ bool KnownRoot(RootCode root) { return root >= kClassesRoot && root <= kDynData;
 LONG OpenKey(RootCode root, const std::string& key_path, REGSAM access, win::UniqueKey& key) {
   HKEY base = RootKey(root);
   if (base == nullptr) return ERROR_INVALID_HANDLE;
-  return RegOpenKeyExA(base, key_path.c_str(), 0, access, key.Receive());
-}
-
-LONG SetValue(HKEY key, const std::string& value_name, DWORD type, const void* data,
-              DWORD size) {
-  return RegSetValueExA(key, value_name.c_str(), 0, type, static_cast<const BYTE*>(data), size);
+  return win::OpenRegistryKey(base, key_path, access, key);
 }
 
 LONG SetString(HKEY key, const std::string& value_name, const std::string& text) {
-  if (text.size() >= kMaxValueBytes) return ERROR_INVALID_PARAMETER;
-  return SetValue(key, value_name, REG_SZ, text.c_str(), static_cast<DWORD>(text.size() + 1));
+  // Stored in UTF-16, at most two bytes per byte of UTF-8, with its NUL: a
+  // text a read would refuse is not written.
+  if (text.size() >= kMaxValueBytes / 2 - 1) return ERROR_INVALID_PARAMETER;
+  return win::SetRegistryText(key, value_name, text);
 }
 
-// Reads the whole data of a value. The size is asked first; the value may
-// grow between the two calls, so a MORE_DATA answer asks again.
-LONG ReadValueData(RootCode root, const std::string& key_path, const std::string& value_name,
-                   std::vector<char>& data) {
-  data.clear();
+LONG ReadValue(RootCode root, const std::string& key_path, const std::string& value_name,
+               win::RegistryValue& value) {
   win::UniqueKey key;
   LONG status = OpenKey(root, key_path, kReadAccess, key);
   if (status != ERROR_SUCCESS) return status;
-  DWORD size = 0;
-  status = RegQueryValueExA(key.Get(), value_name.c_str(), nullptr, nullptr, nullptr, &size);
-  for (int attempt = 0; attempt < 4; ++attempt) {
-    if (status != ERROR_SUCCESS && status != ERROR_MORE_DATA) return status;
-    if (size > kMaxValueBytes) return ERROR_NOT_ENOUGH_MEMORY;
-    // One spare byte: the ANSI form of a string value may need it for a NUL.
-    data.assign(static_cast<size_t>(size) + 1, '\0');
-    DWORD got = size + 1;
-    status = RegQueryValueExA(key.Get(), value_name.c_str(), nullptr, nullptr,
-                              reinterpret_cast<BYTE*>(data.data()), &got);
-    if (status == ERROR_SUCCESS) {
-      data.resize(got <= size + 1 ? got : size + 1);
-      return ERROR_SUCCESS;
-    }
-    if (status == ERROR_MORE_DATA && got > size) {
-      size = got;
-    } else if (status == ERROR_MORE_DATA) {
-      // No usable size came back (some roots do this): grow it ourselves.
-      size = size < 4096 ? 4096 : size * 2;
-    }
-  }
-  data.clear();
-  return status == ERROR_SUCCESS ? ERROR_MORE_DATA : status;
+  return win::QueryRegistryValue(key.Get(), value_name, value, kMaxValueBytes);
+}
+
+// The value's data as the text it holds: a string value's characters; the
+// bytes of any other type as text in the ANSI code page, as the system's
+// own string reads show them. Cut at the first NUL.
+std::string ValueText(const win::RegistryValue& value) {
+  if (value.IsText()) return win::RegistryValueText(value);
+  std::string_view bytes(reinterpret_cast<const char*>(value.data.data()), value.data.size());
+  return win::AnsiToUtf8(bytes.substr(0, bytes.find('\0')));
 }
 
 }  // namespace
@@ -82,8 +65,7 @@ LONG WriteRegStringCreate(RootCode root, const std::string& key_path,
   HKEY base = RootKey(root);
   if (base == nullptr) return ERROR_INVALID_HANDLE;
   win::UniqueKey key;
-  LONG status = RegCreateKeyExA(base, key_path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                                kWriteAccess, nullptr, key.Receive(), nullptr);
+  LONG status = win::CreateRegistryKey(base, key_path, kWriteAccess, key);
   if (status != ERROR_SUCCESS) return status;
   return SetString(key.Get(), value_name, text);
 }
@@ -102,35 +84,41 @@ LONG WriteRegDword(RootCode root, const std::string& key_path, const std::string
   LONG status = OpenKey(root, key_path, kWriteAccess, key);
   if (status != ERROR_SUCCESS) return status;
   DWORD data = number;
-  return SetValue(key.Get(), value_name, REG_DWORD, &data, sizeof data);
+  return win::SetRegistryValue(key.Get(), value_name, REG_DWORD, &data, sizeof data);
 }
 
 LONG DeleteRegValue(RootCode root, const std::string& key_path, const std::string& value_name) {
   win::UniqueKey key;
   LONG status = OpenKey(root, key_path, kWriteAccess, key);
   if (status != ERROR_SUCCESS) return status;
-  return RegDeleteValueA(key.Get(), value_name.c_str());
+  return win::DeleteRegistryValue(key.Get(), value_name);
 }
 
 uint32_t ReadRegDword(RootCode root, const std::string& key_path,
                       const std::string& value_name) {
-  std::vector<char> data;
-  if (ReadValueData(root, key_path, value_name, data) != ERROR_SUCCESS) return 0;
+  win::RegistryValue value;
+  if (ReadValue(root, key_path, value_name, value) != ERROR_SUCCESS) return 0;
+  // A string value counts by its text in the ANSI code page, as the
+  // system's own byte reads give it.
+  std::string bytes;
+  if (value.IsText()) {
+    bytes = win::Utf8ToAnsi(win::RegistryValueText(value));
+  } else {
+    bytes.assign(value.data.begin(), value.data.end());
+  }
   uint32_t number = 0;
-  for (size_t i = 0; i < 4 && i < data.size(); ++i)
-    number |= static_cast<uint32_t>(static_cast<unsigned char>(data[i])) << (8 * i);
+  for (size_t i = 0; i < 4 && i < bytes.size(); ++i)
+    number |= static_cast<uint32_t>(static_cast<unsigned char>(bytes[i])) << (8 * i);
   return number;
 }
 
 LONG ReadRegStringEx(RootCode root, const std::string& key_path, const std::string& value_name,
                      std::string& out) {
   out.clear();
-  std::vector<char> data;
-  LONG status = ReadValueData(root, key_path, value_name, data);
+  win::RegistryValue value;
+  LONG status = ReadValue(root, key_path, value_name, value);
   if (status != ERROR_SUCCESS) return status;
-  size_t length = 0;
-  while (length < data.size() && data[length] != '\0') ++length;
-  out.assign(data.data(), length);
+  out = ValueText(value);
   return ERROR_SUCCESS;
 }
 

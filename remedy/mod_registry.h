@@ -9,7 +9,10 @@
 // A root is passed as its 32-bit predefined handle value (0x80000000
 // HKEY_CLASSES_ROOT ... 0x80000006 HKEY_DYN_DATA); key paths are relative to
 // the root, without a leading backslash; a value name of "" is the key's
-// default value. Texts are in the ANSI code page.
+// default value. Key paths, value names and texts are UTF-8; the layer
+// calls the W functions, so a value holds the real characters of any
+// script, and a string is stored as REG_SZ in UTF-16, as the system keeps
+// it.
 #pragma once
 
 #include <windows.h>
@@ -58,7 +61,9 @@ LONG WriteRegStringCreate(RootCode root, const std::string& key_path,
                           const std::string& value_name, const std::string& text);
 
 // Sets a REG_SZ value in an existing key (the key is not created). The data
-// is the text with its terminating NUL, as REG_SZ requires.
+// is the text with its terminating NUL, as REG_SZ requires. A text too long
+// for a read to take back (kMaxValueBytes / 2 - 1 bytes or more) is refused
+// with ERROR_INVALID_PARAMETER.
 LONG WriteRegString(RootCode root, const std::string& key_path, const std::string& value_name,
                     const std::string& text);
 
@@ -71,12 +76,15 @@ LONG WriteRegDword(RootCode root, const std::string& key_path, const std::string
 LONG DeleteRegValue(RootCode root, const std::string& key_path, const std::string& value_name);
 
 // The first 4 bytes of the value's data (little-endian, missing bytes 0),
-// whatever its type; 0 when it cannot be read.
+// whatever its type (a string value by its text in the ANSI code page); 0
+// when it cannot be read.
 uint32_t ReadRegDword(RootCode root, const std::string& key_path,
                       const std::string& value_name);
 
 // The value's data, whatever its type, cut at its first NUL; any length.
-// UnreadText() (255 spaces) when the key or value is missing or unreadable.
+// A string value gives its characters; the bytes of any other type read as
+// text in the ANSI code page. UnreadText() (255 spaces) when the key or
+// value is missing or unreadable.
 std::string ReadRegString(RootCode root, const std::string& key_path,
                           const std::string& value_name);
 

@@ -1,7 +1,6 @@
 #include "remedy/process_control.h"
 
 #include <commdlg.h>
-#include <psapi.h>
 
 #include <algorithm>
 #include <optional>
@@ -11,48 +10,36 @@
 #include "remedy/critical_processes.h"
 #include "remedy/file_utils.h"
 #include "remedy/guarded_process.h"
+#include "winapi/environment.h"
+#include "winapi/file_api.h"
+#include "winapi/module_files.h"
 #include "winapi/process_snapshot.h"
+#include "winapi/security.h"
 #include "winapi/system_folders.h"
 #include "winapi/unique_handle.h"
+#include "winapi/wide_text.h"
 
 namespace karvo {
 namespace {
 
 using win::UniqueHandle;
 
-// Text of a fixed buffer up to its first NUL.
-std::string UpToNul(const char* buffer, size_t size) {
-  return std::string(buffer, std::find(buffer, buffer + size, '\0'));
-}
-
 bool IsSelf(uint32_t pid) { return pid == GetCurrentProcessId(); }
+
+// Room for the modules EnumProcessModules lists; the executable is the
+// first.
+constexpr size_t kModuleRoom = 50;
 
 // The first module's file name, or nothing when any step fails.
 std::optional<std::string> ReadProcessPath(uint32_t pid) {
   if (pid == 0) return std::nullopt;
   UniqueHandle process(OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid));
   if (!process) return std::nullopt;
-  HMODULE modules[50];
-  DWORD needed = 0;
-  if (!EnumProcessModules(process.Get(), modules, sizeof modules, &needed) ||
-      needed < sizeof(HMODULE))
-    return std::nullopt;
-  char path[MAX_PATH + 1];
-  DWORD n = GetModuleFileNameExA(process.Get(), modules[0], path, MAX_PATH + 1);
-  if (n == 0 || n > MAX_PATH) return std::nullopt;
-  return std::string(path, n);
-}
-
-std::string LongPathOf(const std::string& path) {
-  char buffer[MAX_PATH + 1];
-  DWORD n = GetLongPathNameA(path.c_str(), buffer, MAX_PATH + 1);
-  if (n == 0 || n > MAX_PATH) return path;
-  return std::string(buffer, n);
-}
-
-
-bool ExistsOnDisk(const std::string& path) {
-  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+  const std::vector<HMODULE> modules = win::ProcessModules(process.Get(), kModuleRoom);
+  if (modules.empty()) return std::nullopt;
+  std::string path = win::ProcessModuleFileName(process.Get(), modules[0]);
+  if (path.empty()) return std::nullopt;
+  return path;
 }
 
 uint64_t CreationTime(HANDLE process, bool& known) {
@@ -124,16 +111,7 @@ std::string ServiceAccountName(PSID sid) {
 
 }  // namespace
 
-void EnableDebugPrivilege() {
-  HANDLE raw = nullptr;
-  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &raw)) return;
-  UniqueHandle token(raw);
-  TOKEN_PRIVILEGES privileges = {};
-  privileges.PrivilegeCount = 1;
-  privileges.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
-  if (!LookupPrivilegeValueA(nullptr, "SeDebugPrivilege", &privileges.Privileges[0].Luid)) return;
-  AdjustTokenPrivileges(token.Get(), FALSE, &privileges, sizeof privileges, nullptr, nullptr);
-}
+void EnableDebugPrivilege() { win::EnablePrivilege("SeDebugPrivilege"); }
 
 std::string ProcessPathById(uint32_t pid) {
   return ReadProcessPath(pid).value_or("SYSTEM");
@@ -149,7 +127,7 @@ std::vector<RunningProcess> RefreshRunningList() {
     std::optional<std::string> path = ReadProcessPath(pid);
     if (!path) continue;
     std::string normal = NormalizeProcessPath(*path, windows);
-    if (ExistsOnDisk(normal)) list.push_back({normal, pid});
+    if (win::Exists(normal)) list.push_back({normal, pid});
   }
   return list;
 }
@@ -177,35 +155,28 @@ std::string ProcessOwner(uint32_t pid) {
   EnableDebugPrivilege();
   UniqueHandle process(OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, pid));
   if (!process) return "";
-  HANDLE raw = nullptr;
-  if (!OpenProcessToken(process.Get(), TOKEN_QUERY, &raw)) return "";
-  UniqueHandle token(raw);
-  DWORD size = 0;
-  GetTokenInformation(token.Get(), TokenUser, nullptr, 0, &size);
-  if (size == 0 || size > 4096) return "";
-  std::vector<BYTE> buffer(size);
-  if (!GetTokenInformation(token.Get(), TokenUser, buffer.data(), size, &size)) return "";
-  PSID sid = reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid;
-  if (std::string service = ServiceAccountName(sid); !service.empty()) return service;
-  char name[256], domain[256];
-  DWORD name_size = sizeof name, domain_size = sizeof domain;
-  SID_NAME_USE use;
-  if (!LookupAccountSidA(nullptr, sid, name, &name_size, domain, &domain_size, &use)) return "";
-  return UpToNul(name, sizeof name);
+  std::vector<BYTE> sid = win::ProcessUserSid(process.Get());
+  if (sid.empty()) return "";
+  if (std::string service = ServiceAccountName(sid.data()); !service.empty()) return service;
+  std::optional<win::AccountName> account = win::AccountOfSid(sid.data());
+  return account ? account->name : "";
 }
 
-std::string CurrentUserName() {
-  char buffer[256];
-  DWORD n = GetEnvironmentVariableA("username", buffer, sizeof buffer);
-  if (n == 0 || n >= sizeof buffer) return "";
-  return std::string(buffer, n);
-}
+std::string CurrentUserName() { return win::EnvironmentVariable("username").value_or(""); }
 
 std::string FileTitleOf(const std::string& path) {
   if (path.empty()) return "";
-  char title[256] = {};
-  if (GetFileTitleA(path.c_str(), title, 255) != 0) return "";
-  return UpToNul(title, 255);
+  const std::wstring wide = win::Wide(path);
+  // 0 when the title fits, the size it needs when it does not, negative
+  // for a name that has no title.
+  std::wstring title(256, L'\0');
+  short result = GetFileTitleW(wide.c_str(), title.data(), static_cast<WORD>(title.size()));
+  if (result > 0) {
+    title.assign(static_cast<size_t>(result), L'\0');
+    result = GetFileTitleW(wide.c_str(), title.data(), static_cast<WORD>(title.size()));
+  }
+  if (result != 0) return "";
+  return win::Utf8(title.c_str());
 }
 
 void EndProcessesByTitle(const std::string& path_or_name) {
@@ -219,12 +190,12 @@ void SuspendProcessesByTitle(const std::string& path_or_name) {
 void EndProcessesRunningFile(const std::string& path) {
   if (path.empty()) return;
   // A process started through a short (8.3) name reports that name.
-  const std::string long_path = LongPathOf(path);
+  const std::string long_path = win::LongPath(path);
   std::vector<uint32_t> running;
   for (const win::ProcessRecord& r : win::SnapshotProcesses()) {
     std::optional<std::string> image = ReadProcessPath(r.pid);
     if (!image) continue;
-    if (EqualsUpper(*image, path) || EqualsUpper(LongPathOf(*image), long_path)) {
+    if (EqualsUpper(*image, path) || EqualsUpper(win::LongPath(*image), long_path)) {
       running.push_back(r.pid);
     }
   }

@@ -1,9 +1,9 @@
 #include "remedy/process_list.h"
 
 #include <windows.h>
-#include <psapi.h>
 
 #include "remedy/process_rules.h"
+#include "winapi/module_files.h"
 #include "winapi/process_snapshot.h"
 #include "winapi/unique_handle.h"
 
@@ -18,10 +18,8 @@ void ProcessList::CheckProcesses() {
     if (pid == 0) continue;
     win::UniqueHandle process(OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid));
     if (!process) continue;
-    char path[MAX_PATH + 1];
-    DWORD n = GetModuleFileNameExA(process.Get(), nullptr, path, MAX_PATH + 1);
-    if (n == 0 || n > MAX_PATH) continue;
-    const std::string added(path, n);
+    const std::string added = win::ProcessModuleFileName(process.Get());
+    if (added.empty()) continue;
     entries_.push_back({pid, added});
     // The checks may end the process; the entry stays, as the list shows
     // what was running when it was built.

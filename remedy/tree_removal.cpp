@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "winapi/unique_handle.h"
+#include "winapi/wide_text.h"
 
 namespace karvo::removal {
 namespace {
@@ -44,15 +45,6 @@ bool RemoveFolderEntry(const std::wstring& folder) {
 
 }  // namespace
 
-std::wstring Widen(const std::string& path) {
-  if (path.empty()) return std::wstring();
-  int n = MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), nullptr, 0);
-  if (n <= 0) return std::wstring();
-  std::wstring wide(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), &wide[0], n);
-  return wide;
-}
-
 std::wstring ExtendedForm(const std::string& path) {
   if (path.size() < 4 || path[1] != ':' || path[2] != '\\') return std::wstring();
   char drive = path[0];
@@ -67,13 +59,12 @@ std::wstring ExtendedForm(const std::string& path) {
     if (part.empty() || part == "." || part == "..") return std::wstring();
     start = end + 1;
   }
-  std::wstring wide = Widen(path);
-  return wide.empty() ? wide : L"\\\\?\\" + wide;
+  return L"\\\\?\\" + win::Wide(path);
 }
 
 std::wstring ApiPath(const std::string& path) {
   std::wstring extended = ExtendedForm(path);
-  return extended.empty() ? Widen(path) : extended;
+  return extended.empty() ? win::WidePath(path) : extended;
 }
 
 bool Exists(const std::wstring& path) {

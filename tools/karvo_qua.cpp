@@ -20,6 +20,10 @@ constexpr int kOk = 0;
 constexpr int kNotSound = 1;
 constexpr int kUsageOrFile = 2;
 
+// Text that may hold a file name: on a console it shows as it is,
+// whatever script the name is in (redirected output gets UTF-8).
+void Fail(const std::string& text) { karvo::cli::WriteText(stderr, "karvo-qua: " + text + "\n"); }
+
 int Usage() {
   std::fprintf(stderr,
                "usage: karvo-qua encode IN OUT   write the quarantine container of IN\n"
@@ -48,7 +52,7 @@ int Run(int argc, char** argv) {
   karvo::Bytes buffer;
   karvo::FileStatus status = karvo::ReadWholeFile(in, buffer);
   if (status != karvo::FileStatus::kOk) {
-    std::fprintf(stderr, "karvo-qua: %s: %s\n", in.c_str(), ReadError(status));
+    Fail(in + ": " + ReadError(status));
     return kUsageOrFile;
   }
 
@@ -59,15 +63,14 @@ int Run(int argc, char** argv) {
     karvo::QuaStatus result = qua.DecodeByte(buffer);
     if (result != karvo::QuaStatus::kOk && result != karvo::QuaStatus::kStored) {
       const karvo::QuaError& error = qua.LastError();
-      std::fprintf(stderr, "karvo-qua: %s: %s (error %ld, %s); nothing written\n",
-                   in.c_str(), error.description.c_str(), static_cast<long>(error.number),
-                   error.source.c_str());
+      Fail(in + ": " + error.description + " (error " + std::to_string(error.number) + ", " +
+           error.source + "); nothing written");
       return kNotSound;
     }
   }
 
   if (karvo::WriteWholeFile(out, buffer) != karvo::FileStatus::kOk) {
-    std::fprintf(stderr, "karvo-qua: %s: cannot be written\n", out.c_str());
+    Fail(out + ": cannot be written");
     return kUsageOrFile;
   }
   return kOk;
@@ -81,7 +84,7 @@ int main(int argc, char** argv) {
     karvo::cli::Utf8Arguments args(argc, argv);
     return Run(args.argc(), args.argv());
   } catch (const std::exception&) {  // bad_alloc, length_error
-    std::fprintf(stderr, "karvo-qua: out of memory\n");
+    Fail("out of memory");
     return kUsageOrFile;
   }
 }

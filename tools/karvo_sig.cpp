@@ -21,22 +21,27 @@
 #include <string>
 #include <string_view>
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
-
 #include "cli/console_text.h"
 #include "core/file_bytes.h"
 #include "detect/crc_list.h"
 #include "detect/icon_checksum.h"
 #include "detect/sample_key.h"
 #include "detect/signature_db.h"
+#ifdef _WIN32
+#include "winapi/system_folders.h"
+#endif
 
 namespace {
 
 constexpr int kOk = 0;
 constexpr int kRefused = 1;
 constexpr int kUsageOrFile = 2;
+
+// Text that may hold a file name: on a console it shows as it is,
+// whatever script the name is in (redirected output gets UTF-8).
+void Say(std::FILE* stream, const std::string& text) { karvo::cli::WriteText(stream, text); }
+
+void Fail(const std::string& text) { Say(stderr, "karvo-sig: " + text + "\n"); }
 
 int Usage() {
   std::fprintf(stderr,
@@ -54,15 +59,14 @@ int Usage() {
 // signatures must not, so it checks first.
 bool Readable(const std::string& path) {
   if (karvo::FileLength(path)) return true;
-  std::fprintf(stderr, "karvo-sig: %s: no such file or not readable\n", path.c_str());
+  Fail(path + ": no such file or not readable");
   return false;
 }
 
 std::string TempFolder() {
 #ifdef _WIN32
-  char buffer[MAX_PATH + 1];
-  DWORD n = GetTempPathA(sizeof buffer, buffer);
-  return n > 0 && n < sizeof buffer ? std::string(buffer, n) : std::string(".");
+  const std::string folder = karvo::win::TempFolder();
+  return folder.empty() ? std::string(".") : folder;
 #else
   const char* tmp = std::getenv("TMPDIR");
   return tmp && *tmp ? tmp : "/tmp";
@@ -96,7 +100,7 @@ int Sample(const std::string& file, std::string_view position_text) {
   if (!Readable(file)) return kUsageOrFile;
   std::string key = karvo::SampleSquareSum(file, 199, position);
   if (key.empty()) {
-    std::fprintf(stderr, "karvo-sig: %s: cannot be read\n", file.c_str());
+    Fail(file + ": cannot be read");
     return kUsageOrFile;
   }
   std::printf("%s\n", key.c_str());
@@ -113,7 +117,7 @@ int Icon(const std::string& file) {
   if (!Readable(file)) return kUsageOrFile;
   std::string key = karvo::IconChecksum(file, TempFolder());
   if (key.empty()) {
-    std::fprintf(stderr, "karvo-sig: %s: no icon\n", file.c_str());
+    Fail(file + ": no icon");
     return kRefused;
   }
   std::printf("%s\n", key.c_str());
@@ -128,51 +132,52 @@ int DbAdd(const std::string& db_path, const std::string& name, const std::string
   if (!Readable(file)) return kUsageOrFile;
   const std::string key = karvo::PositionalKey(file);
   if (key == karvo::PositionalKeyOfBytes({})) {
-    std::fprintf(stderr,
-                 "karvo-sig: %s: the 24 sampled bytes are all zero (as in every file shorter "
-                 "than 512 bytes); such a record would name every such file, not added\n",
-                 file.c_str());
+    Fail(file +
+         ": the 24 sampled bytes are all zero (as in every file shorter than 512 bytes); such "
+         "a record would name every such file, not added");
     return kRefused;
   }
   karvo::SignatureDatabase database;
   if (karvo::FileExists(db_path)) {
     karvo::SignatureLoadResult loaded = karvo::LoadSignatureDatabase(db_path);
     if (!loaded.ok()) {
-      std::fprintf(stderr, "karvo-sig: %s: %s; database left unchanged\n", db_path.c_str(),
-                   loaded.ErrorMessage().c_str());
+      Fail(db_path + ": " + loaded.ErrorMessage() + "; database left unchanged");
       return kRefused;
     }
     database = std::move(loaded.database);
   }
   if (std::optional<size_t> i = karvo::FindSignatureRecord(database, key)) {
-    std::fprintf(stderr, "karvo-sig: key %s is already record %zu (%s); not added\n", key.c_str(),
-                 *i + 1, database.records[*i].name.c_str());
+    Fail("key " + key + " is already record " + std::to_string(*i + 1) + " (" +
+         database.records[*i].name + "); not added");
     return kRefused;
   }
+  // The file's name goes into the record as UTF-8 bytes, so a name in any
+  // script reads back as it was.
   database.records.push_back({name, BaseName(file), key, "", ""});
   database.date = TodayAsDayNumber();
   if (karvo::SaveSignatureDatabase(db_path, database) != karvo::FileStatus::kOk) {
-    std::fprintf(stderr, "karvo-sig: %s: cannot be written\n", db_path.c_str());
+    Fail(db_path + ": cannot be written");
     return kUsageOrFile;
   }
-  std::printf("added %s %s (%zu records)\n", name.c_str(), key.c_str(), database.records.size());
+  Say(stdout, "added " + name + " " + key + " (" + std::to_string(database.records.size()) +
+                  " records)\n");
   return kOk;
 }
 
 int DbList(const std::string& db_path) {
   if (!karvo::FileExists(db_path)) {
-    std::fprintf(stderr, "karvo-sig: %s: no such file\n", db_path.c_str());
+    Fail(db_path + ": no such file");
     return kUsageOrFile;
   }
   karvo::SignatureLoadResult loaded = karvo::LoadSignatureDatabase(db_path);
   std::printf("date %.6f, %zu records\n", loaded.database.date, loaded.database.records.size());
   size_t index = 0;
   for (const karvo::SignatureRecord& r : loaded.database.records) {
-    std::printf("%zu\t%s\t%s\t%s\n", ++index, r.name.c_str(), r.positional_key.c_str(),
-                r.second_text.c_str());
+    Say(stdout, std::to_string(++index) + "\t" + r.name + "\t" + r.positional_key + "\t" +
+                    r.second_text + "\n");
   }
   if (!loaded.ok()) {
-    std::fprintf(stderr, "karvo-sig: %s: %s\n", db_path.c_str(), loaded.ErrorMessage().c_str());
+    Fail(db_path + ": " + loaded.ErrorMessage());
     return kRefused;
   }
   return kOk;
@@ -194,11 +199,10 @@ int ListEntry(const std::string& name, const std::string& file) {
   std::optional<uint64_t> length = karvo::FileLength(file);
   if (!length) return Readable(file) ? kOk : kUsageOrFile;
   if (*length == 0) {
-    std::fprintf(stderr, "karvo-sig: %s: empty; its key 0 would name every empty file\n",
-                 file.c_str());
+    Fail(file + ": empty; its key 0 would name every empty file");
     return kRefused;
   }
-  std::printf("%s:%s\n", karvo::CrcListKey(file).c_str(), name.c_str());
+  Say(stdout, karvo::CrcListKey(file) + ":" + name + "\n");
   return kOk;
 }
 
@@ -223,7 +227,7 @@ int main(int argc, char** argv) {
     karvo::cli::Utf8Arguments args(argc, argv);
     return Run(args.argc(), args.argv());
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "karvo-sig: %s\n", e.what());
+    Fail(e.what());
     return kUsageOrFile;
   }
 }

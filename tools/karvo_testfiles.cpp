@@ -26,13 +26,13 @@ int main(int raw_argc, char** raw_argv) {
   }
   const std::string folder = argv[1];
   if (!karvo::CreateFolder(folder)) {
-    std::fprintf(stderr, "karvo-testfiles: %s: cannot create the folder\n", folder.c_str());
+    karvo::cli::WriteText(stderr, "karvo-testfiles: " + folder + ": cannot create the folder\n");
     return 2;
   }
   std::vector<karvo::testfiles::TestFile> files;
   std::string error;
   if (!karvo::testfiles::WriteTestFiles(folder, files, error)) {
-    std::fprintf(stderr, "karvo-testfiles: %s\n", error.c_str());
+    karvo::cli::WriteText(stderr, "karvo-testfiles: " + error + "\n");
     return 2;
   }
   for (const auto& f : files) {

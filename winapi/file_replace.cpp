@@ -2,15 +2,18 @@
 
 #include <windows.h>
 
+#include "winapi/file_api.h"
 #include "winapi/unique_handle.h"
+#include "winapi/wide_text.h"
 
 namespace karvo::win {
 namespace {
 
 // True when the file opens for reading and holds at least one byte.
 bool HasReadableContent(const std::string& path) {
-  UniqueHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  UniqueHandle file(CreateFileW(WidePath(path).c_str(), GENERIC_READ,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return false;
   DWORD high = 0;
   const DWORD low = GetFileSize(file.Get(), &high);
@@ -25,8 +28,8 @@ std::string FolderOf(const std::string& path) {
 }
 
 void RemoveStaged(const std::string& staged) {
-  SetFileAttributesA(staged.c_str(), FILE_ATTRIBUTE_NORMAL);  // the copy took the source's
-  DeleteFileA(staged.c_str());
+  SetAttributes(staged, FILE_ATTRIBUTE_NORMAL);  // the copy took the source's
+  DeleteFileAt(staged);
 }
 
 }  // namespace
@@ -34,19 +37,18 @@ void RemoveStaged(const std::string& staged) {
 bool ReplaceWithCopy(const std::string& source, const std::string& target) {
   if (target.empty() || !HasReadableContent(source)) return false;
   // In the target's folder, so the final step is a rename on one volume.
-  char temp[MAX_PATH + 1] = {};
-  if (GetTempFileNameA(FolderOf(target).c_str(), "KRV", 0, temp) == 0) return false;
-  const std::string staged = temp;
-  if (!CopyFileA(source.c_str(), staged.c_str(), FALSE)) {
+  const std::string staged = TempFileIn(FolderOf(target), "KRV");
+  if (staged.empty()) return false;
+  if (!CopyFileTo(source, staged, false)) {
     RemoveStaged(staged);
     return false;
   }
   // Windows refuses to replace a read-only file; the attributes come back
   // when the target stays.
-  const DWORD attributes = GetFileAttributesA(target.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES) SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_NORMAL);
-  if (!MoveFileExA(staged.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-    if (attributes != INVALID_FILE_ATTRIBUTES) SetFileAttributesA(target.c_str(), attributes);
+  const DWORD attributes = Attributes(target);
+  if (attributes != INVALID_FILE_ATTRIBUTES) SetAttributes(target, FILE_ATTRIBUTE_NORMAL);
+  if (!MoveFileTo(staged, target, MOVEFILE_REPLACE_EXISTING)) {
+    if (attributes != INVALID_FILE_ATTRIBUTES) SetAttributes(target, attributes);
     RemoveStaged(staged);
     return false;
   }

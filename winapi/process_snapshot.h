@@ -14,13 +14,14 @@
 #include <vector>
 
 #include "winapi/unique_handle.h"
+#include "winapi/wide_text.h"
 
 namespace karvo::win {
 
 struct ProcessRecord {
   DWORD pid = 0;
   DWORD parent_pid = 0;
-  std::string exe_name;  // the ANSI file-name field up to its first NUL
+  std::string exe_name;  // the file-name field up to its first NUL, UTF-8
 };
 
 struct ThreadRecord {
@@ -34,14 +35,17 @@ inline std::vector<ProcessRecord> SnapshotProcesses() {
   std::vector<ProcessRecord> out;
   UniqueHandle snap(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
   if (!snap) return out;
-  PROCESSENTRY32 entry = {};
+  PROCESSENTRY32W entry = {};
   entry.dwSize = sizeof entry;
-  for (BOOL ok = Process32First(snap.Get(), &entry); ok; ok = Process32Next(snap.Get(), &entry)) {
+  for (BOOL ok = Process32FirstW(snap.Get(), &entry); ok;
+       ok = Process32NextW(snap.Get(), &entry)) {
     ProcessRecord r;
     r.pid = entry.th32ProcessID;
     r.parent_pid = entry.th32ParentProcessID;
-    const char* name_end = std::find(std::begin(entry.szExeFile), std::end(entry.szExeFile), '\0');
-    r.exe_name.assign(static_cast<const char*>(entry.szExeFile), name_end);
+    const wchar_t* name_end =
+        std::find(std::begin(entry.szExeFile), std::end(entry.szExeFile), L'\0');
+    r.exe_name = Utf8(
+        std::wstring_view(entry.szExeFile, static_cast<size_t>(name_end - entry.szExeFile)));
     out.push_back(std::move(r));
     entry.dwSize = sizeof entry;
   }

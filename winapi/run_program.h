@@ -1,4 +1,4 @@
-// Starting system tools without a command interpreter.
+// Starting programs without a command interpreter.
 //
 // The program is started by its full path with CreateProcess, and every
 // argument is quoted by the rules that CommandLineToArgvW and the C runtime
@@ -35,5 +35,19 @@ struct RunResult {
 // otherwise waits up to wait_ms. The child's handles are always closed.
 RunResult RunHidden(const std::string& program, const std::vector<std::string>& args,
                     DWORD wait_ms = 0);
+
+// Starts `program` (a full path) with `args` in `folder` ("" the caller's),
+// shown as `show_command` says (SW_SHOWNORMAL, ...), and does not wait.
+// ERROR_SUCCESS when it started, else the reason (ERROR_ELEVATION_REQUIRED
+// for a program that only the shell can start elevated).
+DWORD StartProgram(const std::string& program, const std::vector<std::string>& args,
+                   const std::string& folder, int show_command);
+
+// The shell's execute function with a verb ("open", "runas", ...): the
+// only way to start a program that asks to be elevated. `parameters` is
+// handed over as it is. True when the shell started it.
+bool ShellExecuteVerb(HWND owner, const std::string& verb, const std::string& file,
+                      const std::string& parameters, const std::string& folder,
+                      int show_command);
 
 }  // namespace karvo::win

@@ -35,6 +35,27 @@ std::wstring WidePath(std::string_view utf8) {
   return std::wstring(prefixed.begin(), prefixed.end());
 }
 
+std::string AnsiToUtf8(std::string_view ansi) {
+  if (ansi.empty()) return std::string();
+  const int size = static_cast<int>(ansi.size());
+  const int n = MultiByteToWideChar(CP_ACP, 0, ansi.data(), size, nullptr, 0);
+  if (n <= 0) return std::string();
+  std::wstring wide(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, ansi.data(), size, wide.data(), n);
+  return Utf8(wide);
+}
+
+std::string Utf8ToAnsi(std::string_view utf8) {
+  const std::wstring wide = Wide(utf8);
+  if (wide.empty()) return std::string();
+  const int size = static_cast<int>(wide.size());
+  const int n = WideCharToMultiByte(CP_ACP, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
+  if (n <= 0) return std::string();
+  std::string ansi(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(CP_ACP, 0, wide.data(), size, ansi.data(), n, nullptr, nullptr);
+  return ansi;
+}
+
 std::string SystemMessage(DWORD code) {
   wchar_t buffer[512];
   DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/file_bytes.h"
+#include "core/utf8.h"
 
 namespace karvo {
 namespace {
@@ -472,19 +473,37 @@ TEST_F(QuaFiles, NonContainerIsCopiedUnchanged) {
   EXPECT_EQ(Read(dst), plain);
 }
 
-TEST_F(QuaFiles, ReadOnlyDestinationIsReplaced) {
-  std::string src = Path("src");
-  std::string dst = Path("dst");
-  Write(src, FromText("new new new content"));
-  Write(dst, Bytes(100, 'o'));
+// Read-only for its owner, by a UTF-8 path.
+void MakeReadOnly(const std::string& path) {
 #ifdef _WIN32
-  ASSERT_EQ(_chmod(dst.c_str(), _S_IREAD), 0);
+  const std::u16string wide = Utf8ToUtf16(path);
+  ASSERT_EQ(_wchmod(reinterpret_cast<const wchar_t*>(wide.c_str()), _S_IREAD), 0) << path;
 #else
-  ASSERT_EQ(chmod(dst.c_str(), S_IRUSR), 0);
+  ASSERT_EQ(chmod(path.c_str(), S_IRUSR), 0) << path;
 #endif
-  ClsQua qua;
-  ASSERT_TRUE(qua.EncodeFile(src, dst));
-  EXPECT_EQ(Read(dst), Encoded(FromText("new new new content")));
+}
+
+// Destinations named in any script, read-only, are replaced by the
+// encoded and the decoded data.
+TEST_F(QuaFiles, ReadOnlyDestinationIsReplaced) {
+  const char* const names[] = {
+      "dst", "caf\xC3\xA9", "\xD0\xB2\xD0\xB8\xD1\x80\xD1\x83\xD1\x81",  // café, вирус
+      "\xE7\x97\x85\xE6\xAF\x92 \xF0\x9F\x98\x80"};                    // 病毒 😀
+  const Bytes plain = FromText("new new new content");
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    std::string src = Path(std::string("src ") + name);
+    std::string dst = Path(name);
+    Write(src, plain);
+    Write(dst, Bytes(100, 'o'));
+    MakeReadOnly(dst);
+    ClsQua qua;
+    ASSERT_TRUE(qua.EncodeFile(src, dst));
+    EXPECT_EQ(Read(dst), Encoded(plain));
+    MakeReadOnly(src);
+    ASSERT_TRUE(qua.DecodeFile(dst, src));
+    EXPECT_EQ(Read(src), plain);
+  }
 }
 
 TEST_F(QuaFiles, InjectedRemoverRemovesExistingDestination) {

@@ -235,7 +235,9 @@ TEST(HygieneRulesTest, DecoyPlaces) {
 TEST(HygieneRulesTest, Texts) {
   EXPECT_EQ(ThreatDeletedText("Variant virus!"), "KARVO <Variant virus!>  KARVO");
   EXPECT_EQ(ThreatSurvivedText("Variant virus!"), "Program\r\nVariant virus!");
-  EXPECT_EQ(LockedFolderInnerName("setup.exe"), "\x81setup.exe\x81");
+  EXPECT_EQ(LockedFolderInnerName("setup.exe", kLockedFolderMarkFallback),
+            "\xC2\x81setup.exe\xC2\x81");
+  EXPECT_EQ(LockedFolderInnerName("\xD0\xB2.exe", "\xD0\x83"), "\xD0\x83\xD0\xB2.exe\xD0\x83");
   EXPECT_EQ(WithTrailingBackslash("C:\\KARVO"), "C:\\KARVO\\");
   EXPECT_EQ(WithTrailingBackslash("C:\\"), "C:\\");
   EXPECT_EQ(WithTrailingBackslash(""), "\\");

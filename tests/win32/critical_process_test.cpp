@@ -1,6 +1,7 @@
 // The critical-process deny list against stand-ins: copies of the probe
 // process under the names of Windows' session processes and of the
-// program's own two files, in a scratch folder on D:. Every routine that
+// program's own two files, in a scratch folder on D: named in Cyrillic (the
+// routines read image names and paths in any script). Every routine that
 // ends or suspends a process, called by title, by path, by image name and
 // by PID, leaves them running, while an ordinary probe beside them is ended
 // (or suspended) by the same routine.
@@ -14,6 +15,7 @@
 #include "remedy/guarded_process.h"
 #include "remedy/process_control.h"
 #include "tests/win32/probe_util.h"
+#include "tests/win32/script_names.h"
 #include "tests/win32/win_test_util.h"
 
 namespace karvo::test {
@@ -43,7 +45,7 @@ void PrintTo(const Routine& c, std::ostream* os) { *os << c.name; }
 class CriticalProcessTest : public ::testing::TestWithParam<Routine> {
  protected:
   void SetUp() override {
-    folder_ = MakeScratchFolder("D:", "critical");
+    folder_ = MakeScratchFolder("D:", kProgramsFolderName);
     other_folder_ = MakeScratchFolder("D:", "elsewhere");
     ASSERT_FALSE(folder_.empty());
     ASSERT_FALSE(other_folder_.empty());

@@ -1,7 +1,9 @@
 // Drive cleaning, decoy files and the program folder guard on the test
-// session's drives: C: and D: fixed, E: removable, F: to N: absent. The
-// tests write C:\autorun.inf, D:\autorun.inf and the Program Files decoys,
-// so they run alone (SERIAL) and remove what they wrote.
+// session's drives: C: and D: fixed, E: removable, F: to N: absent; the
+// program folder and the removable drive's folder are named with an emoji
+// and in Cyrillic. The tests write C:\autorun.inf, D:\autorun.inf and the
+// Program Files decoys, so they run alone (SERIAL) and remove what they
+// wrote.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,7 +15,11 @@
 #include "remedy/hygiene_rules.h"
 #include "shield/models/warning_model.h"
 #include "tests/win32/probe_util.h"
+#include "tests/win32/script_names.h"
 #include "tests/win32/win_test_util.h"
+#include "winapi/file_api.h"
+#include "winapi/find_files.h"
+#include "winapi/wide_text.h"
 
 namespace karvo::test {
 namespace {
@@ -30,7 +36,7 @@ const std::vector<std::string>& DriveLevelPaths() {
 }
 
 bool IsWine() {
-  HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+  HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
   return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
 }
 
@@ -56,21 +62,22 @@ std::string Contents(const std::string& path) {
 // Writes `bytes` to `path` and sets `attributes`. (Wine, as a normal user,
 // keeps hidden and system only when read-only is not set with them.)
 void MakeFile(const std::string& path, const std::string& bytes, DWORD attributes = 0) {
-  SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+  SetAttributes(path, FILE_ATTRIBUTE_NORMAL);
   ASSERT_TRUE(WriteBytes(path, bytes)) << path;
-  if (attributes != 0) SetFileAttributesA(path.c_str(), attributes);
+  if (attributes != 0) SetAttributes(path, attributes);
 }
 
 void MakeFolder(const std::string& path, DWORD attributes = 0) {
-  ASSERT_TRUE(CreateDirectoryA(path.c_str(), nullptr) || IsFolder(path)) << path;
-  if (attributes != 0) SetFileAttributesA(path.c_str(), attributes);
+  ASSERT_TRUE(win::CreateFolderAt(path) || IsFolder(path)) << path;
+  if (attributes != 0) SetAttributes(path, attributes);
 }
 
 // Holds a file open without sharing, so nothing can delete it.
 class LockedFile {
  public:
   explicit LockedFile(const std::string& path)
-      : handle_(CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr)) {}
+      : handle_(CreateFileW(win::WidePath(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                            0, nullptr)) {}
   ~LockedFile() {
     if (Valid()) CloseHandle(handle_);
   }
@@ -80,12 +87,26 @@ class LockedFile {
   HANDLE handle_;
 };
 
+// The locked folder holds one folder: a mark character, the name and the
+// mark again. The mark is the ANSI code page's character 129, a real
+// character (not "?" nor the replacement character of a lost one).
+bool HoldsLockedInnerFolder(const std::string& folder, const std::string& name) {
+  const std::vector<win::FoundFile> entries = win::FolderEntries(folder);
+  if (entries.size() != 1 || !entries[0].IsFolder()) return false;
+  const std::string& inner = entries[0].name;
+  if (inner.size() <= name.size() || (inner.size() - name.size()) % 2 != 0) return false;
+  const size_t mark_size = (inner.size() - name.size()) / 2;
+  const std::string mark = inner.substr(0, mark_size);
+  return inner == mark + name + mark && win::Wide(mark).size() == 1 && mark != "?" &&
+         mark != "\xEF\xBF\xBD";
+}
+
 class DriveHygieneTest : public ::testing::Test {
  protected:
   void SetUp() override {
     RemoveDriveLevelPaths();
-    program_ = MakeScratchFolder("D:", "KARVO & %PATH% ^");
-    usb_ = MakeScratchFolder("E:", "usb");
+    program_ = MakeScratchFolder("D:", std::string("KARVO & %PATH% ^ ") + kEmojiName);
+    usb_ = MakeScratchFolder("E:", std::string("usb ") + kCyrillicName);
     ASSERT_FALSE(program_.empty());
     ASSERT_FALSE(usb_.empty());
     decoy_ = "MZ decoy" + std::string(40000, 'd');
@@ -133,9 +154,9 @@ TEST_F(DriveHygieneTest, DriveTypeNames) {
                         Case{"Q:\\x.exe", ""}, Case{"N:\\", ""}, Case{"", ""}}) {
     EXPECT_EQ(DriveTypeName(c.path), c.name) << c.path;
   }
-  char cwd[MAX_PATH + 1];
-  DWORD n = GetCurrentDirectoryA(MAX_PATH + 1, cwd);
-  EXPECT_EQ(DriveTypeName("relative.txt"), DriveTypeName(std::string(cwd, n)));
+  wchar_t cwd[MAX_PATH + 1];
+  DWORD n = GetCurrentDirectoryW(MAX_PATH + 1, cwd);
+  EXPECT_EQ(DriveTypeName("relative.txt"), DriveTypeName(win::Utf8(std::wstring_view(cwd, n))));
 }
 
 TEST_F(DriveHygieneTest, CleanVirusOnAShortcutCleansItsDriveAndSmallDroppersOnFixedDrives) {
@@ -278,7 +299,7 @@ TEST_F(DriveHygieneTest, DecoysAreReadOnlyAndNeverReplaceADecoyOrAFolder) {
   EXPECT_EQ(Contents("C:\\Program Files\\Microsoft\\keep.txt"), "keep");
 
   // Without the program copy there is nothing to write.
-  DeleteFileA(DecoySourcePath(program_).c_str());
+  win::DeleteFileAt(DecoySourcePath(program_));
   EXPECT_FALSE(WriteDriveDecoy(program_, "D:"));
   EXPECT_FALSE(Exists("D:\\autorun.inf"));
 }
@@ -287,14 +308,16 @@ TEST_F(DriveHygieneTest, ProgramFolderGuardReplacesForeignFilesWithLockedFolders
   const std::vector<std::string> own = {"readme.rtf",        "x.LOG",          "notes.log",
                                         "KARVO_AV.exe.exe", "KARVO.dll",      "KARVO_START.EX_",
                                         "Signature.KVOGuard", "old quarantine", "mykarvo"};
-  const std::vector<std::string> foreign = {"setup.exe", "a & b.exe", "%PATH%.exe",
-                                            "^.exe",     "notes.txt", "KARVO_RTP.EXE"};
+  const std::vector<std::string> foreign = {
+      "setup.exe", "a & b.exe",   "%PATH%.exe",
+      "^.exe",     "notes.txt",   "KARVO_RTP.EXE",
+      std::string(kCyrillicName) + ".exe", std::string(kCjkName) + " " + kEmojiName + ".scr"};
   for (const std::string& name : own) {
     if (name != "KARVO_AV.exe.exe") MakeFile(program_ + "\\" + name, "own " + name);
   }
   MakeFile(program_ + "\\setup.exe", "MZ", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
-  SetFileAttributesA((program_ + "\\setup.exe").c_str(),
-                     FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+  SetAttributes(program_ + "\\setup.exe",
+                FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
   for (size_t i = 1; i < foreign.size(); ++i) MakeFile(program_ + "\\" + foreign[i], "MZ");
   MakeFile(program_ + "\\locked.exe", "MZ");
   LockedFile lock(program_ + "\\locked.exe");
@@ -327,7 +350,7 @@ TEST_F(DriveHygieneTest, ProgramFolderGuardReplacesForeignFilesWithLockedFolders
   for (const std::string& name : replaced) {
     const std::string path = program_ + "\\" + name;
     EXPECT_TRUE(IsFolder(path)) << name;
-    EXPECT_TRUE(IsFolder(path + "\\" + LockedFolderInnerName(name))) << name;
+    EXPECT_TRUE(HoldsLockedInnerFolder(path, name)) << name;
     // Wine keeps no read-only attribute on folders; Windows does.
     if (!IsWine()) {
       EXPECT_NE(Attributes(path) & FILE_ATTRIBUTE_READONLY, 0u) << name;

@@ -1,4 +1,5 @@
-// Path texts, Windows folders, drive roots and folder listings.
+// Path texts, Windows folders, drive roots and folder listings, with names
+// in many scripts.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,7 +8,9 @@
 
 #include "remedy/file_utils.h"
 #include "remedy/forced_removal.h"
+#include "tests/win32/script_names.h"
 #include "tests/win32/win_test_util.h"
+#include "winapi/file_api.h"
 #include "winapi/system_folders.h"
 
 namespace karvo {
@@ -71,19 +74,32 @@ TEST(ExistingDriveRoots, ListsTheDrivesThatExistInOrder) {
   EXPECT_EQ(ExistingDriveRoots(), "C:\\|D:\\|E:\\");
 }
 
+// A folder of files and sub-folders named in many scripts and with shell
+// metacharacters; one folder hidden, one file read-only and system.
 class ListFolderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = MakeScratchFolder("D:", "list folder");
+    folder_ = MakeScratchFolder("D:", std::string("list folder ") + test::kEmojiName);
     ASSERT_FALSE(folder_.empty());
-    ASSERT_TRUE(CreateDirectoryA((folder_ + "\\sub one").c_str(), nullptr));
-    ASSERT_TRUE(CreateDirectoryA((folder_ + "\\%PATH%").c_str(), nullptr));
-    SetFileAttributesA((folder_ + "\\%PATH%").c_str(), FILE_ATTRIBUTE_HIDDEN);
-    for (const char* name : {"a & b.exe", "^c.txt", "z.dat"})
-      ASSERT_TRUE(WriteBytes(folder_ + "\\" + name, "x"));
-    SetFileAttributesA((folder_ + "\\z.dat").c_str(),
-                       FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_SYSTEM);
-    ASSERT_TRUE(WriteBytes(folder_ + "\\sub one\\deeper.txt", "x"));  // not listed
+    for (const std::string& name : Folders()) ASSERT_TRUE(win::CreateFolderAt(At(name))) << name;
+    test::SetAttributes(At("%PATH%"), FILE_ATTRIBUTE_HIDDEN);
+    for (const std::string& name : Files()) ASSERT_TRUE(WriteBytes(At(name), "x")) << name;
+    test::SetAttributes(At("z.dat"), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_SYSTEM);
+    ASSERT_TRUE(WriteBytes(At("sub one\\deeper.txt"), "x"));  // not listed
+  }
+  static std::vector<std::string> Folders() {
+    return {"sub one", "%PATH%", test::kGreekName};
+  }
+  static std::vector<std::string> Files() {
+    std::vector<std::string> files = {"a & b.exe", "^c.txt", "z.dat"};
+    for (const test::ScriptName& name : test::ScriptNames()) files.push_back(name.text + ".exe");
+    return files;
+  }
+  std::string At(const std::string& name) const { return folder_ + "\\" + name; }
+  std::vector<std::string> Paths(const std::vector<std::string>& names) const {
+    std::vector<std::string> paths;
+    for (const std::string& name : names) paths.push_back(At(name));
+    return paths;
   }
   std::string folder_;
 };
@@ -98,19 +114,17 @@ TEST_F(ListFolderTest, ModesKeepFilesFoldersOrAll) {
   std::vector<std::string> list = {"stale"};
   int yields = 0;
   auto count = [&] { ++yields; };
+  const size_t all = Folders().size() + Files().size();
 
-  EXPECT_EQ(ListFolder(folder_, list, ListMode::kFolders, count), 2u);
-  EXPECT_EQ(Sorted(list),
-            (std::vector<std::string>{folder_ + "\\%PATH%", folder_ + "\\sub one"}));
-  EXPECT_GE(yields, 5);  // once per entry
+  EXPECT_EQ(ListFolder(folder_, list, ListMode::kFolders, count), Folders().size());
+  EXPECT_EQ(Sorted(list), Sorted(Paths(Folders())));
+  EXPECT_GE(yields, static_cast<int>(all));  // once per entry
 
-  EXPECT_EQ(ListFolder(folder_ + "\\", list, ListMode::kFiles, count), 3u);
-  EXPECT_EQ(Sorted(list), (std::vector<std::string>{folder_ + "\\^c.txt",
-                                                    folder_ + "\\a & b.exe",
-                                                    folder_ + "\\z.dat"}));
+  EXPECT_EQ(ListFolder(folder_ + "\\", list, ListMode::kFiles, count), Files().size());
+  EXPECT_EQ(Sorted(list), Sorted(Paths(Files())));
 
-  EXPECT_EQ(ListFolder(folder_, list, ListMode::kAll, count), 5u);
-  EXPECT_EQ(list.size(), 5u);
+  EXPECT_EQ(ListFolder(folder_, list, ListMode::kAll, count), all);
+  EXPECT_EQ(list.size(), all);
 }
 
 TEST_F(ListFolderTest, UnlistableFolderGivesNothing) {
@@ -122,16 +136,22 @@ TEST_F(ListFolderTest, UnlistableFolderGivesNothing) {
 }
 
 TEST_F(ListFolderTest, ExistenceAndApiDelete) {
-  EXPECT_TRUE(IsExistingFile(folder_ + "\\a & b.exe"));
-  EXPECT_FALSE(IsExistingFile(folder_ + "\\sub one"));
-  EXPECT_FALSE(IsExistingFile(folder_ + "\\missing"));
+  for (const std::string& name : Files()) EXPECT_TRUE(IsExistingFile(At(name))) << name;
+  for (const std::string& name : Folders()) EXPECT_FALSE(IsExistingFile(At(name))) << name;
+  EXPECT_FALSE(IsExistingFile(At("missing")));
 
-  EXPECT_TRUE(DeleteFileOrFolderApi(folder_ + "\\z.dat"));  // read-only, system
-  EXPECT_EQ(Attributes(folder_ + "\\z.dat"), INVALID_FILE_ATTRIBUTES);
-  EXPECT_FALSE(DeleteFileOrFolderApi(folder_ + "\\sub one"));  // not empty
-  EXPECT_NE(Attributes(folder_ + "\\sub one"), INVALID_FILE_ATTRIBUTES);
-  EXPECT_TRUE(DeleteFileOrFolderApi(folder_ + "\\%PATH%"));  // empty
-  EXPECT_EQ(Attributes(folder_ + "\\%PATH%"), INVALID_FILE_ATTRIBUTES);
+  EXPECT_TRUE(DeleteFileOrFolderApi(At("z.dat")));  // read-only, system
+  EXPECT_EQ(Attributes(At("z.dat")), INVALID_FILE_ATTRIBUTES);
+  const std::string cjk = At(std::string(test::kCjkName) + ".exe");
+  EXPECT_TRUE(DeleteFileOrFolderApi(cjk));
+  EXPECT_EQ(Attributes(cjk), INVALID_FILE_ATTRIBUTES);
+  EXPECT_FALSE(DeleteFileOrFolderApi(At("sub one")));  // not empty
+  EXPECT_NE(Attributes(At("sub one")), INVALID_FILE_ATTRIBUTES);
+  EXPECT_TRUE(DeleteFileOrFolderApi(At("%PATH%")));  // empty
+  EXPECT_EQ(Attributes(At("%PATH%")), INVALID_FILE_ATTRIBUTES);
+  const std::string greek = At(test::kGreekName);
+  EXPECT_TRUE(DeleteFileOrFolderApi(greek));
+  EXPECT_EQ(Attributes(greek), INVALID_FILE_ATTRIBUTES);
 }
 
 }  // namespace

@@ -1,20 +1,26 @@
 // Forced removal on real files: protected attributes, files held open by a
 // running process, nested trees, names with spaces and shell
-// metacharacters, and the paths the checked routines must refuse.
+// metacharacters, names in any script and paths past MAX_PATH on a fixed
+// and a removable drive, and the paths the checked routines must refuse.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "remedy/forced_removal.h"
+#include "tests/win32/script_names.h"
 #include "tests/win32/win_test_util.h"
+#include "winapi/file_api.h"
 #include "winapi/run_program.h"
+#include "winapi/wide_text.h"
 
 namespace karvo {
 namespace {
 
 using test::Attributes;
 using test::MakeScratchFolder;
+using test::ScriptNames;
+using test::SetAttributes;
 using test::TestBinFolder;
 using test::WaitForFile;
 using test::WriteBytes;
@@ -22,9 +28,14 @@ using test::WriteBytes;
 bool Exists(const std::string& path) { return Attributes(path) != INVALID_FILE_ATTRIBUTES; }
 
 // Names a dropper might choose so that a command line built from them would
-// run something else or hit other files.
-const char* const kHostileNames[] = {"a & b.exe", "%PATH%.txt", "^caret^.dat", "x y.txt",
-                                     "q;w,e=r.com", "(paren) !bang!.scr"};
+// run something else or hit other files, or so that a program calling the
+// ANSI functions would see only "?" in them.
+std::vector<std::string> HostileNames() {
+  std::vector<std::string> names = {"a & b.exe",   "%PATH%.txt",  "^caret^.dat",
+                                    "x y.txt",     "q;w,e=r.com", "(paren) !bang!.scr"};
+  for (const test::ScriptName& name : ScriptNames()) names.push_back(name.text + ".exe");
+  return names;
+}
 
 // A running process that keeps a file open without sharing delete.
 class HeldFile {
@@ -32,11 +43,11 @@ class HeldFile {
   // `program` is the helper's path: the test bin copy, or a copy of it
   // elsewhere when the file to hold is the program itself.
   HeldFile(const std::string& program, const std::string& file, const std::string& ready) {
-    std::string line = win::BuildCommandLine(program, {file, ready});
-    STARTUPINFOA si = {};
+    std::wstring line = win::Wide(win::BuildCommandLine(program, {file, ready}));
+    STARTUPINFOW si = {};
     si.cb = sizeof si;
-    if (CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
-                       nullptr, nullptr, &si, &pi_))
+    if (CreateProcessW(win::Wide(program).c_str(), line.data(), nullptr, nullptr, FALSE,
+                       CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi_))
       holding_ = WaitForFile(ready);
   }
   ~HeldFile() { End(); }
@@ -80,25 +91,27 @@ class ForcedRemovalTest : public ::testing::Test {
   std::string At(const std::string& name) const { return folder_ + "\\" + name; }
   void MakeFile(const std::string& path, DWORD attributes = 0) {
     ASSERT_TRUE(WriteBytes(path, "MZ payload"));
-    if (attributes != 0) SetFileAttributesA(path.c_str(), attributes);
+    if (attributes != 0) SetAttributes(path, attributes);
   }
 
-  // Three levels of folders holding protected files with hostile names.
+  // Three levels of folders holding protected files with hostile names, and
+  // a folder of names in many scripts reaching past MAX_PATH.
   void MakeTree(const std::string& root) {
-    ASSERT_TRUE(CreateDirectoryA(root.c_str(), nullptr));
+    ASSERT_TRUE(win::CreateFolderAt(root));
     std::string level = root;
     for (const char* sub : {"one & two", "%TEMP%", "^three"}) {
       MakeFile(level + "\\" + sub + ".exe", FILE_ATTRIBUTE_READONLY);
       MakeFile(level + "\\hidden system.sys", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
       level += "\\";
       level += sub;
-      ASSERT_TRUE(CreateDirectoryA(level.c_str(), nullptr));
+      ASSERT_TRUE(win::CreateFolderAt(level));
     }
     MakeFile(level + "\\deepest.dll", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN);
+    test::MakeScriptTree(root + "\\" + test::kCyrillicName);
     // Protected folders too.
-    SetFileAttributesA((root + "\\one & two").c_str(),
-                       FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
-    SetFileAttributesA(level.c_str(), FILE_ATTRIBUTE_HIDDEN);
+    SetAttributes(root + "\\one & two",
+                  FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+    SetAttributes(level, FILE_ATTRIBUTE_HIDDEN);
   }
 
   std::string folder_;
@@ -148,7 +161,7 @@ TEST_F(ForcedRemovalTest, DeletesProtectedFilesWithHostileNames) {
       FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM,
       FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM,
   };
-  for (const char* name : kHostileNames) {
+  for (const std::string& name : HostileNames()) {
     for (DWORD attributes : attribute_sets) {
       std::string path = At(name);
       MakeFile(path, attributes);
@@ -165,11 +178,11 @@ TEST_F(ForcedRemovalTest, DeletesProtectedFilesWithHostileNames) {
 
 TEST_F(ForcedRemovalTest, RefusedPathsDeleteNothing) {
   MakeFile(At("victim.exe"), FILE_ATTRIBUTE_READONLY);
-  ASSERT_TRUE(CreateDirectoryA(At("sub").c_str(), nullptr));
+  ASSERT_TRUE(win::CreateFolderAt(At("sub")));
   MakeFile(At("sub\\inner.exe"));
-  char old_dir[MAX_PATH + 1];
-  GetCurrentDirectoryA(sizeof old_dir, old_dir);
-  ASSERT_TRUE(SetCurrentDirectoryA(folder_.c_str()));
+  wchar_t old_dir[MAX_PATH + 1];
+  GetCurrentDirectoryW(MAX_PATH + 1, old_dir);
+  ASSERT_TRUE(SetCurrentDirectoryW(win::Wide(folder_).c_str()));
 
   // Relative, drive-relative (the current folder on D: is the scratch
   // folder), and the \\?\ form.
@@ -181,7 +194,7 @@ TEST_F(ForcedRemovalTest, RefusedPathsDeleteNothing) {
   DeleteTreeManual("D:sub");
   DeleteFolderShell("D:sub");
   EraseFolderShell("D:sub", false);
-  SetCurrentDirectoryA(old_dir);
+  SetCurrentDirectoryW(old_dir);
 
   // Drive roots: a removal that got past the check would empty the drive.
   MakeFile("E:\\keep-forced-removal.txt");
@@ -193,15 +206,15 @@ TEST_F(ForcedRemovalTest, RefusedPathsDeleteNothing) {
     EraseFolderShell(root, false);
   }
   EXPECT_TRUE(Exists("E:\\keep-forced-removal.txt"));
-  SetFileAttributesA("E:\\keep-forced-removal.txt", FILE_ATTRIBUTE_NORMAL);
-  DeleteFileA("E:\\keep-forced-removal.txt");
+  SetAttributes("E:\\keep-forced-removal.txt", FILE_ATTRIBUTE_NORMAL);
+  win::DeleteFileAt("E:\\keep-forced-removal.txt");
 
   EXPECT_TRUE(Exists(At("victim.exe")));
   EXPECT_TRUE(Exists(At("sub\\inner.exe")));
 }
 
 TEST_F(ForcedRemovalTest, FoldersAreNeverDeletedAsFiles) {
-  ASSERT_TRUE(CreateDirectoryA(At("a & b").c_str(), nullptr));
+  ASSERT_TRUE(win::CreateFolderAt(At("a & b")));
   EXPECT_FALSE(ForceDeleteFile(At("a & b")));
   EXPECT_FALSE(ForceDeleteFile(At("a & b") + "\\"));
   EXPECT_FALSE(ForceDeleteFileAnyPath(At("a & b")));
@@ -213,7 +226,7 @@ TEST_F(ForcedRemovalTest, PatternDeletesMatchingFilesOnly) {
   MakeFile(At("2 & 3.TMP"), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN);
   MakeFile(At("keep.tmpl"));
   MakeFile(At("keep.txt"));
-  ASSERT_TRUE(CreateDirectoryA(At("folder.tmp").c_str(), nullptr));
+  ASSERT_TRUE(win::CreateFolderAt(At("folder.tmp")));
 
   EXPECT_TRUE(ForceDeleteFile(At("*.tmp")));
   EXPECT_FALSE(Exists(At("1.tmp")));
@@ -267,6 +280,41 @@ TEST_F(ForcedRemovalTest, FolderRemoversTakeWholeProtectedTrees) {
       remover.remove(root + trailing);
       EXPECT_FALSE(Exists(root));
       EXPECT_TRUE(Exists(At("neighbour & tree.exe")));
+    }
+  }
+}
+
+// On the fixed drive D: and the removable drive E:: every file of a tree
+// named in many scripts, read-only and hidden ones and those past MAX_PATH
+// included, is deleted by its path while the rest stays; then each folder
+// remover takes a whole such tree and leaves the folder beside it.
+TEST(ScriptNamedRemovalTest, FilesAndTreesOnFixedAndRemovableDrives) {
+  for (const char* drive : {"D:", "E:"}) {
+    SCOPED_TRACE(drive);
+    const std::string folder = MakeScratchFolder(drive, std::string("removal ") + test::kEmojiName);
+    ASSERT_FALSE(folder.empty());
+    const test::ScriptTree tree = test::MakeScriptTree(folder + "\\" + test::kCjkName);
+    ASSERT_FALSE(tree.long_files.empty());
+    for (size_t i = 0; i < tree.files.size(); ++i) {
+      EXPECT_TRUE(ForceDeleteFile(tree.files[i])) << tree.files[i];
+      EXPECT_FALSE(test::PathExists(tree.files[i])) << tree.files[i];
+      if (i + 1 < tree.files.size()) {
+        EXPECT_TRUE(test::PathExists(tree.files[i + 1])) << "a neighbour went too";
+      }
+    }
+    for (const std::string& sub : tree.folders) {
+      EXPECT_TRUE(test::PathExists(sub)) << sub;
+    }
+
+    const std::string neighbour = folder + "\\" + test::kCyrillicName + " neighbour";
+    ASSERT_TRUE(WriteBytes(neighbour, "stays"));
+    for (const FolderRemover& remover : kFolderRemovers) {
+      SCOPED_TRACE(remover.name);
+      const test::ScriptTree doomed =
+          test::MakeScriptTree(folder + "\\" + remover.name + " " + test::kCyrillicName);
+      remover.remove(doomed.root);
+      EXPECT_FALSE(test::PathExists(doomed.root));
+      EXPECT_TRUE(test::PathExists(neighbour));
     }
   }
 }
@@ -361,9 +409,9 @@ TEST_F(ForcedRemovalTest, NamesTheOrdinaryPathFormCannotReach) {
 
 TEST_F(ForcedRemovalTest, DeleteFileOrWarnEndsTheRunningProgramFirst) {
   // The program holds its own executable open, as a running program is.
-  const std::string program = At("run & hide %x%.exe");
-  ASSERT_TRUE(CopyFileA(Helper().c_str(), program.c_str(), TRUE));
-  SetFileAttributesA(program.c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN);
+  const std::string program = At(std::string("run & hide %x% ") + test::kCyrillicName + ".exe");
+  ASSERT_TRUE(win::CopyFileTo(Helper(), program, true));
+  SetAttributes(program, FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN);
   HeldFile held(program, program, At("ready-self"));
   ASSERT_TRUE(held.holding());
 

@@ -1,36 +1,41 @@
 // Stand-in for KARVO_AV.exe in the launcher tests. It writes how it was
-// started to "standin-record.txt" beside itself: one line per argument,
-// then a line "cwd=<working folder>". Started with the argument "stay", it
-// then keeps running for 60 s (to play a main program that is running).
+// started to "standin-record.txt" beside itself, in UTF-8: one line per
+// argument, then a line "cwd=<working folder>". Started with the argument
+// "stay", it then keeps running for 60 s (to play a main program that is
+// running). Its folder may be named in any script.
 #include <windows.h>
+#include <shellapi.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-  char module[MAX_PATH + 1];
-  DWORD n = GetModuleFileNameA(nullptr, module, MAX_PATH + 1);
-  if (n == 0 || n > MAX_PATH) return 1;
-  std::string record(module, n);
-  record = record.substr(0, record.find_last_of('\\')) + "\\standin-record.txt";
+#include "winapi/module_files.h"
+#include "winapi/wide_text.h"
 
-  char cwd[MAX_PATH + 1] = "";
-  GetCurrentDirectoryA(MAX_PATH + 1, cwd);
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  using karvo::win::Utf8;
+  const std::string folder = karvo::win::ProgramFolder();
+  if (folder.empty()) return 1;
+  const std::string record = folder + "\\standin-record.txt";
+
+  std::wstring cwd(32768, L'\0');
+  cwd.resize(GetCurrentDirectoryW(static_cast<DWORD>(cwd.size()), cwd.data()));
   std::string text;
   bool stay = false;
-  for (int i = 1; i < __argc; ++i) {
-    text += __argv[i];
+  int argc = 0;
+  LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+  for (int i = 1; argv != nullptr && i < argc; ++i) {
+    text += Utf8(argv[i]);
     text += "\n";
-    if (std::strcmp(__argv[i], "stay") == 0) stay = true;
+    if (std::wstring(argv[i]) == L"stay") stay = true;
   }
-  text += "cwd=";
-  text += cwd;
-  text += "\n";
-  if (FILE* f = std::fopen(record.c_str(), "wb")) {
-    std::fwrite(text.data(), 1, text.size(), f);
-    std::fclose(f);
+  if (argv != nullptr) LocalFree(argv);
+  text += "cwd=" + Utf8(cwd) + "\n";
+  HANDLE file = CreateFileW(karvo::win::WidePath(record).c_str(), GENERIC_WRITE, 0, nullptr,
+                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file != INVALID_HANDLE_VALUE) {
+    DWORD written = 0;
+    WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    CloseHandle(file);
   }
   if (stay) Sleep(60000);
   return 0;

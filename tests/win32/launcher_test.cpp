@@ -1,11 +1,17 @@
 // KARVO_START against real files on the test drive D:, with a stand-in
-// program playing the main program.
+// program playing the main program, from program folders whose names hold
+// shell metacharacters, Cyrillic or an emoji.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "tests/win32/probe_util.h"
+#include "tests/win32/script_names.h"
 #include "tests/win32/win_test_util.h"
+#include "winapi/file_api.h"
+#include "winapi/find_files.h"
+#include "winapi/wide_text.h"
 
 namespace karvo::test {
 namespace {
@@ -25,14 +31,14 @@ bool IsReadOnly(const std::string& path) {
   return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_READONLY) != 0;
 }
 
-class LauncherTest : public ::testing::TestWithParam<const char*> {
+class LauncherTest : public ::testing::TestWithParam<std::string> {
  protected:
   void SetUp() override {
     folder_ = MakeScratchFolder("D:", GetParam());
     ASSERT_FALSE(folder_.empty());
     const std::string bin = TestBinFolder();
-    ASSERT_TRUE(CopyFileA((bin + "\\KARVO_START.exe").c_str(), Launcher().c_str(), TRUE));
-    ASSERT_TRUE(CopyFileA((bin + "\\launcher_standin.exe").c_str(), Backup().c_str(), TRUE));
+    ASSERT_TRUE(win::CopyFileTo(bin + "\\KARVO_START.exe", Launcher(), true));
+    ASSERT_TRUE(win::CopyFileTo(bin + "\\launcher_standin.exe", Backup(), true));
     ASSERT_TRUE(ReadBytes(Backup(), backup_bytes_));
   }
 
@@ -55,10 +61,7 @@ class LauncherTest : public ::testing::TestWithParam<const char*> {
     std::vector<std::string> lines = Lines(record);
     ASSERT_EQ(lines.size(), 2u) << record;
     EXPECT_EQ(lines[0], "1");
-    EXPECT_EQ(CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, lines[1].c_str(), -1,
-                             ("cwd=" + folder_).c_str(), -1),
-              CSTR_EQUAL)
-        << lines[1];
+    EXPECT_TRUE(SamePathText(lines[1], "cwd=" + folder_)) << lines[1];
   }
 
   void ExpectMainIsBackupCopy() {
@@ -71,13 +74,8 @@ class LauncherTest : public ::testing::TestWithParam<const char*> {
   // Files the launcher staged a copy in and left behind (none expected).
   std::vector<std::string> StagedFiles() const {
     std::vector<std::string> names;
-    WIN32_FIND_DATAA found;
-    HANDLE find = FindFirstFileA((folder_ + "\\*.tmp").c_str(), &found);
-    if (find == INVALID_HANDLE_VALUE) return names;
-    do {
-      names.push_back(found.cFileName);
-    } while (FindNextFileA(find, &found));
-    FindClose(find);
+    win::FileFinder find(folder_ + "\\*.tmp");
+    for (win::FoundFile found; find.Next(found);) names.push_back(found.name);
     return names;
   }
 
@@ -95,7 +93,7 @@ TEST_P(LauncherTest, RestoresMissingMainProgramAndStartsIt) {
 TEST_P(LauncherTest, ReplacesADifferentMainProgram) {
   ASSERT_TRUE(WriteBytes(Main(), "MZ pretend this is an infected main program"));
   // Malware often marks its copy read-only and hidden; the launcher copes.
-  ASSERT_TRUE(SetFileAttributesA(Main().c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+  ASSERT_TRUE(SetAttributes(Main(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
   RunLauncher();
   ExpectMainIsBackupCopy();
   ExpectMainStarted();
@@ -111,7 +109,7 @@ TEST_P(LauncherTest, LeavesItselfAndTheBackupReadOnly) {
 }
 
 TEST_P(LauncherTest, WithoutBackupStartsNothing) {
-  ASSERT_TRUE(DeleteFileA(Backup().c_str()));
+  ASSERT_TRUE(win::DeleteFileAt(Backup()));
   RunLauncher();
   EXPECT_EQ(Attributes(Main()), INVALID_FILE_ATTRIBUTES);
   Sleep(500);
@@ -124,15 +122,15 @@ TEST_P(LauncherTest, WithoutAUsableBackupKeepsTheMainProgramAndStartsIt) {
   const std::string main_bytes = backup_bytes_;  // the stand-in, which records its start
   for (const char* backup : {"missing", "empty"}) {
     SCOPED_TRACE(backup);
-    SetFileAttributesA(Main().c_str(), FILE_ATTRIBUTE_NORMAL);
+    SetAttributes(Main(), FILE_ATTRIBUTE_NORMAL);
     ASSERT_TRUE(WriteBytes(Main(), main_bytes));
-    SetFileAttributesA(Backup().c_str(), FILE_ATTRIBUTE_NORMAL);
+    SetAttributes(Backup(), FILE_ATTRIBUTE_NORMAL);
     if (std::string(backup) == "missing") {
-      ASSERT_TRUE(DeleteFileA(Backup().c_str()));
+      ASSERT_TRUE(win::DeleteFileAt(Backup()));
     } else {
       ASSERT_TRUE(WriteBytes(Backup(), ""));
     }
-    DeleteFileA(Record().c_str());
+    win::DeleteFileAt(Record());
     RunLauncher();
     std::string after;
     ASSERT_TRUE(ReadBytes(Main(), after)) << "the main program was deleted";
@@ -150,7 +148,7 @@ TEST_P(LauncherTest, AMainProgramInUseIsLeftAsItIs) {
   ASSERT_TRUE(WriteBytes(Main(), running));
   // Held open as a running program holds its executable: no deleting, no
   // replacing.
-  HANDLE held = CreateFileA(Main().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+  HANDLE held = CreateFileW(win::WidePath(Main()).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                             OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   RunLauncher();
@@ -161,10 +159,13 @@ TEST_P(LauncherTest, AMainProgramInUseIsLeftAsItIs) {
   EXPECT_EQ(StagedFiles(), std::vector<std::string>{});
 }
 
-// Folder names are chosen by whoever installs the program; the launcher's
-// start must not re-parse them.
+// Folder names are chosen by whoever installs the program: the launcher's
+// start must not re-parse them, and must reach them in any script
+// ("Программы\KARVO", an emoji).
 INSTANTIATE_TEST_SUITE_P(Folders, LauncherTest,
-                         ::testing::Values("launcher", "KARVO AV & co %PATH% ^x"));
+                         ::testing::Values("launcher", "KARVO AV & co %PATH% ^x",
+                                           std::string(kProgramsFolderName) + " KARVO",
+                                           std::string("KARVO ") + kEmojiName));
 
 }  // namespace
 }  // namespace karvo::test

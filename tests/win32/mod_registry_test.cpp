@@ -1,56 +1,72 @@
 // ModRegistry against the real registry, under a key of this test's own in
-// HKEY_CURRENT_USER.
+// HKEY_CURRENT_USER (and one value of its own in the machine's start-up
+// list), with names and texts in many scripts.
 #include <gtest/gtest.h>
 #include <shlwapi.h>
 
 #include <string>
 
 #include "remedy/mod_registry.h"
+#include "tests/win32/script_names.h"
+#include "winapi/wide_text.h"
 
 namespace karvo::ModRegistry {
 namespace {
 
 const std::string kSpaces(255, ' ');
+const char kRunKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
+
+// The UTF-16 bytes of a text, as the registry keeps string data.
+std::string Utf16Bytes(const std::string& text) {
+  const std::wstring wide = win::Wide(text);
+  return std::string(reinterpret_cast<const char*>(wide.data()), wide.size() * sizeof(wchar_t));
+}
+
+// The raw type and bytes of a value, read with the plain API.
+bool GetRaw(HKEY root, const std::string& key_path, const std::string& name, DWORD& type,
+            std::string& data) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(root, win::Wide(key_path).c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+    return false;
+  const std::wstring wide_name = win::Wide(name);
+  DWORD size = 0;
+  LONG status = RegQueryValueExW(key, wide_name.c_str(), nullptr, &type, nullptr, &size);
+  data.assign(size, '\0');
+  if (status == ERROR_SUCCESS)
+    status = RegQueryValueExW(key, wide_name.c_str(), nullptr, &type,
+                              reinterpret_cast<BYTE*>(data.data()), &size);
+  RegCloseKey(key);
+  data.resize(size);
+  return status == ERROR_SUCCESS;
+}
 
 class ModRegistryTest : public ::testing::Test {
  protected:
   void SetUp() override {
     key_ = "Software\\KARVO-tests\\registry-" + std::to_string(GetCurrentProcessId());
     HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, key_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
-                              nullptr, &key, nullptr),
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, win::Wide(key_).c_str(), 0, nullptr, 0,
+                              KEY_ALL_ACCESS, nullptr, &key, nullptr),
               ERROR_SUCCESS);
     RegCloseKey(key);
   }
-  void TearDown() override { SHDeleteKeyA(HKEY_CURRENT_USER, key_.c_str()); }
+  void TearDown() override { SHDeleteKeyW(HKEY_CURRENT_USER, win::Wide(key_).c_str()); }
 
-  // Sets a value of any type with the raw API.
+  // Sets a value of any type with the raw API; string data is given in
+  // UTF-16 bytes.
   void SetRaw(const std::string& name, DWORD type, const std::string& data) {
     HKEY key = nullptr;
-    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, key_.c_str(), 0, KEY_SET_VALUE, &key),
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, win::Wide(key_).c_str(), 0, KEY_SET_VALUE, &key),
               ERROR_SUCCESS);
-    EXPECT_EQ(RegSetValueExA(key, name.c_str(), 0, type,
+    EXPECT_EQ(RegSetValueExW(key, win::Wide(name).c_str(), 0, type,
                              reinterpret_cast<const BYTE*>(data.data()),
                              static_cast<DWORD>(data.size())),
               ERROR_SUCCESS);
     RegCloseKey(key);
   }
 
-  // The raw type and bytes of a value.
   bool GetRaw(const std::string& name, DWORD& type, std::string& data) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, key_.c_str(), 0, KEY_QUERY_VALUE, &key) !=
-        ERROR_SUCCESS)
-      return false;
-    DWORD size = 0;
-    LONG status = RegQueryValueExA(key, name.c_str(), nullptr, &type, nullptr, &size);
-    data.assign(size, '\0');
-    if (status == ERROR_SUCCESS)
-      status = RegQueryValueExA(key, name.c_str(), nullptr, &type,
-                                reinterpret_cast<BYTE*>(data.data()), &size);
-    RegCloseKey(key);
-    data.resize(size);
-    return status == ERROR_SUCCESS;
+    return ModRegistry::GetRaw(HKEY_CURRENT_USER, key_, name, type, data);
   }
 
   std::string key_;
@@ -75,8 +91,45 @@ TEST_F(ModRegistryTest, StringsOfAnyLengthRoundTrip) {
     std::string raw;
     ASSERT_TRUE(GetRaw("value", type, raw));
     EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
-    EXPECT_EQ(raw, text + '\0');  // stored with its terminating NUL
+    EXPECT_EQ(raw, Utf16Bytes(text + '\0'));  // stored with its terminating NUL
   }
+}
+
+// Value names and texts in any script hold their real characters in the
+// registry (an ANSI call would store "?" for those its code page lacks)
+// and read back exactly.
+TEST_F(ModRegistryTest, NamesAndTextsInAnyScriptRoundTrip) {
+  for (const test::ScriptName& name : test::ScriptNames()) {
+    SCOPED_TRACE(name.script);
+    const std::string text = "D:\\" + name.text + "\\" + name.text + ".exe /" + name.text;
+    ASSERT_EQ(WriteRegString(kCurrentUser, key_, name.text, text), ERROR_SUCCESS);
+    EXPECT_EQ(ReadRegString(kCurrentUser, key_, name.text), text);
+    DWORD type = 0;
+    std::string raw;
+    ASSERT_TRUE(GetRaw(name.text, type, raw));
+    EXPECT_EQ(raw, Utf16Bytes(text + '\0'));
+    EXPECT_EQ(DeleteRegValue(kCurrentUser, key_, name.text), ERROR_SUCCESS);
+    EXPECT_EQ(ReadRegString(kCurrentUser, key_, name.text), kSpaces);
+  }
+}
+
+// The start-up list's value holds the launcher's path, whatever script its
+// folder is named in.
+TEST(RunValueTest, ALauncherPathInAnyScriptReadsBackExactly) {
+  const std::string name = "KARVO-test-" + std::to_string(GetCurrentProcessId());
+  const std::string path = std::string("D:\\") + test::kProgramsFolderName + "\\KARVO " +
+                           test::kEmojiName + "\\" + test::kCjkName + "\\KARVO_START.exe";
+  ASSERT_EQ(WriteRegStringCreate(kLocalMachine, kRunKey, name, path), ERROR_SUCCESS);
+  EXPECT_EQ(ReadRegString(kLocalMachine, kRunKey, name), path);
+  std::string read_back;
+  EXPECT_EQ(ReadRegStringEx(kLocalMachine, kRunKey, name, read_back), ERROR_SUCCESS);
+  EXPECT_EQ(read_back, path);
+  DWORD type = 0;
+  std::string raw;
+  ASSERT_TRUE(GetRaw(HKEY_LOCAL_MACHINE, kRunKey, name, type, raw));
+  EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
+  EXPECT_EQ(raw, Utf16Bytes(path + '\0'));
+  EXPECT_EQ(DeleteRegValue(kLocalMachine, kRunKey, name), ERROR_SUCCESS);
 }
 
 TEST_F(ModRegistryTest, MissingOrUnreadableValueReads255Spaces) {
@@ -89,14 +142,16 @@ TEST_F(ModRegistryTest, MissingOrUnreadableValueReads255Spaces) {
 }
 
 TEST_F(ModRegistryTest, StringReadTakesAnyTypeUpToTheFirstNul) {
-  SetRaw("multi", REG_MULTI_SZ, std::string("first\0second\0\0", 14));
+  SetRaw("multi", REG_MULTI_SZ, Utf16Bytes(std::string("first\0second\0\0", 14)));
   EXPECT_EQ(ReadRegString(kCurrentUser, key_, "multi"), "first");
-  SetRaw("expand", REG_EXPAND_SZ, std::string(1000, 'x') + '\0');
+  SetRaw("expand", REG_EXPAND_SZ, Utf16Bytes(std::string(1000, 'x') + '\0'));
   EXPECT_EQ(ReadRegString(kCurrentUser, key_, "expand"), std::string(1000, 'x'));
   SetRaw("dword", REG_DWORD, std::string("1\0\0\0", 4));
   EXPECT_EQ(ReadRegString(kCurrentUser, key_, "dword"), "1");
-  SetRaw("nonul", REG_SZ, "abc");  // written by a program that left the NUL off
+  SetRaw("nonul", REG_SZ, Utf16Bytes("abc"));  // written by a program that left the NUL off
   EXPECT_EQ(ReadRegString(kCurrentUser, key_, "nonul"), "abc");
+  SetRaw("nonul-cyrillic", REG_SZ, Utf16Bytes(test::kCyrillicName));
+  EXPECT_EQ(ReadRegString(kCurrentUser, key_, "nonul-cyrillic"), test::kCyrillicName);
   SetRaw("empty", REG_SZ, "");
   EXPECT_EQ(ReadRegString(kCurrentUser, key_, "empty"), "");
 }
@@ -106,22 +161,12 @@ TEST_F(ModRegistryTest, DefaultValueIsTheEmptyName) {
   EXPECT_EQ(ReadRegString(kCurrentUser, key_, ""), "\"%1\" %*");
 }
 
-TEST_F(ModRegistryTest, TextsInTheAnsiCodePageRoundTrip) {
-  // "é" in whatever the system's ANSI code page is.
-  char ansi[8] = {};
-  int n = WideCharToMultiByte(CP_ACP, 0, L"caf\u00e9", -1, ansi, sizeof ansi, nullptr, nullptr);
-  ASSERT_GT(n, 1);
-  const std::string text(ansi);
-  ASSERT_EQ(WriteRegString(kCurrentUser, key_, text, text), ERROR_SUCCESS);
-  EXPECT_EQ(ReadRegString(kCurrentUser, key_, text), text);
-}
-
 TEST_F(ModRegistryTest, PlainWritesNeedAnExistingKeyCreateMakesIt) {
   const std::string nested = key_ + "\\a\\b";
   EXPECT_NE(WriteRegString(kCurrentUser, nested, "v", "x"), ERROR_SUCCESS);
   EXPECT_NE(WriteRegDword(kCurrentUser, nested, "v", 1), ERROR_SUCCESS);
   HKEY probe = nullptr;
-  EXPECT_NE(RegOpenKeyExA(HKEY_CURRENT_USER, nested.c_str(), 0, KEY_READ, &probe),
+  EXPECT_NE(RegOpenKeyExW(HKEY_CURRENT_USER, win::Wide(nested).c_str(), 0, KEY_READ, &probe),
             ERROR_SUCCESS);
 
   EXPECT_EQ(WriteRegStringCreate(kCurrentUser, nested, "v", "made"), ERROR_SUCCESS);
@@ -158,7 +203,8 @@ TEST_F(ModRegistryTest, DwordReadsFirstFourBytesAndZeroWhenMissing) {
   EXPECT_EQ(ReadRegDword(kCurrentUser, key_, "missing"), 0u);  // right after a non-zero read
   SetRaw("short", REG_BINARY, "AB");
   EXPECT_EQ(ReadRegDword(kCurrentUser, key_, "short"), 0x4241u);
-  SetRaw("text", REG_SZ, std::string("1234567890") + '\0');
+  // A string value counts by its text's bytes, as the ANSI read gave them.
+  SetRaw("text", REG_SZ, Utf16Bytes(std::string("1234567890") + '\0'));
   EXPECT_EQ(ReadRegDword(kCurrentUser, key_, "text"), 0x34333231u);
 }
 

@@ -1,10 +1,11 @@
 #include "tests/win32/probe_util.h"
 
-#include <psapi.h>
-
 #include <cstdio>
 
 #include "tests/win32/win_test_util.h"
+#include "winapi/file_api.h"
+#include "winapi/module_files.h"
+#include "winapi/wide_text.h"
 
 namespace karvo::test {
 namespace {
@@ -21,17 +22,20 @@ Heartbeat WaitForHeartbeat(const std::string& path, DWORD timeout_ms = 10000) {
 }
 
 bool RunsExecutable(HANDLE process, const std::string& exe) {
-  char path[MAX_PATH + 1];
-  DWORD n = GetModuleFileNameExA(process, nullptr, path, MAX_PATH + 1);
-  return n > 0 && CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, path, static_cast<int>(n),
-                                 exe.c_str(), -1) == CSTR_EQUAL;
+  const std::string path = win::ProcessModuleFileName(process);
+  return !path.empty() && SamePathText(path, exe);
 }
 
 }  // namespace
 
+bool SamePathText(const std::string& a, const std::string& b) {
+  return CompareStringW(LOCALE_INVARIANT, NORM_IGNORECASE, win::Wide(a).c_str(), -1,
+                        win::Wide(b).c_str(), -1) == CSTR_EQUAL;
+}
+
 Heartbeat ReadHeartbeat(const std::string& path) {
   Heartbeat beat;
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ,
+  HANDLE file = CreateFileW(win::WidePath(path).c_str(), GENERIC_READ,
                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                             OPEN_EXISTING, 0, nullptr);
   if (file == INVALID_HANDLE_VALUE) return beat;
@@ -48,7 +52,7 @@ Heartbeat ReadHeartbeat(const std::string& path) {
 }
 
 bool ProbeSet::CopyProbe(const std::string& exe) {
-  return CopyFileA((TestBinFolder() + "\\process_probe.exe").c_str(), exe.c_str(), FALSE) != 0;
+  return win::CopyFileTo(TestBinFolder() + "\\process_probe.exe", exe, false);
 }
 
 ProbeSet::Probe* ProbeSet::Start(const std::string& exe, const std::string& child_exe) {
@@ -65,11 +69,12 @@ ProbeSet::Probe* ProbeSet::Start(const std::string& exe, const std::string& chil
     child->heartbeat = child_exe + ".hb";
     line += " " + Quoted(child_exe) + " " + Quoted(child->heartbeat);
   }
-  STARTUPINFOA si = {};
+  STARTUPINFOW si = {};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi = {};
-  if (!CreateProcessA(exe.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
-                      &pi))
+  std::wstring wide_line = win::Wide(line);
+  if (!CreateProcessW(win::Wide(exe).c_str(), wide_line.data(), nullptr, nullptr, FALSE, 0,
+                      nullptr, nullptr, &si, &pi))
     return nullptr;
   CloseHandle(pi.hThread);
   probe->pid = pi.dwProcessId;

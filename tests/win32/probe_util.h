@@ -1,5 +1,5 @@
 // Starting and watching probe processes (process_probe.exe copied under
-// names chosen by a test). Every probe a test starts is ended when the
+// names chosen by a test, in any script). Every probe a test starts is ended when the
 // ProbeSet goes away, through the handle or, for a probe's child, by its
 // PID after checking that it still runs the expected executable.
 #pragma once
@@ -11,6 +11,10 @@
 #include <vector>
 
 namespace karvo::test {
+
+// The same path or name, compared without regard to case in any script
+// (CompareStringW with the invariant locale).
+bool SamePathText(const std::string& a, const std::string& b);
 
 struct Heartbeat {
   DWORD pid = 0;

@@ -1,7 +1,8 @@
 // The process toolkit against real processes: copies of process_probe.exe
-// started under names of their own in scratch folders on D:. Every name
-// carries this test's PID, so no routine here can reach a process the test
-// did not start.
+// started under names of their own in scratch folders on D:, whose names
+// hold an emoji and Cyrillic, as any folder name may. Every name carries
+// this test's PID, so no routine here can reach a process the test did not
+// start.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,14 +13,24 @@
 #include "remedy/process_control.h"
 #include "remedy/process_list.h"
 #include "tests/win32/probe_util.h"
+#include "tests/win32/script_names.h"
 #include "tests/win32/win_test_util.h"
+#include "winapi/wide_text.h"
 
 namespace karvo::test {
 namespace {
 
-bool SamePathText(const std::string& a, const std::string& b) {
-  return CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, a.c_str(), -1, b.c_str(), -1) ==
-         CSTR_EQUAL;
+// The text in upper or lower case, in any script.
+std::string Upper(const std::string& text) {
+  std::wstring wide = win::Wide(text);
+  CharUpperBuffW(wide.data(), static_cast<DWORD>(wide.size()));
+  return win::Utf8(wide);
+}
+
+std::string Lower(const std::string& text) {
+  std::wstring wide = win::Wide(text);
+  CharLowerBuffW(wide.data(), static_cast<DWORD>(wide.size()));
+  return win::Utf8(wide);
 }
 
 std::string Unique(const std::string& stem, const std::string& extension = ".exe") {
@@ -29,8 +40,8 @@ std::string Unique(const std::string& stem, const std::string& extension = ".exe
 class ProcessControlTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = MakeScratchFolder("D:", "proc");
-    other_folder_ = MakeScratchFolder("D:", "proc other");
+    folder_ = MakeScratchFolder("D:", std::string("proc ") + kEmojiName);
+    other_folder_ = MakeScratchFolder("D:", std::string("proc other ") + kProgramsFolderName);
     ASSERT_FALSE(folder_.empty());
     ASSERT_FALSE(other_folder_.empty());
   }
@@ -177,7 +188,57 @@ TEST_P(TitleTest, SuspendsByTitleAndResumesById) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, TitleTest,
-                         ::testing::Values("svch0st", "a & b", "%PATH%", "^", "it's (1)"));
+                         ::testing::Values("svch0st", "a & b", "%PATH%", "^", "it's (1)",
+                                           kCyrillicName, kCjkName));
+
+// A program named in another script, in a folder named in yet another, is
+// found by its path in every list and ended by its path and by its title.
+TEST(ScriptNamedProcessTest, IsFoundByItsPathAndEndedByPathAndTitle) {
+  struct Case {
+    std::string folder_stem;
+    std::string name;
+  };
+  const Case cases[] = {{"proc", kCyrillicName},
+                        {std::string("proc ") + kEmojiName, kCjkName}};
+  for (const Case& c : cases) {
+    const std::string folder = MakeScratchFolder("D:", c.folder_stem);
+    ASSERT_FALSE(folder.empty());
+    const std::string exe = folder + "\\" + Unique(c.name);
+    SCOPED_TRACE(exe);
+    ProbeSet probes;
+    ProbeSet::Probe* probe = probes.Start(exe);
+    ASSERT_NE(probe, nullptr);
+
+    EXPECT_TRUE(SamePathText(ProcessPathById(probe->pid), exe)) << ProcessPathById(probe->pid);
+    const std::vector<RunningProcess> running = RefreshRunningList();
+    EXPECT_TRUE(std::any_of(running.begin(), running.end(), [&](const RunningProcess& p) {
+      return p.pid == probe->pid && SamePathText(p.path, exe);
+    }));
+    const std::vector<ProcessEntry> table = RefreshPidPathTable();
+    EXPECT_TRUE(std::any_of(table.begin(), table.end(), [&](const ProcessEntry& e) {
+      return e.pid == probe->pid && SamePathText(e.path, exe);
+    }));
+    const ProcessList list({nullptr, nullptr});
+    bool listed = false;
+    for (long i = 0; i < list.processCount(); ++i)
+      listed |= list.ProcessHandle(i) == probe->pid && SamePathText(list.ProcessName(i), exe);
+    EXPECT_TRUE(listed);
+    EXPECT_EQ(FileTitleOf(exe).rfind(Unique(c.name, ""), 0), 0u) << FileTitleOf(exe);
+
+    EndProcessesRunningFile(exe);
+    EXPECT_TRUE(HasEnded(*probe));
+    // A copy of its own for each way of ending (the heartbeat of the one
+    // ended is still there).
+    probe = probes.Start(folder + "\\" + Unique(c.name, "-2.exe"));
+    ASSERT_NE(probe, nullptr);
+    EndProcessOfFile(ProcessPathById(probe->pid), folder + " elsewhere");
+    EXPECT_TRUE(HasEnded(*probe));
+    probe = probes.Start(folder + "\\" + Unique(c.name, "-3.exe"));
+    ASSERT_NE(probe, nullptr);
+    EndProcessesByTitle("C:\\nowhere\\" + Unique(c.name, "-3.exe"));
+    EXPECT_TRUE(HasEnded(*probe));
+  }
+}
 
 TEST_F(ProcessControlTest, TitleNoProcessHasEndsNothing) {
   ProbeSet::Probe* probe = Start(Unique("keeps running"));
@@ -226,20 +287,19 @@ TEST_F(ProcessControlTest, EndProcessOfFileEndsTheFirstProcessOfThatExactPath) {
   ASSERT_NE(first, nullptr);
   // A second process of the same file.
   ProbeSet second_set;
-  std::string line = "\"" + first->exe + "\" \"" + first->exe + ".second.hb\"";
-  STARTUPINFOA si = {};
+  std::wstring line = win::Wide("\"" + first->exe + "\" \"" + first->exe + ".second.hb\"");
+  STARTUPINFOW si = {};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi = {};
-  ASSERT_TRUE(CreateProcessA(first->exe.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr,
-                             nullptr, &si, &pi));
+  ASSERT_TRUE(CreateProcessW(win::Wide(first->exe).c_str(), line.data(), nullptr, nullptr, FALSE,
+                             0, nullptr, nullptr, &si, &pi));
   CloseHandle(pi.hThread);
   ProbeSet::Probe second{first->exe, first->exe + ".second.hb", pi.dwProcessId, pi.hProcess};
   for (int i = 0; i < 250 && ReadHeartbeat(second.heartbeat).count == 0; ++i) Sleep(20);
 
   const std::string reported = ProcessPathById(first->pid);
   // Another spelling of the same path is not "equal": the match is exact.
-  std::string upper = reported;
-  CharUpperA(&upper[0]);
+  const std::string upper = Upper(reported);
   if (upper != reported) {
     EndProcessOfFile(upper, folder_);
     EXPECT_TRUE(MakesProgress(*first));
@@ -260,8 +320,7 @@ TEST_F(ProcessControlTest, EndProcessOfFileSparesOwnFilesAndBootFiles) {
   ProbeSet::Probe* boot = Start("NTLDR");
   ASSERT_NE(launcher, nullptr);
   ASSERT_NE(boot, nullptr);
-  std::string lower = folder_ + "\\karvo_start.exe";
-  CharLowerA(&lower[0]);
+  const std::string lower = Lower(folder_ + "\\karvo_start.exe");
   EndProcessOfFile(lower, folder_);
   EndProcessOfFile(ProcessPathById(launcher->pid), folder_);
   EndProcessOfFile(ProcessPathById(boot->pid), other_folder_);
@@ -298,8 +357,7 @@ TEST_P(EndOptionTest, EndsByImageName) {
   ASSERT_NE(twin, nullptr);
   ProbeSet::Probe* child = probes_.ChildOf(parent);
   ASSERT_NE(child, nullptr);
-  std::string upper_name = parent_name;
-  CharUpperA(&upper_name[0]);
+  const std::string upper_name = Upper(parent_name);
   EndImagePerOption(upper_name, GetParam().opend);
   EXPECT_EQ(HasEnded(*parent, GetParam().parent_ends ? 3000 : 300), GetParam().parent_ends);
   EXPECT_EQ(HasEnded(*twin, GetParam().parent_ends ? 3000 : 300), GetParam().parent_ends);

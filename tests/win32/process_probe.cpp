@@ -6,24 +6,26 @@
 // Every 20 ms it rewrites HEARTBEAT with "<pid> <count>", the count going up
 // by one each time, so a test sees whether it still makes progress. Given a
 // child, it first starts CHILD_EXE with CHILD_HEARTBEAT (for process-tree
-// tests). It ends itself after two minutes so that nothing outlives a
-// failed test for long.
+// tests). Paths may be in any script: the command line is read in UTF-16.
+// It ends itself after two minutes so that nothing outlives a failed test
+// for long.
 #include <windows.h>
+#include <shellapi.h>
 
 #include <cstdio>
 #include <string>
 
 namespace {
 
-std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+std::wstring Quoted(const std::wstring& s) { return L"\"" + s + L"\""; }
 
-bool StartChild(const std::string& exe, const std::string& heartbeat) {
-  std::string line = Quoted(exe) + " " + Quoted(heartbeat);
-  STARTUPINFOA si = {};
+bool StartChild(const std::wstring& exe, const std::wstring& heartbeat) {
+  std::wstring line = Quoted(exe) + L" " + Quoted(heartbeat);
+  STARTUPINFOW si = {};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi = {};
-  if (!CreateProcessA(exe.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
-                      &pi))
+  if (!CreateProcessW(exe.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &si, &pi))
     return false;
   CloseHandle(pi.hThread);
   CloseHandle(pi.hProcess);
@@ -33,11 +35,14 @@ bool StartChild(const std::string& exe, const std::string& heartbeat) {
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-  if (__argc < 2) return 2;
-  const std::string heartbeat = __argv[1];
-  if (__argc >= 4 && !StartChild(__argv[2], __argv[3])) return 3;
+  int argc = 0;
+  LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+  if (argv == nullptr || argc < 2) return 2;
+  const std::wstring heartbeat = argv[1];
+  if (argc >= 4 && !StartChild(argv[2], argv[3])) return 3;
+  LocalFree(argv);
 
-  HANDLE file = CreateFileA(heartbeat.c_str(), GENERIC_WRITE,
+  HANDLE file = CreateFileW(heartbeat.c_str(), GENERIC_WRITE,
                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                             CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return 4;

@@ -7,13 +7,12 @@
 
 #include "remedy/guarded_process.h"
 #include "remedy/process_control.h"
+#include "winapi/module_files.h"
 
 int main() {
   using namespace karvo;
-  char module[MAX_PATH + 1];
-  const DWORD n = GetModuleFileNameA(nullptr, module, MAX_PATH + 1);
-  if (n == 0 || n > MAX_PATH) return 2;
-  const std::string self(module, n);
+  const std::string self = win::ModuleFileName();
+  if (self.empty()) return 2;
   const std::string name = self.substr(self.find_last_of('\\') + 1);
   const uint32_t pid = GetCurrentProcessId();
 

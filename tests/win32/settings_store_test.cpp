@@ -9,6 +9,8 @@
 #include "remedy/mod_registry.h"
 #include "shell/settings.h"
 #include "shell/settings_store_win.h"
+#include "winapi/registry.h"
+#include "winapi/wide_text.h"
 
 namespace karvo {
 namespace {
@@ -18,32 +20,26 @@ class SettingsStoreTest : public ::testing::Test {
   void SetUp() override {
     key_ = "Software\\KARVO-tests\\settings-" + std::to_string(GetCurrentProcessId());
     HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, key_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
-                              nullptr, &key, nullptr),
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, win::Wide(key_).c_str(), 0, nullptr, 0,
+                              KEY_ALL_ACCESS, nullptr, &key, nullptr),
               ERROR_SUCCESS);
     RegCloseKey(key);
   }
-  void TearDown() override { SHDeleteKeyA(HKEY_CURRENT_USER, key_.c_str()); }
+  void TearDown() override { SHDeleteKeyW(HKEY_CURRENT_USER, win::Wide(key_).c_str()); }
 
   // Every value of the key with its type and text.
   std::map<std::string, std::string> Values() {
     std::map<std::string, std::string> values;
-    HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, key_.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+    win::UniqueKey key;
+    if (win::OpenRegistryKey(HKEY_CURRENT_USER, key_, KEY_READ, key) != ERROR_SUCCESS)
       return values;
-    for (DWORD i = 0;; ++i) {
-      char name[256];
-      DWORD name_size = sizeof name;
-      BYTE data[256];
-      DWORD data_size = sizeof data;
-      DWORD type = 0;
-      if (RegEnumValueA(key, i, name, &name_size, nullptr, &type, data, &data_size) !=
-          ERROR_SUCCESS)
-        break;
-      EXPECT_EQ(type, static_cast<DWORD>(REG_SZ)) << name;
-      values[name] = std::string(reinterpret_cast<char*>(data), data_size).c_str();
+    std::string name;
+    for (DWORD i = 0; win::RegistryValueNameAt(key.Get(), i, name) == ERROR_SUCCESS; ++i) {
+      win::RegistryValue value;
+      EXPECT_EQ(win::QueryRegistryValue(key.Get(), name, value, 4096), ERROR_SUCCESS) << name;
+      EXPECT_EQ(value.type, static_cast<DWORD>(REG_SZ)) << name;
+      values[name] = win::RegistryValueText(value);
     }
-    RegCloseKey(key);
     return values;
   }
 
@@ -112,7 +108,8 @@ TEST_F(SettingsStoreTest, WriteBackStoresTheTextAndAMissingKeyOnlyChangesTheCopy
   EXPECT_FALSE(WriteOption(s, nowhere, Option::kSndmess, "1"));
   EXPECT_EQ(s.sndmess, "1");
   HKEY probe = nullptr;
-  EXPECT_NE(RegOpenKeyExA(HKEY_CURRENT_USER, (key_ + "\\missing").c_str(), 0, KEY_READ, &probe),
+  EXPECT_NE(RegOpenKeyExW(HKEY_CURRENT_USER, win::Wide(key_ + "\\missing").c_str(), 0, KEY_READ,
+                          &probe),
             ERROR_SUCCESS);
 }
 

@@ -2,27 +2,27 @@
 
 #include <cstdio>
 
+#include "core/file_system.h"
+#include "winapi/file_api.h"
+#include "winapi/module_files.h"
+#include "winapi/wide_text.h"
+
 namespace karvo::test {
 
 std::string MakeScratchFolder(const std::string& drive, const std::string& stem) {
   for (unsigned i = 0;; ++i) {
     std::string folder = drive + "\\" + stem + "-" + std::to_string(GetCurrentProcessId()) +
                          "-" + std::to_string(i);
-    if (CreateDirectoryA(folder.c_str(), nullptr)) return folder;
+    if (win::CreateFolderAt(folder)) return folder;
     if (GetLastError() != ERROR_ALREADY_EXISTS) return std::string();
   }
 }
 
-std::string TestBinFolder() {
-  char path[MAX_PATH + 1];
-  DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH + 1);
-  std::string s(path, n);
-  return s.substr(0, s.find_last_of('\\'));
-}
+std::string TestBinFolder() { return win::ProgramFolder(); }
 
 bool ReadBytes(const std::string& path, std::string& out) {
   out.clear();
-  FILE* f = std::fopen(path.c_str(), "rb");
+  std::FILE* f = OpenFileStream(path, "rb");
   if (f == nullptr) return false;
   char buffer[65536];
   size_t n;
@@ -32,21 +32,26 @@ bool ReadBytes(const std::string& path, std::string& out) {
 }
 
 bool WriteBytes(const std::string& path, const std::string& data) {
-  FILE* f = std::fopen(path.c_str(), "wb");
+  std::FILE* f = OpenFileStream(path, "wb");
   if (f == nullptr) return false;
   bool ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
   return std::fclose(f) == 0 && ok;
 }
 
-DWORD Attributes(const std::string& path) { return GetFileAttributesA(path.c_str()); }
+DWORD Attributes(const std::string& path) { return win::Attributes(path); }
+
+bool SetAttributes(const std::string& path, DWORD attributes) {
+  return win::SetAttributes(path, attributes);
+}
 
 long RunAndWait(const std::string& command_line, const std::string& folder, DWORD timeout_ms) {
-  STARTUPINFOA si = {};
+  STARTUPINFOW si = {};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi = {};
-  std::string mutable_line = command_line;
-  if (!CreateProcessA(nullptr, mutable_line.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                      folder.empty() ? nullptr : folder.c_str(), &si, &pi))
+  std::wstring mutable_line = win::Wide(command_line);
+  const std::wstring wide_folder = win::Wide(folder);
+  if (!CreateProcessW(nullptr, mutable_line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                      folder.empty() ? nullptr : wide_folder.c_str(), &si, &pi))
     return -1;
   CloseHandle(pi.hThread);
   long result = -1;
@@ -59,13 +64,46 @@ long RunAndWait(const std::string& command_line, const std::string& folder, DWOR
   return result;
 }
 
+long RunCapturing(const std::string& command_line, const std::string& out_path,
+                  std::string& output, DWORD timeout_ms) {
+  output.clear();
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE file = CreateFileW(win::WidePath(out_path).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+                            &inherit, CREATE_ALWAYS, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return -2;
+  STARTUPINFOW si = {};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  si.hStdOutput = file;
+  si.hStdError = file;
+  PROCESS_INFORMATION pi = {};
+  std::wstring mutable_line = win::Wide(command_line);
+  const BOOL started = CreateProcessW(nullptr, mutable_line.data(), nullptr, nullptr, TRUE,
+                                      CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi);
+  CloseHandle(file);
+  if (!started) return -3;
+  CloseHandle(pi.hThread);
+  long result = -4;
+  if (WaitForSingleObject(pi.hProcess, timeout_ms) == WAIT_OBJECT_0) {
+    DWORD code = 0;
+    GetExitCodeProcess(pi.hProcess, &code);
+    result = static_cast<long>(code);
+  } else {
+    TerminateProcess(pi.hProcess, 1);
+    WaitForSingleObject(pi.hProcess, 5000);
+  }
+  CloseHandle(pi.hProcess);
+  ReadBytes(out_path, output);
+  return result;
+}
+
 bool WaitForFile(const std::string& path, DWORD timeout_ms) {
   DWORD waited = 0;
   LONGLONG last_size = -1;
   while (waited < timeout_ms) {
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    if (GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) {
-      LONGLONG size = (static_cast<LONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    if (std::optional<win::AttributeData> data = win::AttributeDataOf(path)) {
+      const LONGLONG size = static_cast<LONGLONG>(data->size);
       if (size > 0 && size == last_size) return true;
       last_size = size;
     }

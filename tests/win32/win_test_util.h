@@ -1,5 +1,6 @@
 // Small helpers for the Windows tests: scratch folders on the test drives,
-// whole-file reads and writes, attributes, and starting programs.
+// whole-file reads and writes, attributes, and starting programs. Paths and
+// command lines are UTF-8, handed to the W functions.
 #pragma once
 
 #include <windows.h>
@@ -18,11 +19,19 @@ std::string TestBinFolder();
 bool ReadBytes(const std::string& path, std::string& out);
 bool WriteBytes(const std::string& path, const std::string& data);
 DWORD Attributes(const std::string& path);  // INVALID_FILE_ATTRIBUTES if missing
+bool SetAttributes(const std::string& path, DWORD attributes);
 
 // Starts `command_line` in `folder` and waits up to `timeout_ms` for it to
 // end; returns its exit code, or -1 when it could not start or timed out.
 long RunAndWait(const std::string& command_line, const std::string& folder,
                 DWORD timeout_ms = 30000);
+
+// Starts `command_line` with its output and error output sent to the file
+// `out_path` and waits for it; `output` gets what it wrote. Returns its exit
+// code, or -2 when the output file, -3 when the process could not be made,
+// -4 on a time-out (the process is then ended).
+long RunCapturing(const std::string& command_line, const std::string& out_path,
+                  std::string& output, DWORD timeout_ms = 60000);
 
 // Waits until `path` exists (and is not being written: its size is stable).
 bool WaitForFile(const std::string& path, DWORD timeout_ms = 15000);
