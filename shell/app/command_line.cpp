@@ -2,14 +2,13 @@
 
 #include <windows.h>
 
-#include <vector>
-
+#include "winapi/file_api.h"
 #include "winapi/wide_text.h"
 
 namespace karvo {
 
 PathKind ProbePathOnDisk(const std::string& path) {
-  const DWORD attributes = GetFileAttributesW(win::WidePath(path).c_str());
+  const DWORD attributes = win::Attributes(path);
   if (attributes != INVALID_FILE_ATTRIBUTES)
     return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? PathKind::kFolder : PathKind::kFile;
   const DWORD error = GetLastError();
@@ -17,18 +16,7 @@ PathKind ProbePathOnDisk(const std::string& path) {
   return PathKind::kMissing;
 }
 
-std::string FullPathOf(const std::string& path) {
-  const std::wstring wide = win::Wide(path);
-  std::vector<wchar_t> buffer(MAX_PATH + 1);
-  DWORD n = GetFullPathNameW(wide.c_str(), static_cast<DWORD>(buffer.size()), buffer.data(),
-                             nullptr);
-  if (n >= buffer.size() && n < 32768) {
-    buffer.resize(n + 1);
-    n = GetFullPathNameW(wide.c_str(), static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
-  }
-  return n > 0 && n < buffer.size() ? win::Utf8(std::wstring_view(buffer.data(), n))
-                                    : std::string();
-}
+std::string FullPathOf(const std::string& path) { return win::FullPath(path); }
 
 ScanTarget ScanTargetOfCommandLine(const std::string& command_line) {
   return CommandLineScanTarget(CommandLineArguments(command_line), ProbePathOnDisk, FullPathOf);

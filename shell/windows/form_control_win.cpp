@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/path_text.h"
+#include "winapi/module_files.h"
 #include "winapi/wide_text.h"
 
 namespace karvo {
@@ -54,21 +55,14 @@ std::string FileDateText(const std::string& path) {
 
 VersionTexts ReadVersionTexts() {
   VersionTexts texts;
-  // The program folder may be longer than MAX_PATH and hold any name.
-  std::vector<wchar_t> module(MAX_PATH + 1);
-  DWORD length = 0;
-  for (;;) {
-    length = GetModuleFileNameW(nullptr, module.data(), static_cast<DWORD>(module.size()));
-    if (length == 0) return texts;
-    if (length < module.size()) break;
-    if (module.size() >= 32768) return texts;
-    module.resize(module.size() * 2);
-  }
+  const std::string program = win::ModuleFileName();
+  if (program.empty()) return texts;
+  const std::wstring module = win::Wide(program);
   DWORD ignored = 0;
-  DWORD size = GetFileVersionInfoSizeW(module.data(), &ignored);
+  DWORD size = GetFileVersionInfoSizeW(module.c_str(), &ignored);
   if (size == 0) return texts;
   std::vector<char> block(size);
-  if (!GetFileVersionInfoW(module.data(), 0, size, block.data())) return texts;
+  if (!GetFileVersionInfoW(module.c_str(), 0, size, block.data())) return texts;
   VS_FIXEDFILEINFO* fixed = nullptr;
   UINT fixed_size = 0;
   if (VerQueryValueW(block.data(), L"\\", reinterpret_cast<void**>(&fixed), &fixed_size) &&
