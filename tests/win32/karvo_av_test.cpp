@@ -19,6 +19,7 @@
 #include "shell/windows/form_av.h"
 #include "tests/win32/ui_test_util.h"
 #include "tests/win32/win_test_util.h"
+#include "winapi/module_files.h"
 #include "winapi/wide_text.h"
 
 namespace karvo::test {
@@ -461,6 +462,51 @@ TEST_F(KarvoAvInAnyScriptTest, StartsThereRegistersItsLauncherAndEndsASecondInst
   const DWORD second = Start();
   EXPECT_EQ(WaitForExit(second, 20000), 0) << "the second instance did not end by itself";
   EXPECT_EQ(WaitForExit(pid, 0), -1) << "the first instance ended";
+}
+
+// As at log-on: the launcher, started from the folder, puts the program
+// back from its backup and starts it there, and the program's start-up
+// completes.
+TEST_F(KarvoAvInAnyScriptTest, TheLauncherRestoresAndStartsItThere) {
+  std::string program;
+  ASSERT_TRUE(ReadPath(Path("\\KARVO_AV.exe"), program));
+  ASSERT_TRUE(WritePath(Path("\\KARVO_AV.ex_"), program));
+  ASSERT_TRUE(RemovePath(Path("\\KARVO_AV.exe")));
+  std::wstring launcher = win::Wide("\"" + Path("\\KARVO_START.exe") + "\"");
+  STARTUPINFOW si = {};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi = {};
+  ASSERT_TRUE(CreateProcessW(nullptr, launcher.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                             win::Wide(folder_).c_str(), &si, &pi));
+  CloseHandle(pi.hThread);
+  EXPECT_EQ(WaitForSingleObject(pi.hProcess, 20000), WAIT_OBJECT_0) << "the launcher did not end";
+  CloseHandle(pi.hProcess);
+
+  // The program it started: the one whose anchor window belongs to a
+  // process of this folder's KARVO_AV.exe (ended by its id at the end).
+  const std::string expected = Path("\\KARVO_AV.exe");
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        HWND anchor = nullptr;
+        while ((anchor = FindWindowExW(nullptr, anchor, L"KARVO_AV_Program", nullptr))) {
+          DWORD pid = 0;
+          GetWindowThreadProcessId(anchor, &pid);
+          HANDLE process = OpenProcess(
+              PROCESS_QUERY_INFORMATION | PROCESS_VM_READ | PROCESS_TERMINATE | SYNCHRONIZE,
+              FALSE, pid);
+          if (!process) continue;
+          if (win::ProcessModuleFileName(process) == expected) {
+            started_.push_back({process, nullptr, pid, 0});
+            return true;
+          }
+          CloseHandle(process);
+        }
+        return false;
+      },
+      20000))
+      << "the program did not start from " << expected;
+  EXPECT_TRUE(IsReadOnly(expected));
+  EXPECT_EQ(ReadMachineRunValue(), Path("\\KARVO_START.exe"));
 }
 
 TEST_F(KarvoAvInAnyScriptTest, RepairsItsLauncherThere) {
