@@ -16,6 +16,7 @@
 #include "core/path_text.h"
 #include "shell/models/form_control.h"
 #include "shell/windows/form_av.h"
+#include "tests/win32/script_names.h"
 #include "tests/win32/ui_test_util.h"
 #include "shell/windows/form_control_win.h"
 #include "winapi/system_folders.h"
@@ -204,8 +205,8 @@ TEST_F(FormAvTest, ShowsModelRowsCountersAndTexts) {
 std::vector<std::string> MakeFilesInScripts(const std::string& folder) {
   EXPECT_TRUE(CreateDirectoryW(win::Wide(folder).c_str(), nullptr)) << GetLastError();
   std::vector<std::string> paths;
-  for (const ScriptName& name : NamesInScripts()) {
-    const std::string path = folder + "\\" + name.text;
+  for (const ScriptName& name : ScriptNames()) {
+    const std::string path = folder + "\\" + name.text + ".exe";
     HANDLE file = CreateFileW(win::Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     EXPECT_NE(file, INVALID_HANDLE_VALUE) << name.script;
@@ -224,26 +225,26 @@ TEST_F(FormAvTest, NamesInAnyScriptShowAsTheyAre) {
                              " \xE7\x97\x85\xE6\xAF\x92";
   const std::vector<std::string> paths = MakeFilesInScripts(folder);
   for (size_t i = 0; i < paths.size(); ++i) {
-    const std::string& name = NamesInScripts()[i].text;
+    const std::string& name = ScriptNames()[i].text;
     AddThreat("W32." + name, paths[i]);
     AddFileThreat(model_, {paths[i], "0 Kb", "Variant", "Infected File by " + name, paths[i]},
                   FileDateText(paths[i]));
   }
-  model_.title = "KARVO \xE2\x80\x94 " + NamesInScripts()[3].text;  // an em dash
+  model_.title = "KARVO \xE2\x80\x94 " + ScriptNames()[3].text;  // an em dash
   model_.SetStatus("Deleting " + paths[1]);
-  model_.txtPosisi = paths[4];
+  model_.txtPosisi = paths.back();  // the emoji
   form_.Refresh();
 
   HWND detect = Control(kIdLVDetect), files = Control(kIdListView1);
   ASSERT_EQ(ItemCount(detect), static_cast<int>(paths.size()));
   ASSERT_EQ(ItemCount(files), static_cast<int>(paths.size()));
   for (size_t i = 0; i < paths.size(); ++i) {
-    SCOPED_TRACE(NamesInScripts()[i].script);
+    SCOPED_TRACE(ScriptNames()[i].script);
     const int row = static_cast<int>(i);
-    EXPECT_EQ(ListCellText(detect, row, 0), "W32." + NamesInScripts()[i].text);
+    EXPECT_EQ(ListCellText(detect, row, 0), "W32." + ScriptNames()[i].text);
     EXPECT_EQ(ListCellText(detect, row, 1), paths[i]);
     EXPECT_EQ(ListCellText(files, row, 0), paths[i]);
-    EXPECT_EQ(ListCellText(files, row, 4), "Infected File by " + NamesInScripts()[i].text);
+    EXPECT_EQ(ListCellText(files, row, 4), "Infected File by " + ScriptNames()[i].text);
     EXPECT_EQ(ListCellText(files, row, 5), paths[i]);
     // The shell found the file by its name: it has an icon and a date.
     EXPECT_GT(model_.LVDetect.Row(i + 1)->icon, 0);
@@ -251,7 +252,7 @@ TEST_F(FormAvTest, NamesInAnyScriptShowAsTheyAre) {
   }
   EXPECT_EQ(WindowText(form_.hwnd()), model_.title);
   EXPECT_EQ(WindowText(Control(kIdLblPesan)), "Deleting " + paths[1]);
-  EXPECT_EQ(WindowText(Control(kIdTxtPosisi)), paths[4]);
+  EXPECT_EQ(WindowText(Control(kIdTxtPosisi)), paths.back());
 
   // The duplicate test folds the case of every script: the Cyrillic file
   // spelled in capitals is the same file and is not listed again.
@@ -528,12 +529,11 @@ TEST(FormAvScreenshotTest, MainWindowWithNamesInScripts) {
   KnownVirusList known{{{"Alpha", "1A2B"}}, "Virus DB : 139", "Version : 4.0"};
   form.FillVirusNameList(known);
   SendMessageW(form.Control(ButtonControlId(FormAvButton::kOpen)), BM_CLICK, 0, 0);
-  const std::string programs =  // "Programs" in Russian
-      "\xD0\x9F\xD1\x80\xD0\xBE\xD0\xB3\xD1\x80\xD0\xB0\xD0\xBC\xD0\xBC\xD1\x8B";
-  const std::string folder = "D:\\" + programs + " " + std::to_string(GetCurrentProcessId());
+  const std::string folder =
+      std::string("D:\\") + kProgramsFolderName + " " + std::to_string(GetCurrentProcessId());
   const std::vector<std::string> paths = MakeFilesInScripts(folder);
   for (size_t i = 0; i < paths.size(); ++i) {
-    const ScriptName& name = NamesInScripts()[i];
+    const ScriptName& name = ScriptNames()[i];
     AddFileThreat(model, {paths[i], "0 Kb", "Variant", "Infected File by " + name.text, paths[i]},
                   FileDateText(paths[i]));
     AddRecord(model, "LVDetect", name.text + "|" + paths[i] + "|Executable File|" + name.script,

@@ -17,6 +17,7 @@
 
 #include "shell/app/command_line.h"
 #include "shell/windows/form_av.h"
+#include "tests/win32/script_names.h"
 #include "tests/win32/ui_test_util.h"
 #include "tests/win32/win_test_util.h"
 #include "winapi/module_files.h"
@@ -25,9 +26,7 @@
 namespace karvo::test {
 namespace {
 
-// "Programs" in Russian, and a folder name in CJK with an emoji.
-constexpr char kPrograms[] =
-    "\xD0\x9F\xD1\x80\xD0\xBE\xD0\xB3\xD1\x80\xD0\xB0\xD0\xBC\xD0\xBC\xD1\x8B";
+// A folder name in CJK with an emoji (U+1F6E1).
 constexpr char kKarvoVirusShield[] = "KARVO \xE7\x97\x85\xE6\xAF\x92 \xF0\x9F\x9B\xA1";
 
 constexpr char kSplashClass[] = "Splash";
@@ -74,7 +73,7 @@ bool MakeFolder(const std::string& path) {
 // A new folder "D:\<Programs> <process>-<n>\KARVO <virus> <shield>".
 std::string MakeFolderInScripts() {
   static int made = 0;
-  const std::string parent = std::string("D:\\") + kPrograms + " " +
+  const std::string parent = std::string("D:\\") + kProgramsFolderName + " " +
                              std::to_string(GetCurrentProcessId()) + "-" + std::to_string(made++);
   const std::string folder = parent + "\\" + kKarvoVirusShield;
   return MakeFolder(parent) && MakeFolder(folder) ? folder : std::string();
@@ -758,7 +757,7 @@ TEST(CommandLineTarget, AnExistingPathBecomesTheFolderOrFileList) {
 TEST(CommandLineTarget, APathInAnyScriptOnTheProgramsOwnCommandLine) {
   const std::string folder = MakeFolderInScripts();
   ASSERT_FALSE(folder.empty());
-  const std::string file = folder + "\\" + NamesInScripts()[3].text;
+  const std::string file = folder + "\\" + ScriptNames()[3].text + ".exe";
   ASSERT_TRUE(WritePath(file, "MZ"));
   const std::string report = folder + "\\target.txt";
   ASSERT_TRUE(SetEnvironmentVariableW(L"KARVO_TARGET_REPORT", win::Wide(report).c_str()));

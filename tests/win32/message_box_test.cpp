@@ -11,6 +11,7 @@
 #include "core/utf8.h"
 #include "shell/app/frm_pesan_box.h"
 #include "shell/models/message_box_model.h"
+#include "tests/win32/script_names.h"
 #include "tests/win32/ui_test_util.h"
 #include "winapi/wide_text.h"
 
@@ -119,7 +120,7 @@ TEST(PesanBox, CancelReturns7AndSitsBesideOk) {
 // never shows half of one, and the box is as wide as the message has
 // characters, not bytes.
 TEST(PesanBox, NamesInAnyScriptShowAsTheyAre) {
-  for (const ScriptName& name : NamesInScripts()) {
+  for (const ScriptName& name : ScriptNames()) {
     SCOPED_TRACE(name.script);
     std::string shown;
     BoxDriver driver([&](HWND box) {
@@ -133,7 +134,7 @@ TEST(PesanBox, NamesInAnyScriptShowAsTheyAre) {
 
   // Typed out: every step a whole UTF-8 text, one character longer.
   const std::string message =
-      "Found " + NamesInScripts()[4].text + " in " + NamesInScripts()[3].text;
+      "Found " + ScriptNames().back().text + " in " + ScriptNames()[3].text;
   const std::string full = " " + message + " ";
   std::vector<std::string> seen;
   int ticks = 0;

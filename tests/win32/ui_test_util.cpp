@@ -12,17 +12,6 @@
 
 namespace karvo::test {
 
-const std::vector<ScriptName>& NamesInScripts() {
-  static const std::vector<ScriptName> names = {
-      {"Latin", "Fichier d\xC3\xA9j\xC3\xA0 vu.exe"},                  // Fichier deja vu, accented
-      {"Cyrillic", "\xD0\x92\xD0\xB8\xD1\x80\xD1\x83\xD1\x81.exe"},      // Virus
-      {"Greek", "\xCE\x99\xCF\x8C\xCF\x82.exe"},                        // Ios
-      {"CJK", "\xE7\x97\x85\xE6\xAF\x92.exe"},                          // virus
-      {"emoji", "KARVO \xF0\x9F\x9B\xA1.exe"},                          // U+1F6E1 shield
-  };
-  return names;
-}
-
 void PumpMessages(DWORD ms) {
   DWORD start = GetTickCount();
   do {

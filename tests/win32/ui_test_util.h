@@ -5,18 +5,8 @@
 #include <windows.h>
 
 #include <string>
-#include <vector>
 
 namespace karvo::test {
-
-// Names a user may meet, one per script, in UTF-8: Latin with accents,
-// Cyrillic, Greek, CJK, and one with an emoji (outside the Basic
-// Multilingual Plane: two UTF-16 units).
-struct ScriptName {
-  const char* script;
-  std::string text;
-};
-const std::vector<ScriptName>& NamesInScripts();
 
 // Dispatches the thread's pending messages for about `ms` milliseconds.
 void PumpMessages(DWORD ms = 50);

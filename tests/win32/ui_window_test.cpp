@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "tests/win32/script_names.h"
 #include "tests/win32/ui_test_util.h"
 #include "ui/buttons/skinned_button.h"
 #include "ui/controls/label.h"
@@ -218,7 +219,7 @@ TEST(WindowBase, TimersAndChildrenAreMadeThroughTheBase) {
 // windows are Unicode windows, so nothing passes through the ANSI code
 // page on the way.
 TEST(WindowBase, TextsInAnyScriptGoInAndComeBackAsTheyAre) {
-  for (const ScriptName& name : NamesInScripts()) {
+  for (const ScriptName& name : ScriptNames()) {
     SCOPED_TRACE(name.script);
     std::vector<UINT> log;
     Probe probe(log);
