@@ -540,6 +540,7 @@ TEST(FormAvScreenshotTest, MainWindowWithNamesInScripts) {
               form.icons(), 1, "", false, 2, "");
   }
   model.LblJmlVirusList.Set(static_cast<int64_t>(model.LVDetect.size()));
+  model.LVDetect.SetCurrentRow(1);  // scrolled to its first rows
   model.SetStatus("Please wait...scanning file (variant)!");
   model.LblFolder = folder;
   model.parent_path_visible = true;
