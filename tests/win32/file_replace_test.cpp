@@ -1,6 +1,7 @@
 // ReplaceWithCopy on the test drive D:: a target is replaced by a copy of
 // its source only when there is something to copy, and is never left
-// missing or beside a stray temporary file.
+// missing or beside a stray temporary file. Folder and files are named in
+// Cyrillic, CJK and with an emoji, as a program folder may be.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,8 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/win32/script_names.h"
 #include "tests/win32/win_test_util.h"
+#include "winapi/file_api.h"
 #include "winapi/file_replace.h"
+#include "winapi/find_files.h"
+#include "winapi/wide_text.h"
 
 namespace karvo::test {
 namespace {
@@ -29,19 +34,13 @@ void PrintTo(const ReplaceCase& c, std::ostream* os) { *os << c.name; }
 class ReplaceWithCopyTest : public ::testing::TestWithParam<ReplaceCase> {
  protected:
   void SetUp() override {
-    folder_ = MakeScratchFolder("D:", "replace");
+    folder_ = MakeScratchFolder("D:", std::string("replace ") + kProgramsFolderName);
     ASSERT_FALSE(folder_.empty());
   }
 
   std::vector<std::string> Entries() const {
     std::vector<std::string> names;
-    WIN32_FIND_DATAA found;
-    HANDLE find = FindFirstFileA((folder_ + "\\*").c_str(), &found);
-    if (find == INVALID_HANDLE_VALUE) return names;
-    do {
-      if (found.cFileName[0] != '.') names.push_back(found.cFileName);
-    } while (FindNextFileA(find, &found));
-    FindClose(find);
+    for (const win::FoundFile& found : win::FolderEntries(folder_)) names.push_back(found.name);
     return names;
   }
 
@@ -50,27 +49,28 @@ class ReplaceWithCopyTest : public ::testing::TestWithParam<ReplaceCase> {
 
 TEST_P(ReplaceWithCopyTest, ReplacesOnlyWithSomethingToCopy) {
   const ReplaceCase& c = GetParam();
-  const std::string source = folder_ + "\\backup.ex_";
-  std::string target = folder_ + "\\program.exe";
+  const std::string source = folder_ + "\\" + kCyrillicName + ".ex_";
+  const std::string target_name = std::string(kCjkName) + " " + kEmojiName + ".exe";
+  std::string target = folder_ + "\\" + target_name;
   const std::string source_kind = c.source, target_kind = c.target;
 
   if (source_kind == "folder") {
-    ASSERT_TRUE(CreateDirectoryA(source.c_str(), nullptr));
+    ASSERT_TRUE(win::CreateFolderAt(source));
   } else if (source_kind != "missing") {
     ASSERT_TRUE(WriteBytes(source, source_kind == "empty" ? "" : kSourceBytes));
-    if (source_kind == "read-only file") SetFileAttributesA(source.c_str(), FILE_ATTRIBUTE_READONLY);
+    if (source_kind == "read-only file") SetAttributes(source, FILE_ATTRIBUTE_READONLY);
   }
   if (target_kind == "no folder") {
-    target = folder_ + "\\no such folder\\program.exe";
+    target = folder_ + "\\no such folder\\" + target_name;
   } else if (target_kind != "missing") {
     ASSERT_TRUE(WriteBytes(target, kTargetBytes));
-    if (target_kind == "read-only file") SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_READONLY);
+    if (target_kind == "read-only file") SetAttributes(target, FILE_ATTRIBUTE_READONLY);
   }
   const std::vector<std::string> before = Entries();
   HANDLE held = INVALID_HANDLE_VALUE;
   if (target_kind == "in use") {
-    held = CreateFileA(target.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
-                       nullptr);
+    held = CreateFileW(win::WidePath(target).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                       OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
   }
 
@@ -89,7 +89,7 @@ TEST_P(ReplaceWithCopyTest, ReplacesOnlyWithSomethingToCopy) {
   // Nothing staged is left behind: the folder holds what it held, plus the
   // target when it was missing.
   std::vector<std::string> expected = before;
-  if (c.replaced && target_kind == "missing") expected.push_back("program.exe");
+  if (c.replaced && target_kind == "missing") expected.push_back(target_name);
   std::vector<std::string> entries = Entries();
   std::sort(entries.begin(), entries.end());
   std::sort(expected.begin(), expected.end());

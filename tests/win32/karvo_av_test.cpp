@@ -20,7 +20,9 @@
 #include "tests/win32/script_names.h"
 #include "tests/win32/ui_test_util.h"
 #include "tests/win32/win_test_util.h"
+#include "winapi/file_api.h"
 #include "winapi/module_files.h"
+#include "winapi/registry.h"
 #include "winapi/wide_text.h"
 
 namespace karvo::test {
@@ -35,40 +37,7 @@ constexpr char kBoxClass[] = "FrmPesanBox";
 constexpr char kPopupClass[] = "FrmProgress";
 constexpr char kTrayHostClass[] = "FrmSysTray";
 
-// Files by UTF-8 path through the W functions: the program folder may be
-// named in any script.
-bool WritePath(const std::string& path, const std::string& bytes) {
-  HANDLE file = CreateFileW(win::WidePath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  DWORD written = 0;
-  const bool ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written,
-                            nullptr) &&
-                  written == bytes.size();
-  return CloseHandle(file) && ok;
-}
-
-bool ReadPath(const std::string& path, std::string& bytes) {
-  bytes.clear();
-  HANDLE file = CreateFileW(win::WidePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                            OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  char buffer[65536];
-  DWORD got = 0;
-  while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) bytes.append(buffer, got);
-  CloseHandle(file);
-  return true;
-}
-
-DWORD AttributesOf(const std::string& path) {
-  return GetFileAttributesW(win::WidePath(path).c_str());
-}
-
-bool RemovePath(const std::string& path) { return DeleteFileW(win::WidePath(path).c_str()); }
-
-bool MakeFolder(const std::string& path) {
-  return CreateDirectoryW(win::WidePath(path).c_str(), nullptr) != FALSE;
-}
+bool MakeFolder(const std::string& path) { return win::CreateFolderAt(path); }
 
 // A new folder "D:\<Programs> <process>-<n>\KARVO <virus> <shield>".
 std::string MakeFolderInScripts() {
@@ -88,12 +57,12 @@ std::string MakeFolderInScripts() {
   const DWORD n = GetEnvironmentVariableW(L"KARVO_TARGET_REPORT", report, std::size(report));
   if (n == 0 || n >= std::size(report)) return false;
   const ScanTarget target = ScanTargetOfThisProcess();
-  WritePath(win::Utf8(report), target.folder_list + "\n" + target.file_list);
+  WriteBytes(win::Utf8(report), target.folder_list + "\n" + target.file_list);
   ExitProcess(0);
 }();
 
 bool IsReadOnly(const std::string& path) {
-  DWORD a = AttributesOf(path);
+  DWORD a = Attributes(path);
   return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_READONLY) != 0;
 }
 
@@ -205,18 +174,17 @@ std::string VersionText(const std::vector<char>& block, const char* name) {
   return value;
 }
 
-// The start-up registration as Windows holds it (UTF-16), in UTF-8.
+// The start-up list's value, in UTF-8.
 std::string ReadMachineRunValue() {
-  HKEY key;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run", 0,
-                    KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+  win::UniqueKey key;
+  if (win::OpenRegistryKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run",
+                           KEY_QUERY_VALUE, key) != ERROR_SUCCESS)
     return "";
-  wchar_t value[1024] = L"";
-  DWORD size = sizeof value - sizeof value[0], type = 0;
-  LONG r =
-      RegQueryValueExW(key, L"KARVO_AV", nullptr, &type, reinterpret_cast<BYTE*>(value), &size);
-  RegCloseKey(key);
-  return r == ERROR_SUCCESS && type == REG_SZ ? win::Utf8(value) : std::string();
+  win::RegistryValue value;
+  if (win::QueryRegistryValue(key.Get(), "KARVO_AV", value, 65536) != ERROR_SUCCESS ||
+      value.type != REG_SZ)
+    return "";
+  return win::RegistryValueText(value);
 }
 
 class KarvoAvTest : public ::testing::Test {
@@ -225,16 +193,15 @@ class KarvoAvTest : public ::testing::Test {
     folder_ = MakeProgramFolder();
     ASSERT_FALSE(folder_.empty());
     const std::string bin = TestBinFolder();
-    ASSERT_TRUE(CopyFileW(win::Wide(bin + "\\KARVO_AV.exe").c_str(),
-                          win::Wide(Path("\\KARVO_AV.exe")).c_str(), TRUE));
+    ASSERT_TRUE(win::CopyFileTo(bin + "\\KARVO_AV.exe", Path("\\KARVO_AV.exe"), true));
     ASSERT_TRUE(ReadBytes(bin + "\\KARVO_START.exe", launcher_bytes_));
-    ASSERT_TRUE(WritePath(Path("\\KARVO_START.exe"), launcher_bytes_));
-    ASSERT_TRUE(WritePath(Path("\\KARVO_START.ex_"), launcher_bytes_));
+    ASSERT_TRUE(WriteBytes(Path("\\KARVO_START.exe"), launcher_bytes_));
+    ASSERT_TRUE(WriteBytes(Path("\\KARVO_START.ex_"), launcher_bytes_));
     // An empty but sound database: no records, a date.
     std::string database(12, '\0');
     const double date = 41343.0;  // 10-03-2013
     std::memcpy(&database[4], &date, sizeof date);
-    ASSERT_TRUE(WritePath(Path("\\Signature.KVOGuard"), database));
+    ASSERT_TRUE(WriteBytes(Path("\\Signature.KVOGuard"), database));
   }
 
   // The folder the program is installed in for the test.
@@ -308,7 +275,7 @@ std::string ExpectedProcessLine(int bar) {
 }
 
 TEST_F(KarvoAvTest, ShowsTheSplashThenLivesInTheNotificationArea) {
-  ASSERT_TRUE(WritePath(Path("\\left over.tmp"), "x"));
+  ASSERT_TRUE(WriteBytes(Path("\\left over.tmp"), "x"));
   const DWORD pid = Start();
   // The splash is made hidden, runs its load (which loads the other
   // windows) and then shows.
@@ -395,7 +362,7 @@ TEST_F(KarvoAvTest, ShowsTheSplashThenLivesInTheNotificationArea) {
   // Closing the main window ends the program after its clean-up.
   PostMessageA(main, WM_CLOSE, 0, 0);
   EXPECT_EQ(WaitForExit(pid, 10000), 0);
-  EXPECT_EQ(AttributesOf(Path("\\left over.tmp")), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(Attributes(Path("\\left over.tmp")), INVALID_FILE_ATTRIBUTES);
 }
 
 TEST_F(KarvoAvTest, ASecondInstanceEndsSilently) {
@@ -418,7 +385,7 @@ TEST_F(KarvoAvTest, ASecondInstanceEndsSilently) {
 }
 
 TEST_F(KarvoAvTest, TheTrayHostRestoresTheMainWindowAndItsExitEndsAtOnce) {
-  ASSERT_TRUE(WritePath(Path("\\kept.tmp"), "x"));
+  ASSERT_TRUE(WriteBytes(Path("\\kept.tmp"), "x"));
   const DWORD pid = Start();
   HWND anchor = WaitUntilResident(pid);
   ASSERT_NE(anchor, nullptr);
@@ -438,7 +405,7 @@ TEST_F(KarvoAvTest, TheTrayHostRestoresTheMainWindowAndItsExitEndsAtOnce) {
   // "&Exit" of its menu: the process ends without the clean-up.
   PostMessageA(host, WM_COMMAND, MAKEWPARAM(403, 0), 0);
   EXPECT_EQ(WaitForExit(pid, 10000), 0);
-  EXPECT_NE(AttributesOf(Path("\\kept.tmp")), INVALID_FILE_ATTRIBUTES);
+  EXPECT_NE(Attributes(Path("\\kept.tmp")), INVALID_FILE_ATTRIBUTES);
 }
 
 // The program installed in a folder named in several scripts, with an
@@ -468,9 +435,9 @@ TEST_F(KarvoAvInAnyScriptTest, StartsThereRegistersItsLauncherAndEndsASecondInst
 // completes.
 TEST_F(KarvoAvInAnyScriptTest, TheLauncherRestoresAndStartsItThere) {
   std::string program;
-  ASSERT_TRUE(ReadPath(Path("\\KARVO_AV.exe"), program));
-  ASSERT_TRUE(WritePath(Path("\\KARVO_AV.ex_"), program));
-  ASSERT_TRUE(RemovePath(Path("\\KARVO_AV.exe")));
+  ASSERT_TRUE(ReadBytes(Path("\\KARVO_AV.exe"), program));
+  ASSERT_TRUE(WriteBytes(Path("\\KARVO_AV.ex_"), program));
+  ASSERT_TRUE(win::DeleteFileAt(Path("\\KARVO_AV.exe")));
   std::wstring launcher = win::Wide("\"" + Path("\\KARVO_START.exe") + "\"");
   STARTUPINFOW si = {};
   si.cb = sizeof si;
@@ -510,11 +477,11 @@ TEST_F(KarvoAvInAnyScriptTest, TheLauncherRestoresAndStartsItThere) {
 
 TEST_F(KarvoAvInAnyScriptTest, RepairsItsLauncherThere) {
   const std::string launcher = Path("\\KARVO_START.exe");
-  ASSERT_TRUE(WritePath(launcher, "MZ a launcher that malware replaced"));
+  ASSERT_TRUE(WriteBytes(launcher, "MZ a launcher that malware replaced"));
   const DWORD pid = Start();
   ASSERT_NE(WaitUntilResident(pid), nullptr);
   std::string after;
-  ASSERT_TRUE(ReadPath(launcher, after));
+  ASSERT_TRUE(ReadBytes(launcher, after));
   EXPECT_TRUE(after == launcher_bytes_) << "the launcher was not restored from its backup";
   EXPECT_TRUE(IsReadOnly(launcher));
 }
@@ -536,22 +503,22 @@ TEST_P(LauncherRepairTest, ReplacesAWrongLauncherFromItsBackupAndLeavesItReadOnl
   const std::string state = GetParam().state;
   std::string before;
   if (state == "missing") {
-    ASSERT_TRUE(RemovePath(launcher));
+    ASSERT_TRUE(win::DeleteFileAt(launcher));
   } else if (state == "other length") {
     before = "MZ a launcher that malware replaced";
   } else {
     before = std::string(launcher_bytes_.size(), 'X');
   }
   if (!before.empty()) {
-    ASSERT_TRUE(WritePath(launcher, before));
+    ASSERT_TRUE(WriteBytes(launcher, before));
   }
   if (!GetParam().backup) {
-    ASSERT_TRUE(RemovePath(Path("\\KARVO_START.ex_")));
+    ASSERT_TRUE(win::DeleteFileAt(Path("\\KARVO_START.ex_")));
   }
   const DWORD pid = Start();
   ASSERT_NE(WaitUntilResident(pid), nullptr);
   std::string after;
-  ASSERT_TRUE(ReadPath(launcher, after));
+  ASSERT_TRUE(ReadBytes(launcher, after));
   EXPECT_TRUE(after == (GetParam().replaced ? launcher_bytes_ : before));
   EXPECT_TRUE(IsReadOnly(launcher));
 }
@@ -566,11 +533,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<LauncherCase>& case_info) { return case_info.param.name; });
 
 TEST_F(KarvoAvTest, GuardsOnlyAnInstallationFolder) {
-  ASSERT_TRUE(WritePath(Path("\\notes.txt"), "the user's own file"));
+  ASSERT_TRUE(WriteBytes(Path("\\notes.txt"), "the user's own file"));
   const DWORD pid = Start();
   ASSERT_NE(WaitUntilResident(pid), nullptr);
   std::string notes;
-  EXPECT_TRUE(ReadPath(Path("\\notes.txt"), notes) && notes == "the user's own file")
+  EXPECT_TRUE(ReadBytes(Path("\\notes.txt"), notes) && notes == "the user's own file")
       << "a file of a folder that is no installation was replaced";
   TerminateProcess(Process(pid), 0);
   WaitForExit(pid, 5000);
@@ -578,18 +545,18 @@ TEST_F(KarvoAvTest, GuardsOnlyAnInstallationFolder) {
   // With the main program's backup the folder is an installation: a
   // foreign file there becomes a read-only folder.
   std::string program;
-  ASSERT_TRUE(ReadPath(Path("\\KARVO_AV.exe"), program));
-  ASSERT_TRUE(WritePath(Path("\\KARVO_AV.ex_"), program));
-  ASSERT_TRUE(WritePath(Path("\\dropped.exe"), "MZ dropped"));
+  ASSERT_TRUE(ReadBytes(Path("\\KARVO_AV.exe"), program));
+  ASSERT_TRUE(WriteBytes(Path("\\KARVO_AV.ex_"), program));
+  ASSERT_TRUE(WriteBytes(Path("\\dropped.exe"), "MZ dropped"));
   const DWORD again = Start();
   ASSERT_NE(WaitUntilResident(again), nullptr);
-  EXPECT_TRUE(AttributesOf(Path("\\dropped.exe")) & FILE_ATTRIBUTE_DIRECTORY);
+  EXPECT_TRUE(Attributes(Path("\\dropped.exe")) & FILE_ATTRIBUTE_DIRECTORY);
   std::string kept;
-  EXPECT_TRUE(ReadPath(Path("\\KARVO_AV.ex_"), kept));
+  EXPECT_TRUE(ReadBytes(Path("\\KARVO_AV.ex_"), kept));
 }
 
 TEST_F(KarvoAvTest, AMissingDatabaseIsReportedAndStartUpGoesOn) {
-  ASSERT_TRUE(RemovePath(Path("\\Signature.KVOGuard")));
+  ASSERT_TRUE(win::DeleteFileAt(Path("\\Signature.KVOGuard")));
   const DWORD pid = Start();
   HWND box = nullptr;
   ASSERT_TRUE(WaitFor([&] { return (box = FindProcessWindow(pid, kBoxClass)) != nullptr; }, 20000));
@@ -758,7 +725,7 @@ TEST(CommandLineTarget, APathInAnyScriptOnTheProgramsOwnCommandLine) {
   const std::string folder = MakeFolderInScripts();
   ASSERT_FALSE(folder.empty());
   const std::string file = folder + "\\" + ScriptNames()[3].text + ".exe";
-  ASSERT_TRUE(WritePath(file, "MZ"));
+  ASSERT_TRUE(WriteBytes(file, "MZ"));
   const std::string report = folder + "\\target.txt";
   ASSERT_TRUE(SetEnvironmentVariableW(L"KARVO_TARGET_REPORT", win::Wide(report).c_str()));
   wchar_t self[MAX_PATH];
@@ -773,7 +740,7 @@ TEST(CommandLineTarget, APathInAnyScriptOnTheProgramsOwnCommandLine) {
                         {"\"" + folder + "\\missing\"", "", ""}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);
-    RemovePath(report);
+    win::DeleteFileAt(report);
     std::wstring command_line = L"\"" + std::wstring(self) + L"\" " + win::Wide(c.arguments);
     STARTUPINFOW si = {};
     si.cb = sizeof si;
@@ -784,7 +751,7 @@ TEST(CommandLineTarget, APathInAnyScriptOnTheProgramsOwnCommandLine) {
     EXPECT_EQ(WaitForSingleObject(pi.hProcess, 20000), WAIT_OBJECT_0);
     CloseHandle(pi.hProcess);
     std::string reported;
-    ASSERT_TRUE(ReadPath(report, reported));
+    ASSERT_TRUE(ReadBytes(report, reported));
     EXPECT_EQ(reported, c.folder_list + "\n" + c.file_list);
   }
   SetEnvironmentVariableW(L"KARVO_TARGET_REPORT", nullptr);
