@@ -3,13 +3,12 @@
 // the boxes' states writes here instead of into controls.
 #pragma once
 
-namespace karvo {
+// The protection level is the heuristics' own (detect/heuristic_sample.h):
+// kBasic "Basic Protection (KARVO 3.0)", kTotal "Total Protection (KARVO
+// 3.5)", kExpert "Expert Protection (KARVO 4.0 LIGHT)".
+#include "detect/heuristic_sample.h"
 
-enum class ProtectionLevel {
-  kBasic,   // "Basic Protection (KARVO 3.0)"
-  kTotal,   // "Total Protection (KARVO 3.5)"
-  kExpert,  // "Expert Protection (KARVO 4.0 LIGHT)"
-};
+namespace karvo {
 
 struct ShieldOptionsModel {
   bool message_warning = false;         // "Show Message Warning on running"

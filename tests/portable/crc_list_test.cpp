@@ -10,6 +10,7 @@
 
 #include "core/checksum_text.h"
 #include "detect/crc32.h"
+#include "detect/crc_list_label.h"
 #include "scratch_files.h"
 
 namespace karvo {
@@ -203,6 +204,43 @@ TEST(CrcListLabel, FallsBackToChecksumThenSuspected) {
   EXPECT_EQ(CrcListLabel(false, "w32.Name", "1A2B3C4D"), "w32.Name");
   EXPECT_EQ(CrcListLabel(false, "", "1A2B3C4D"), "1A2B3C4D");
   EXPECT_EQ(CrcListLabel(false, "", ""), "Suspected");
+}
+
+// The label of a file: the embedded name of the last pass, else the
+// file's checksum, after the start-up check of every key.
+TEST(CrcListLabelOfFile, LastPassNameElseChecksum) {
+  const std::string named = ";w32.Name;" + std::string(4000, '\x01');
+  TempFile file(Bytes(named.begin(), named.end()), "named.bin");
+  const std::string crc = ChecksumText(Crc32Of(
+      std::span(reinterpret_cast<const uint8_t*>(named.data()), named.size())));
+  // The third pass starts in the middle, away from the name.
+  const UniformSource middle = [] { return 0.5; };
+  struct Case {
+    ProtectionLevel level;
+    std::string label;
+  };
+  const Case cases[] = {
+      {ProtectionLevel::kTotal, "w32.Name"},  // one pass: the first 2000 bytes
+      {ProtectionLevel::kBasic, crc},         // ";" is not on the Basic list
+      {ProtectionLevel::kExpert, crc},        // the last of three passes finds nothing
+  };
+  for (const Case& c : cases) {
+    int checked = 0;
+    LabelSettings settings;
+    settings.level = c.level;
+    settings.startup_check = [&](const StartupKeyRef&) { ++checked; };
+    EXPECT_EQ(CrcListLabelOfFile(file.path, settings, middle), c.label)
+        << static_cast<int>(c.level);
+    EXPECT_EQ(checked, 7);
+  }
+}
+
+TEST(CrcListLabelOfFile, UnreadableFileHasNoLabelButChecksTheKeys) {
+  int checked = 0;
+  LabelSettings settings;
+  settings.startup_check = [&](const StartupKeyRef&) { ++checked; };
+  EXPECT_EQ(CrcListLabelOfFile(TempPath("missing.bin"), settings, MakeUniformSource(1)), "");
+  EXPECT_EQ(checked, 7);
 }
 
 }  // namespace

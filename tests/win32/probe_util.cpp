@@ -55,8 +55,13 @@ bool ProbeSet::CopyProbe(const std::string& exe) {
   return win::CopyFileTo(TestBinFolder() + "\\process_probe.exe", exe, false);
 }
 
-ProbeSet::Probe* ProbeSet::Start(const std::string& exe, const std::string& child_exe) {
+ProbeSet::Probe* ProbeSet::Start(const std::string& exe, const std::string& child_exe,
+                                 const std::string& appended) {
   if (!CopyProbe(exe)) return nullptr;
+  if (!appended.empty()) {
+    std::string bytes;
+    if (!ReadBytes(exe, bytes) || !WriteBytes(exe, bytes + appended)) return nullptr;
+  }
   auto probe = std::make_unique<Probe>();
   probe->exe = exe;
   probe->heartbeat = exe + ".hb";

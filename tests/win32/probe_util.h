@@ -39,8 +39,11 @@ class ProbeSet {
 
   // Copies process_probe.exe to `exe` (full path), starts it and waits for
   // its first heartbeat. With `child_exe` set, the probe first starts that
-  // (also a copy made here) as its child. Returns nullptr on failure.
-  Probe* Start(const std::string& exe, const std::string& child_exe = "");
+  // (also a copy made here) as its child. `appended` is written after the
+  // copy's last byte (a program still runs with data behind it). Returns
+  // nullptr on failure.
+  Probe* Start(const std::string& exe, const std::string& child_exe = "",
+               const std::string& appended = "");
   // The child started by `parent` (valid after Start with a child).
   Probe* ChildOf(const Probe* parent);
 

@@ -1,0 +1,48 @@
+// The main window's detection routines as the rest of the program reaches
+// them (the folder walkers, the sweep and the shield call these): the
+// checks and reports of scan/ bound to the window's model through its
+// ports, with the program's folder and its current options.
+#pragma once
+
+#include <string>
+
+#include "scan/check_context.h"
+#include "scan/shield_warnings.h"
+#include "scan/startup_entry_watch.h"
+#include "shell/app/form_av_window.h"
+#include "shell/models/main_window_reports.h"
+
+namespace karvo {
+
+class FormAvChecks {
+ public:
+  explicit FormAvChecks(FormAvWindow& window);
+
+  void CEK_DENGAN_STRING(const std::string& namadir, const std::string& NamaFile);
+  void CEK_DENGAN_CRC(const std::string& namadir, const std::string& NamaFile);
+  void ReportSuspect(const std::string& path, std::string& text);
+  void ReportSuspectRtp(const std::string& path, std::string& text);
+  void ReportSuspectRtpAlways(const std::string& path, std::string& text);
+  // The real-time checks' warning (when warmess is not "0").
+  void ReportSuspectWarning(const std::string& path, std::string& current_chunk);
+  std::string DetectByChecksumAndKill(const std::string& path);
+
+  // The start-up entry watch (the sweep runs it; every label runs it over
+  // each key first).
+  scan::StartupEntryWatch& startup_watch() { return watch_; }
+
+ private:
+  scan::CheckContext Context();
+
+  MainWindowFileReports file_reports_;
+  MainWindowRegistryReports registry_reports_;
+  // The shield's windows and per-file check do not exist yet: its warnings
+  // are not shown, and nothing else happens in their place.
+  scan::ShieldWarnings shield_;
+  scan::StartupEntryWatch watch_;
+};
+
+// The checks of the program's main window (TheFormAv(), which must exist).
+FormAvChecks& TheFormAvChecks();
+
+}  // namespace karvo
