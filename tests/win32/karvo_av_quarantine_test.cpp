@@ -83,14 +83,15 @@ int ItemCount(HWND list) {
 
 void Click(HWND window, int id) { PostMessageA(GetDlgItem(window, id), BM_CLICK, 0, 0); }
 
-// Waits for the program's message box to show `text` in full and closes it
-// with OK.
+// Waits for the program's message box to show `text` in full (typed out,
+// a space at each end) and closes it with OK.
 bool AnswerBox(DWORD pid, const std::string& text) {
   HWND box = nullptr;
+  const std::string typed = " " + text + " ";
   const bool shown = WaitFor(
       [&] {
         box = FindProcessWindow(pid, kBoxClass);
-        return box && IsWindowVisible(box) && ChildText(box, kBoxLabelId) == text;
+        return box && IsWindowVisible(box) && ChildText(box, kBoxLabelId) == typed;
       },
       15000);
   if (box) PostMessageA(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
