@@ -273,8 +273,10 @@ class StopHelper {
     std::wstring line = win::Wide(win::BuildCommandLine(helper, {program, file, ready, mode}));
     STARTUPINFOW si = {};
     si.cb = sizeof si;
+    // No console at all: a helper ended while Wine gives it a console can
+    // leave the console host running, holding the test run's output open.
     if (CreateProcessW(win::Wide(helper).c_str(), line.data(), nullptr, nullptr, FALSE,
-                       CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi_))
+                       DETACHED_PROCESS, nullptr, nullptr, &si, &pi_))
       CloseHandle(pi_.hThread);
   }
   ~StopHelper() { End(); }
