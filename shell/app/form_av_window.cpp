@@ -53,9 +53,13 @@ FormAvWindow::FormAvWindow() {
     TheShellWindows().tray_hosts.ServedWindowUnloaded();
     ModMain::EndProgram();
   };
+  // RTP SHOW: this window goes, the shield window comes.
+  handlers.On(FormAvButton::kRtpShow) = [] {
+    ModMain::MainWindow().Hide();
+    ModMain::ShieldWindow().Show();
+  };
   // HOOK (scan work): START SCAN; (quarantine work): QUARANTINE SHOW;
-  // (shield work): RTP SHOW and show_file_warning; (action work): the
-  // DELETE / CLEAN / QUARANTINE buttons.
+  // (action work): the DELETE / CLEAN / QUARANTINE buttons.
   window_ = std::make_unique<FormAv>(model_, std::move(handlers));
   if (!g_form_av) g_form_av = this;
 }

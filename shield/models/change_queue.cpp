@@ -18,7 +18,7 @@ std::string FolderOf(std::string_view path) {
   return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
 }
 
-int64_t ChangeTime(const FileStamp& stamp) {
+int64_t ChangeTime(const FileState& stamp) {
   return std::max(stamp.write_time, stamp.creation_time);
 }
 
@@ -156,7 +156,7 @@ std::optional<uint64_t> ChangeQueue::NextDueMs() const {
   return next;
 }
 
-void ChangeQueue::Checked(const std::string& path, const FileStamp& stamp) {
+void ChangeQueue::Checked(const std::string& path, const FileState& stamp) {
   const std::string key = Key(path);
   if (memo_.insert_or_assign(key, stamp).second) memo_order_.push_back(key);
   while (memo_.size() > limits_.max_memo && !memo_order_.empty()) {
@@ -173,7 +173,7 @@ void ChangeQueue::Checked(const std::string& path, const FileStamp& stamp) {
   }
 }
 
-bool ChangeQueue::CheckedAsIs(const std::string& path, const FileStamp& stamp) const {
+bool ChangeQueue::CheckedAsIs(const std::string& path, const FileState& stamp) const {
   auto found = memo_.find(Key(path));
   return found != memo_.end() && found->second == stamp;
 }

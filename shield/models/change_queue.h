@@ -38,18 +38,18 @@ namespace karvo {
 
 // A file as the memo of checked files keeps it: a file checked with the
 // same size and times is not checked again by a rescan.
-struct FileStamp {
+struct FileState {
   uint64_t size = 0;
   int64_t write_time = 0;
   int64_t creation_time = 0;
-  bool operator==(const FileStamp&) const = default;
+  bool operator==(const FileState&) const = default;
 };
 
 // One entry of a listed folder, as the walk needs it.
 struct ListedEntry {
   std::string name;
   bool folder = false;
-  FileStamp stamp;
+  FileState stamp;
 };
 
 struct PendingFile {
@@ -118,8 +118,8 @@ class ChangeQueue {
   size_t pending() const { return pending_.size(); }
 
   // The memo: the file was checked as it is now.
-  void Checked(const std::string& path, const FileStamp& stamp);
-  bool CheckedAsIs(const std::string& path, const FileStamp& stamp) const;
+  void Checked(const std::string& path, const FileState& stamp);
+  bool CheckedAsIs(const std::string& path, const FileState& stamp) const;
 
   // The walk: the next folder to list (with its trailing "\"), or nothing
   // when the walk is done. Its entries are handed back with Listed (an
@@ -156,7 +156,7 @@ class ChangeQueue {
   uint64_t last_batch_ms_ = 0;
   int64_t last_batch_file_time_ = 0;
 
-  std::unordered_map<std::string, FileStamp> memo_;
+  std::unordered_map<std::string, FileState> memo_;
   std::deque<std::string> memo_order_;
 
   std::deque<WalkItem> walk_;
