@@ -89,8 +89,9 @@ void DirectoryMonitor::StartDirMon(std::string& path) {
   if (running_) return;
   running_ = true;
   ++generation_;
-  root_ = FirstDriveRoot();
+  root_ = tuning_.root.empty() ? FirstDriveRoot() : tuning_.root;
   if (root_.empty()) root_ = "C:\\";
+  if (root_.back() != '\\') root_ += '\\';
   path = root_;
   queue_ = std::make_shared<ChangeQueue>(root_, tuning_.queue);
   const uint64_t now = MonotonicMs();

@@ -52,6 +52,8 @@ struct MonitorHooks {
 };
 
 struct MonitorTuning {
+  // The folder watched; empty: the root of the first drive.
+  std::string root;
   size_t buffer_bytes = kChangeBufferBytes;
   ChangeQueueLimits queue;
   // The longest Service works before the message loop runs again.

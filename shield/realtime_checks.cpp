@@ -12,6 +12,7 @@
 #include "detect/name_rules.h"
 #include "detect/own_files.h"
 #include "detect/suspect_report.h"
+#include "detect/word_check_report.h"
 #include "remedy/file_utils.h"
 #include "remedy/forced_removal.h"
 #include "remedy/hygiene_rules.h"
@@ -24,10 +25,6 @@
 
 namespace karvo {
 namespace {
-
-bool StartsMzPk(std::string_view chunk) {
-  return chunk.substr(0, 2) == "MZ" || chunk.substr(0, 2) == "PK";
-}
 
 DelimiterList DelimitersFor(RtpDelimiters kind, std::string_view chunk) {
   switch (kind) {
@@ -89,7 +86,7 @@ bool RealTimeChecks::SuspectReaction(const std::string& path, std::string& sampl
   if (IsBootFile(path)) return false;
   if (!InWatched(path)) return false;
   // Nothing is reported, so nothing is suspended either.
-  if (mz_pk_gate && StartsMzPk(chunk)) return false;
+  if (mz_pk_gate && ChunkStartsAsProgramOrArchive(chunk)) return false;
   SuspendProcessesByTitle(path);
   if (Settings().warmess != "0") return Warn(path, chunk);
   scan::ReportSuspectRtp(path, sample, host_.CheckContext(), host_.FileReports());
@@ -194,9 +191,6 @@ void RealTimeChecks::FileCheck(std::string& path, const RtpVariant& variant) {
   const int passes = HeuristicPassCount(path, level, variant.passes);
   const scan::CheckContext context = host_.CheckContext();
   const UniformSource random = context.random ? context.random : MakeUniformSource();
-  Bytes file;
-  bool file_read = false, file_readable = false;
-
   for (int pass = 1; pass <= passes && !path.empty(); ++pass) {
     const std::string chunk(PassChunk(sample, pass, random));
     if (variant.name_rule) NameRule(path, sample, chunk);
@@ -210,33 +204,27 @@ void RealTimeChecks::FileCheck(std::string& path, const RtpVariant& variant) {
       SuspectReaction(path, sample, chunk, /*mz_pk_gate=*/true);
     }
 
-    // The embedded pattern, slot by slot.
-    for (const std::string& slot : DelimitersFor(variant.delimiters, chunk)) {
-      if (slot.empty()) continue;
-      if (!file_read) {
-        file_read = true;
-        file_readable = ReadFileForPatternSearch(path, file);
-      }
-      if (!file_readable) break;
-      const std::string name = EmbeddedNameForSlot(file, chunk, slot);
-      if (name.empty() || IsBootFile(path)) continue;
-      if (IsSpecial(path)) SpecialFileRemoval(path);
-      if (!InWatched(path)) continue;
-      const bool reported = !StartsMzPk(chunk);
-      if (Settings().warmess != "0") {
-        if (reported && (!variant.exclusion_before_warning ||
-                         IsForeign(path, host_.ProgramFolder()))) {
-          SuspendProcessesByTitle(path);
-          Warn(path, chunk, &name);
-        }
-        // Warned or not, the file's check ends here.
-        path.clear();
-        return;
-      }
-      if (reported) {
+    // The embedded pattern: the first slot that names something (a later
+    // slot's find would only repeat the report).
+    const std::string name =
+        FindEmbeddedHexPattern(path, chunk, DelimitersFor(variant.delimiters, chunk));
+    if (name.empty() || IsBootFile(path)) continue;
+    if (IsSpecial(path)) SpecialFileRemoval(path);
+    if (!InWatched(path)) continue;
+    const bool reported = !ChunkStartsAsProgramOrArchive(chunk);
+    if (Settings().warmess != "0") {
+      // Warned or not, this check of the file ends here; a warning ends the
+      // file's whole check.
+      if (reported &&
+          (!variant.exclusion_before_warning || IsForeign(path, host_.ProgramFolder()))) {
         SuspendProcessesByTitle(path);
-        scan::ReportSuspectRtp(path, sample, context, host_.FileReports());
+        if (Warn(path, chunk, &name)) path.clear();
       }
+      return;
+    }
+    if (reported) {
+      SuspendProcessesByTitle(path);
+      scan::ReportSuspectRtp(path, sample, context, host_.FileReports());
     }
   }
 }
@@ -269,15 +257,9 @@ void RealTimeChecks::WordCheckRtp(const std::string& path) {
   win::SetAttributes(path, FILE_ATTRIBUTE_NORMAL);
   EndProcessesByTitle(path);
   if (report.SuspectListed(SuspectReportKind::kRtp, path)) return;
-  const bool random = IsRandomName(label);
-  FileThreatRow row;
-  row.path = path;
-  row.size_text = FileSizeKbText(FileLength(path).value_or(0));
-  row.scanning_type = "Str File";
-  row.threat_type = random ? "Suspected File" : label;
-  row.file_name = path;
-  row.green = random;
-  report.AddFileThreat(row, std::string(kRtpWarningStatus));
+  const SuspectRowTexts row =
+      WordCheckRow(WordCheckReport::kRealTime, path, FileLength(path).value_or(0), label);
+  report.AddFileThreat(row.row, row.scan_status.value_or(std::string(kRtpWarningStatus)));
   report.DetectionBeep();
 }
 

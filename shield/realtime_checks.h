@@ -7,11 +7,15 @@
 // root and "Watermark.exe" with its folder (companion_removal.h: into the
 // quarantine, never erased).
 //
+// The embedded-pattern test is the content checks' form of it
+// (FindEmbeddedHexPattern: a name counts only after a hexadecimal byte run
+// the file holds), so the real-time and on-demand checks agree on it.
+//
 // A file's processes are suspended only when its finding is reported: a
-// program found by the embedded-pattern test whose start reads "MZ" or "PK"
-// is not reported, and with the full delimiter list nearly every program
-// is found, so suspending regardless would freeze the system's own
-// programs. The deny list of critical processes is honoured besides.
+// program or archive (its chunk starts with "MZ" or "PK") found by the
+// embedded-pattern test is not reported, and the process watcher runs this
+// check on every running program, so suspending regardless would freeze
+// the system's own. The deny list of critical processes holds besides.
 //
 // Checks that end the check of their file empty `path` (a warning was
 // shown); callers stop there.
