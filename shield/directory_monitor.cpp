@@ -95,6 +95,7 @@ void DirectoryMonitor::StartDirMon(std::string& path) {
   path = root_;
   queue_ = std::make_shared<ChangeQueue>(root_, tuning_.queue);
   const uint64_t now = MonotonicMs();
+  last_root_check_ = now;
   if (!OpenWatch()) {
     lost_ = true;
     reopen_due_ = now + tuning_.reopen_ms;
@@ -157,8 +158,9 @@ DWORD DirectoryMonitor::WaitTimeoutMs() const {
   const uint64_t now = MonotonicMs();
   uint64_t due = UINT64_MAX;
   if (std::optional<uint64_t> next = queue_->NextDueMs()) due = *next;
-  if (!armed_) due = std::min(due, reopen_due_);
-  if (due == UINT64_MAX) return INFINITE;
+  // A lost watch is opened again; a watch is checked for its folder now
+  // and then (a removed folder's watch may just fall silent).
+  due = std::min(due, armed_ ? last_root_check_ + tuning_.reopen_ms : reopen_due_);
   return due <= now ? 0 : static_cast<DWORD>(std::min<uint64_t>(due - now, 60000));
 }
 
@@ -177,10 +179,21 @@ void DirectoryMonitor::Service() {
     }
   }
   if (armed_ && WaitForSingleObject(event_, 0) == WAIT_OBJECT_0) ReadCompleted(now);
+  if (armed_ && now >= last_root_check_ + tuning_.reopen_ms) {
+    last_root_check_ = now;
+    if (!IsFolderPath(root_)) LoseWatch(now);
+  }
   const uint64_t deadline = MonotonicMs() + tuning_.slice_ms;
   CheckDueFiles(deadline, generation);
   WalkSome(deadline, generation);
   servicing_ = false;
+}
+
+void DirectoryMonitor::LoseWatch(uint64_t now) {
+  CloseWatch();
+  lost_ = true;
+  ++stats_.watch_lost;
+  reopen_due_ = now + tuning_.reopen_ms;
 }
 
 void DirectoryMonitor::ReadCompleted(uint64_t now) {
@@ -198,18 +211,10 @@ void DirectoryMonitor::ReadCompleted(uint64_t now) {
   if (ok || overflow) {
     // The next read is armed before the records are worked through: the
     // system then fills it while the checks run.
-    if (!Arm()) {
-      CloseWatch();
-      lost_ = true;
-      ++stats_.watch_lost;
-      reopen_due_ = now + tuning_.reopen_ms;
-    }
+    if (!Arm()) LoseWatch(now);
   } else {
-    // The watch is gone (its drive, its folder); it is opened again later.
-    CloseWatch();
-    lost_ = true;
-    ++stats_.watch_lost;
-    reopen_due_ = now + tuning_.reopen_ms;
+    // The watch is gone (its drive, its folder).
+    LoseWatch(now);
   }
   ++stats_.batches;
   if (overflow) {
@@ -237,6 +242,9 @@ void DirectoryMonitor::CheckDueFiles(uint64_t deadline, uint64_t generation) {
     if (!hooks_.wants || !hooks_.wants(file->path)) continue;
     const std::optional<FileState> stamp = FileStateOf(file->path);
     if (!stamp) continue;  // gone already, or a folder
+    // Named again, but not changed since its check (several records of one
+    // write, or the walk's find of a file a record named).
+    if (queue->CheckedAsIs(file->path, *stamp)) continue;
     if (StillBeingWritten(file->path)) {
       queue->TryLater(std::move(*file), MonotonicMs());
       continue;

@@ -58,7 +58,8 @@ struct MonitorTuning {
   ChangeQueueLimits queue;
   // The longest Service works before the message loop runs again.
   uint32_t slice_ms = 40;
-  // A lost watch is opened again after this.
+  // A lost watch is opened again after this; as often the watched folder
+  // is checked to be there still.
   uint32_t reopen_ms = 1000;
 };
 
@@ -109,6 +110,9 @@ class DirectoryMonitor {
   bool OpenWatch();
   void CloseWatch();
   bool Arm();
+  // The watch is gone: it is opened again after `reopen_ms`, and what
+  // changed meanwhile is walked for.
+  void LoseWatch(uint64_t now);
   void ReadCompleted(uint64_t now);
   void CheckDueFiles(uint64_t deadline, uint64_t generation);
   void WalkSome(uint64_t deadline, uint64_t generation);
@@ -121,6 +125,7 @@ class DirectoryMonitor {
   bool lost_ = false;
   uint64_t generation_ = 0;
   uint64_t reopen_due_ = 0;
+  uint64_t last_root_check_ = 0;
   std::string root_;
   HANDLE directory_ = INVALID_HANDLE_VALUE;
   HANDLE event_ = nullptr;

@@ -32,9 +32,10 @@ std::vector<ChangeRecord> ParseChangeRecords(std::span<const uint8_t> buffer) {
       name[i] = static_cast<char16_t>(buffer[name_at + 2 * i] | buffer[name_at + 2 * i + 1] << 8);
     records.push_back({action, Utf16ToUtf8(name)});
     if (next == 0) break;
-    // The next record lies after this one's header and on a 4-byte
-    // boundary; anything else is not a record the system wrote.
-    if (next < kHeaderBytes || next % 4 != 0 || next > buffer.size() - at) break;
+    // The next record lies after this one's name and inside the buffer;
+    // anything else is not a record the system wrote. (Windows puts records
+    // on 4-byte boundaries, Wine does not: no alignment is asked for.)
+    if (next < kHeaderBytes + name_bytes || next > buffer.size() - at) break;
     at += next;
   }
   return records;

@@ -30,6 +30,16 @@ TEST(ChangeRecords, ReadsWhatTheSystemWrites) {
   };
   EXPECT_EQ(ParseChangeRecords(BuildChangeRecords(records)), records);
   EXPECT_TRUE(ParseChangeRecords({}).empty());
+
+  // Wine packs its records with no padding: "a.txt" (12 + 10 bytes) then
+  // "b.txt" at offset 22.
+  std::vector<uint8_t> packed = BuildChangeRecords({{kAdded, "a.txt"}});
+  packed.resize(22);
+  packed[0] = 22;
+  const std::vector<uint8_t> second = BuildChangeRecords({{kModified, "b.txt"}});
+  packed.insert(packed.end(), second.begin(), second.end());
+  EXPECT_EQ(ParseChangeRecords(packed),
+            (std::vector<ChangeRecord>{{kAdded, "a.txt"}, {kModified, "b.txt"}}));
 }
 
 TEST(ChangeRecords, ADamagedBufferKeepsTheRecordsBeforeTheDamage) {
@@ -50,9 +60,9 @@ TEST(ChangeRecords, ADamagedBufferKeepsTheRecordsBeforeTheDamage) {
   std::vector<uint8_t> backwards = good;
   backwards[0] = 4;  // the next record inside this one's header
   cases.push_back({"next offset inside the header", backwards, 1});
-  std::vector<uint8_t> unaligned = good;
-  unaligned[0] = static_cast<uint8_t>(second + 2);
-  cases.push_back({"next offset off the boundary", unaligned, 1});
+  std::vector<uint8_t> overlapping = good;
+  overlapping[0] = static_cast<uint8_t>(second - 4);  // "a.txt" ends 2 bytes before the padding
+  cases.push_back({"next offset inside the name", overlapping, 1});
   std::vector<uint8_t> beyond = good;
   beyond[3] = 0x7F;  // 2 GB ahead
   cases.push_back({"next offset past the end", beyond, 1});
