@@ -89,26 +89,33 @@ void DirectoryMonitor::StartDirMon(std::string& path) {
   if (running_) return;
   running_ = true;
   ++generation_;
-  root_ = tuning_.root.empty() ? FirstDriveRoot() : tuning_.root;
-  if (root_.empty()) root_ = "C:\\";
-  if (root_.back() != '\\') root_ += '\\';
-  path = root_;
-  queue_ = std::make_shared<ChangeQueue>(root_, tuning_.queue);
+  std::string root = tuning_.root.empty() ? FirstDriveRoot() : tuning_.root;
+  if (root.empty()) root = "C:\\";
+  if (root.back() != '\\') root += '\\';
+  path = root;
   const uint64_t now = MonotonicMs();
   last_root_check_ = now;
-  if (!OpenWatch()) {
+  // The watch kept from before the stop goes on: what changed meanwhile
+  // is in its records, or in the walk after an overflow.
+  const bool kept = armed_ && root == root_ && buffer_.size() == tuning_.buffer_bytes;
+  root_ = root;
+  queue_ = std::make_shared<ChangeQueue>(root_, tuning_.queue);
+  if (!kept && !OpenWatch()) {
     lost_ = true;
     reopen_due_ = now + tuning_.reopen_ms;
   }
-  queue_->Begin(now, FileTimeNow(), armed_ && WatchNeedsFoldersOpened());
+  queue_->Begin(now, kept ? stopped_at_ : FileTimeNow(),
+                !kept && armed_ && WatchNeedsFoldersOpened());
 }
 
 void DirectoryMonitor::StopDirMon() {
+  if (running_) stopped_at_ = FileTimeNow();
   running_ = false;
   ++generation_;
-  CloseWatch();
   queue_.reset();
-  root_.clear();
+  // An armed watch stays open, unread: Wine does not watch again the
+  // folders of a watch once its handle has closed.
+  if (!armed_) CloseWatch();
   lost_ = false;
 }
 

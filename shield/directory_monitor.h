@@ -86,16 +86,17 @@ class DirectoryMonitor {
   // running, the watch of the first drive's root starts (`path` receives
   // it). With the shield off, a running monitor stops.
   void StartDirMon(std::string& path);
-  // Stops the watch; files not checked yet are dropped.
+  // Stops the monitor: nothing is read or checked until it starts again,
+  // and files not checked yet are dropped. The system's watch itself stays
+  // open (Wine would not watch again the folders it had opened), so what
+  // changes meanwhile is checked once the monitor starts again.
   void StopDirMon();
 
   // MonitorRunning.
   bool Running() const { return running_; }
-  // The watched root ("C:\"); "" when not running.
-  const std::string& root() const { return root_; }
-  // The event the message loop waits on while a read is armed; null
-  // otherwise.
-  HANDLE WaitHandle() const { return armed_ ? event_ : nullptr; }
+  // The event the message loop waits on while the monitor runs with a
+  // read armed; null otherwise.
+  HANDLE WaitHandle() const { return running_ && armed_ ? event_ : nullptr; }
   // How long the message loop may wait for messages before Service is due
   // (0: now; INFINITE: only when the event is set).
   DWORD WaitTimeoutMs() const;
@@ -126,6 +127,7 @@ class DirectoryMonitor {
   uint64_t generation_ = 0;
   uint64_t reopen_due_ = 0;
   uint64_t last_root_check_ = 0;
+  int64_t stopped_at_ = 0;  // file time of the last stop
   std::string root_;
   HANDLE directory_ = INVALID_HANDLE_VALUE;
   HANDLE event_ = nullptr;

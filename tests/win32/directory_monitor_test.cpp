@@ -203,6 +203,29 @@ TEST_F(DirectoryMonitorTest, TheWatchOutlivesItsFolderGoingAndComingBack) {
   EXPECT_TRUE(monitor_->Running());
 }
 
+TEST_F(DirectoryMonitorTest, AStopChecksNothingAndAStartCatchesUpInFoldersMadeBefore) {
+  // As the switch off and on, and the scan driver's restart after a scan.
+  ASSERT_TRUE(win::CreateFolderAt(In("before")));
+  ASSERT_TRUE(win::CreateFolderAt(In("before\\deeper")));
+  Start();
+  const std::string one = In("before\\deeper\\one.txt");
+  ASSERT_TRUE(WriteBytes(one, "1"));
+  ASSERT_TRUE(RunUntil([&] { return CheckCounts().count(one) != 0; }, 5000));
+  monitor_->StopDirMon();
+  EXPECT_EQ(monitor_->WaitHandle(), nullptr);
+  const std::string meanwhile = In("before\\deeper\\meanwhile.txt");
+  ASSERT_TRUE(WriteBytes(meanwhile, "changed while stopped"));
+  RunFor(300);
+  EXPECT_EQ(CheckCounts().count(meanwhile), 0u) << "checked while stopped";
+  Start();
+  const std::string two = In("before\\deeper\\two.txt");
+  ASSERT_TRUE(WriteBytes(two, "2"));
+  ASSERT_TRUE(RunUntil([&] { return CheckCounts().count(two) != 0; }, 5000))
+      << "a folder watched before the stop is not watched after the start";
+  RunFor(300);
+  EXPECT_EQ(CheckCounts(), (std::map<std::string, int>{{one, 1}, {meanwhile, 1}, {two, 1}}));
+}
+
 TEST_F(DirectoryMonitorTest, StartingWithTheShieldOffStopsTheMonitor) {
   Start();
   shield_on_ = false;
