@@ -143,7 +143,6 @@ int Run() {
   }
   const DWORD pid = pi.dwProcessId;
   HWND anchor = nullptr;
-  Search anchor_search{pid, "KARVO_AV_Program", nullptr};
   WaitFor(
       [&] {
         // The anchor is hidden: look for it among all windows.
@@ -153,13 +152,12 @@ int Run() {
         return anchor && owner == pid;
       },
       30000);
-  (void)anchor_search;
   WaitFor([&] { return VisibleWindow(pid, "Splash") == nullptr; }, 20000);
   HWND main = anchor ? static_cast<HWND>(GetPropA(anchor, "MainWindow")) : nullptr;
   HWND shield = anchor ? static_cast<HWND>(GetPropA(anchor, "ShieldWindow")) : nullptr;
   if (!main || !shield) {
+    // The session's end stops what is left of it.
     std::fprintf(stderr, "the program did not get resident\n");
-    TerminateProcess(pi.hProcess, 1);
     return 2;
   }
   Sleep(3000);  // the shield's start-up walk of C:
@@ -211,8 +209,9 @@ int Run() {
   const bool all = WaitFor([&] { return Rows(main) - rows_before >= threats; }, 300000, 5);
   const double burst_ms = NowMs() - burst_start;
   const int listed = Rows(main) - rows_before;
-  TerminateProcess(pi.hProcess, 0);
-  WaitForSingleObject(pi.hProcess, 5000);
+  // Ended as a user ends it: the shield menu's "Exit Program".
+  PostMessageW(shield, WM_COMMAND, MAKEWPARAM(frm_test::kMenuExit, 0), 0);
+  WaitForSingleObject(pi.hProcess, 15000);
 
   std::printf("shield latency, threat file closed -> warning shown (%zu files, %d missed):\n",
               latencies.size(), missed);
