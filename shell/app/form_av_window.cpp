@@ -5,6 +5,7 @@
 #include "detect/checksum_tables.h"
 #include "detect/known_virus_list.h"
 #include "shell/app/mod_main.h"
+#include "shell/app/program_quarantine.h"
 #include "shell/app/shell_windows.h"
 #include "shell/windows/form_av.h"
 #include "shell/windows/form_control_win.h"
@@ -57,8 +58,17 @@ FormAvWindow::FormAvWindow() {
     ModMain::MainWindow().Hide();
     ModMain::ShieldWindow().Show();
   };
-  // HOOK (scan work): START SCAN; (quarantine work): QUARANTINE SHOW;
-  // (action work): the DELETE / CLEAN / QUARANTINE buttons.
+  // The quarantine monitor and the quarantine of the file threat list.
+  handlers.On(FormAvButton::kQuarantineShow) = [] { TheQuarantine().ShowMonitor(); };
+  handlers.On(FormAvButton::kFileQuarantine) = [] {
+    TheQuarantine().actions().Quarantine_FileStringVirus();
+  };
+  handlers.On(FormAvButton::kFileQuarantineAll) = [] {
+    TheQuarantine().actions().Quarantine_AllStringVirus();
+  };
+  // HOOK (scan work): START SCAN; (action work): the DELETE / CLEAN buttons.
+  // The shield's checks show their file warning through FormAvChecks'
+  // shield side, not through show_file_warning.
   window_ = std::make_unique<FormAv>(model_, std::move(handlers));
   if (!g_form_av) g_form_av = this;
 }

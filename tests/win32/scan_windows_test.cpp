@@ -17,6 +17,7 @@
 #include "tests/win32/script_names.h"
 #include "tests/win32/win_test_util.h"
 #include "winapi/file_api.h"
+#include "winapi/find_files.h"
 #include "winapi/wide_text.h"
 
 namespace karvo {
@@ -254,7 +255,18 @@ TEST(ScanWindowsTest, ScannerQuarantinesAScriptTreeOnBothDrivesAndItRestores) {
     std::string qua_out;
     ASSERT_EQ(RunTool("karvo-qua.exe", {"decode", container, restored}, qua_out), 0) << qua_out;
     Bytes back;
-    ASSERT_EQ(ReadWholeFile(restored, back), FileStatus::kOk) << restored;
+    const FileStatus read = ReadWholeFile(restored, back);
+    if (read != FileStatus::kOk) {
+      // Say what the folder holds, to tell a lost file from one under
+      // another name.
+      const DWORD attributes = GetFileAttributesW(win::WidePath(restored).c_str());
+      std::string listing;
+      for (const win::FoundFile& f : win::FolderEntries(quarantine)) listing += f.name + "\n";
+      ADD_FAILURE() << restored << ": status " << static_cast<int>(read) << ", attributes "
+                    << attributes << ", error " << GetLastError() << "\nkarvo-qua: " << qua_out
+                    << "\nquarantine holds:\n" << listing;
+      continue;
+    }
     EXPECT_EQ(back, threat) << restored;
   }
 }
