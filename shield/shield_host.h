@@ -87,11 +87,13 @@ class ShieldHost {
   // it was unless it was stored); the shield's rows of the main window
   // quarantined (Quarantine_FileStringVirus_RTP) and its open findings
   // deleted (DeleteShieldDetections); one file from the warning window
-  // (Quarantine_ThreadVariantVirus, which reports in the warning window).
+  // (Quarantine_ThreadVariantVirus): the text and colour of the window's
+  // result label. `threat` goes into the activity log.
   virtual QuarantineOutcome QuarantineFile(const std::string& path, const std::string& threat) = 0;
   virtual void QuarantineShieldRows() = 0;
   virtual void DeleteShieldDetections() = 0;
-  virtual void QuarantineFromWarning(const std::string& path) = 0;
+  virtual QuarantineLabel QuarantineFromWarning(const std::string& path,
+                                                const std::string& threat) = 0;
 
   // Hooks of the process watcher and the memory booster (their own work):
   // the full process check at start, the process watcher's timer, the

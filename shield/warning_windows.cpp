@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 #include "core/path_text.h"
 #include "remedy/clean_result.h"
 #include "remedy/drive_hygiene.h"
@@ -28,7 +30,7 @@ WarningWindows::WarningWindows(ShieldHost& host, ShieldModel& shield, WarningMod
       check_file_(std::move(check_file)),
       file_window_(WarningKind::kFile, file_model_, shield_,
                    {[this] { CleanFile(); },
-                    [this] { host_.QuarantineFromWarning(file_model_.location); }}),
+                    [this] { QuarantineWarnedFile(); }}),
       registry_window_(WarningKind::kRegistry, registry_model_, shield_,
                        {[this] { CleanRegistryValue(); }, nullptr}) {}
 
@@ -111,6 +113,22 @@ void WarningWindows::CleanFile() {
   } else if (!result.deleted) {
     file_model_.result_text = kCannotDeletedText;
   }
+}
+
+void WarningWindows::QuarantineWarnedFile() {
+  const std::string path = file_model_.location;
+  if (path.empty()) return;
+  // The threat as one line of the activity log.
+  std::string threat = file_model_.threat;
+  std::replace(threat.begin(), threat.end(), '\r', ' ');
+  std::replace(threat.begin(), threat.end(), '\n', ' ');
+  const size_t first = threat.find_first_not_of(' ');
+  threat = first == std::string::npos
+               ? std::string()
+               : threat.substr(first, threat.find_last_not_of(' ') - first + 1);
+  const QuarantineLabel label = host_.QuarantineFromWarning(path, threat);
+  file_model_.result_text = label.text;
+  file_model_.result_color = label.color;
 }
 
 void WarningWindows::CleanRegistryValue() {

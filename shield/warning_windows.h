@@ -50,6 +50,7 @@ class WarningWindows final : public scan::ShieldWarnings {
   };
   bool AlreadyShown(const SuspectWarningTexts& texts);
   void CleanFile();
+  void QuarantineWarnedFile();
   void CleanRegistryValue();
 
   ShieldHost& host_;

@@ -5,6 +5,7 @@
 #include "shell/app/form_av_window.h"
 #include "shell/app/frm_pesan_box.h"
 #include "shell/app/mod_main.h"
+#include "shell/app/program_quarantine.h"
 #include "shell/app/shell_windows.h"
 #include "shell/app/tray_icons.h"
 #include "shell/models/program_state.h"
@@ -92,18 +93,17 @@ class ProgramShieldHost final : public ShieldHost {
     if (result.booster_amount) s.booster_factor = *result.booster_amount;
   }
 
-  // HOOK (quarantine work): the quarantine store's QuarantineFile and its
-  // operations Quarantine_FileStringVirus_RTP, DeleteShieldDetections and
-  // Quarantine_ThreadVariantVirus. Until they are there nothing is stored,
-  // so every file stays where it is.
+  // The quarantine store, and the main window's actions on the shield's
+  // rows.
   QuarantineOutcome QuarantineFile(const std::string& path, const std::string& threat) override {
-    (void)path;
-    (void)threat;
-    return {};
+    return karvo::QuarantineFile(ProgramFolder(), path, threat, DoEvents);
   }
-  void QuarantineShieldRows() override {}
-  void DeleteShieldDetections() override {}
-  void QuarantineFromWarning(const std::string& path) override { (void)path; }
+  void QuarantineShieldRows() override { ShieldDetections().Quarantine_FileStringVirus_RTP(); }
+  void DeleteShieldDetections() override { ShieldDetections().DeleteShieldDetections(); }
+  QuarantineLabel QuarantineFromWarning(const std::string& path,
+                                        const std::string& threat) override {
+    return Quarantine_ThreadVariantVirus(ProgramFolder(), path, threat, DoEvents);
+  }
 
  private:
   ui::Speaker speaker_;

@@ -98,7 +98,9 @@ class FakeShieldHost final : public ShieldHost {
   }
   void QuarantineShieldRows() override {}
   void DeleteShieldDetections() override {}
-  void QuarantineFromWarning(const std::string&) override {}
+  QuarantineLabel QuarantineFromWarning(const std::string&, const std::string&) override {
+    return {};
+  }
 
   // The paths the quarantine was asked to take, in order.
   std::vector<std::string> QuarantinedPaths() const {
