@@ -5,8 +5,10 @@
 // system's folders are watched). The warning window comes once per threat
 // and never for a clean file, a file written slowly is judged once it is
 // complete, "Stop RTP" stops all of it, the options survive a restart, and
-// no threat of a burst of 2,000 files is missed. Screenshots of the shield
-// window on and off and of the warning window.
+// no threat of a burst of 2,000 files is missed; the warning window's
+// "Quarantine File" and the auto quarantine take a threat into the
+// program's quarantine folder, in a container that gives its bytes back.
+// Screenshots of the shield window on and off and of the warning window.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -22,6 +24,7 @@
 
 #include "shell/windows/form_av.h"
 #include "shield/frm_test.h"
+#include "remedy/quarantine_store.h"
 #include "shield/frm_warning.h"
 #include "tests/win32/ui_test_util.h"
 #include "tests/win32/win_test_util.h"
@@ -223,6 +226,30 @@ class ShieldProgramTest : public ::testing::Test {
     return static_cast<int>(count);
   }
 
+  // The names the program's quarantine folder holds that `before` did not.
+  std::vector<std::string> NewInQuarantine(const std::vector<std::string>& before) const {
+    std::vector<std::string> added;
+    for (const std::string& name : QuarantineFileNames(folder_)) {
+      if (std::find(before.begin(), before.end(), name) == before.end()) added.push_back(name);
+    }
+    return added;
+  }
+
+  // The one container that came into the quarantine folder since `before`
+  // restores to the bytes of the test file `test_file`.
+  void ExpectContainerOf(const std::vector<std::string>& before, const std::string& test_file) {
+    const std::vector<std::string> added = NewInQuarantine(before);
+    ASSERT_EQ(added.size(), 1u) << "containers added for " << test_file;
+    const RestoreOutcome restored = RestoreQuarantined(folder_, added.front());
+    ASSERT_TRUE(restored.restored) << added.front() << " does not restore";
+    std::string expected, got;
+    ASSERT_TRUE(ReadBytes(files_ + "\\" + test_file, expected));
+    ASSERT_TRUE(ReadBytes(restored.target, got));
+    EXPECT_EQ(got, expected) << added.front() << " restores to other bytes";
+    // The restored copy leaves the folder, so only containers are counted.
+    win::DeleteFileAt(restored.target);
+  }
+
   std::string folder_, files_, drop_;
   std::vector<testfiles::TestFile> test_files_;
   std::vector<PROCESS_INFORMATION> started_;
@@ -351,6 +378,59 @@ TEST_F(ShieldProgramTest, OptionsSurviveARestartAndABurstLosesNoThreat) {
   Sleep(2000);
   EXPECT_EQ(FileThreatRows() - rows_before, threats) << "a threat listed twice";
   EXPECT_TRUE(Warnings().empty());
+}
+
+TEST_F(ShieldProgramTest, QuarantineFileAndAutoQuarantineTakeAThreatIntoTheQuarantine) {
+  HWND shield = StartProgram();
+  ASSERT_NE(shield, nullptr);
+  std::vector<std::string> before = QuarantineFileNames(folder_);
+
+  // The warning window's "Quarantine File": while the file is held open
+  // without sharing it cannot be stored, the window says so and the file
+  // stays; once let go it goes into the quarantine.
+  const std::string warned = Drop("positional_key_hit.bin", "pk_warned.bin");
+  HWND warning = nullptr;
+  ASSERT_EQ(AwaitWarning(warning), warned);
+  HANDLE held = CreateFileW(win::WidePath(warned).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  Click(warning, FrmWarning::kQuarantineId);
+  EXPECT_TRUE(WaitFor(
+      [&] { return ChildText(warning, FrmWarning::kActionId) == kQuarantineFailedText; }, 10000))
+      << ChildText(warning, FrmWarning::kActionId);
+  CloseHandle(held);
+  EXPECT_NE(Attributes(warned), INVALID_FILE_ATTRIBUTES) << "a file not stored is gone";
+  EXPECT_TRUE(NewInQuarantine(before).empty()) << "a container of a file not stored";
+  Click(warning, FrmWarning::kQuarantineId);
+  EXPECT_TRUE(WaitFor(
+      [&] { return ChildText(warning, FrmWarning::kActionId) == kQuarantineDoneText; }, 10000))
+      << ChildText(warning, FrmWarning::kActionId);
+  EXPECT_EQ(Attributes(warned), INVALID_FILE_ATTRIBUTES) << "the warned file is still there";
+  ExpectContainerOf(before, "positional_key_hit.bin");
+  Screenshot(warning, "frm_warning_quarantined.bmp");
+  CloseWarning(warning);
+
+  // Auto quarantine (warnings off): a threat copied in goes into the
+  // quarantine by itself, its row with it; a clean file stays as it was.
+  Click(shield, frm_test::OptionControlId(OptionControl::kMessageWarning));
+  ASSERT_TRUE(WaitFor([&] { return OptionValue("warmess") == "0"; }, 5000));
+  Click(shield, frm_test::OptionControlId(OptionControl::kAutoQuaWarning));
+  ASSERT_TRUE(WaitFor([&] { return OptionValue("autoqua") == "1"; }, 5000));
+  before = QuarantineFileNames(folder_);
+  const int rows_before = FileThreatRows();
+  const std::string clean = Drop("clean_text.txt", "clean_aq.txt");
+  const std::string threat = Drop("positional_key_hit.bin", "pk_auto.bin");
+  EXPECT_TRUE(WaitFor([&] { return Attributes(threat) == INVALID_FILE_ATTRIBUTES; }, 15000))
+      << "the threat stayed in its folder";
+  EXPECT_TRUE(WaitFor([&] { return !NewInQuarantine(before).empty(); }, 5000));
+  ExpectContainerOf(before, "positional_key_hit.bin");
+  EXPECT_TRUE(WaitFor([&] { return FileThreatRows() == rows_before; }, 5000))
+      << "the quarantined threat's row stayed";
+  EXPECT_TRUE(Warnings().empty());
+  std::string clean_bytes, expected_clean;
+  ASSERT_TRUE(ReadBytes(files_ + "\\clean_text.txt", expected_clean));
+  EXPECT_TRUE(ReadBytes(clean, clean_bytes)) << "the clean file is gone";
+  EXPECT_EQ(clean_bytes, expected_clean);
 }
 
 }  // namespace
