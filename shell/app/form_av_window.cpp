@@ -53,6 +53,11 @@ FormAvWindow::FormAvWindow() {
     TheShellWindows().tray_hosts.ServedWindowUnloaded();
     ModMain::EndProgram();
   };
+  // RTP SHOW: this window goes, the shield window comes.
+  handlers.On(FormAvButton::kRtpShow) = [] {
+    ModMain::MainWindow().Hide();
+    ModMain::ShieldWindow().Show();
+  };
   // The quarantine monitor and the quarantine of the file threat list.
   handlers.On(FormAvButton::kQuarantineShow) = [] { TheQuarantine().ShowMonitor(); };
   handlers.On(FormAvButton::kFileQuarantine) = [] {
@@ -61,8 +66,9 @@ FormAvWindow::FormAvWindow() {
   handlers.On(FormAvButton::kFileQuarantineAll) = [] {
     TheQuarantine().actions().Quarantine_AllStringVirus();
   };
-  // HOOK (scan work): START SCAN; (shield work): RTP SHOW and
-  // show_file_warning; (action work): the DELETE / CLEAN buttons.
+  // HOOK (scan work): START SCAN; (action work): the DELETE / CLEAN buttons.
+  // The shield's checks show their file warning through FormAvChecks'
+  // shield side, not through show_file_warning.
   window_ = std::make_unique<FormAv>(model_, std::move(handlers));
   if (!g_form_av) g_form_av = this;
 }
