@@ -59,7 +59,7 @@ void RealTimeFileCheck::tmrGetAddExplo2Timer(std::string xLokasi, bool xSys) {
     // The pass's own checks are the system area's; this file keeps its flag.
     shield_.system_area = xSys;
   }
-  std::string path = Trimmed(xLokasi).empty() ? host_.StartExplorerWatch() : xLokasi;
+  std::string path = Trimmed(xLokasi).empty() ? (explorer_start_ ? explorer_start_() : std::string()) : xLokasi;
   if (!WouldCheck(path)) return;
 
   checks_.BeginFile();

@@ -80,6 +80,12 @@ class FrmTest : public ui::Window {
     // Start: the directory monitor (StartDirMon); stop: StopDirMon.
     std::function<void()> start_monitor;
     std::function<void()> stop_monitor;
+    // The full process check at each start (before the process watcher's
+    // timer runs), and the ticks of the process watcher tmrProcRef and the
+    // Explorer location watcher tmrGetAddExplo2.
+    std::function<void()> check_all_processes;
+    std::function<void()> process_tick;
+    std::function<void()> explorer_tick;
   };
 
   FrmTest(ShieldHost& host, ShieldModel& model, Actions actions, Beeper& beeper);
@@ -102,6 +108,12 @@ class FrmTest : public ui::Window {
   // The boxes from the option copies, as the sweep sets them (no handler
   // runs).
   void MirrorOptionCopies();
+
+  // The process watcher's timer runs while the shield is on; the Explorer
+  // watcher's, once started, for the rest of the program.
+  void SetProcessWatcher(bool on);
+  void StartExplorerWatcher();
+  bool ProcessWatcherRunning() const { return process_timer_on_; }
 
   ShieldOptionBoxes& boxes() { return boxes_; }
   ShieldModel& model() { return model_; }
@@ -132,6 +144,8 @@ class FrmTest : public ui::Window {
   std::unique_ptr<ui::SkinnedButton> back_;
   std::unique_ptr<ui::SkinnedButton> exit_;
   uint32_t shown_state_color_ = 0xFFFFFFFF;
+  bool process_timer_on_ = false;
+  bool explorer_timer_on_ = false;
 };
 
 }  // namespace karvo

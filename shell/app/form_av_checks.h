@@ -34,6 +34,7 @@ class FormAvChecks {
   // The file threat list as the scan routines report into it, and what
   // they need to know of the program (the shield's checks use both).
   scan::FileThreatReport& file_reports() { return file_reports_; }
+  scan::RegistryReport& registry_reports() { return registry_reports_; }
   scan::CheckContext Context();
 
  private:

@@ -1,0 +1,76 @@
+// The shield's process watcher tmrProcRef and the new-process watcher core
+// under it: each 50 ms tick compares the running processes with the last
+// tick's, checks what started, holds a second instance of a running program
+// until its file is checked, reads the modules of the processes when the
+// set changed, and runs the drive repair, the auto quarantine, the
+// start-up sweeps and the program-folder clean-up. A finding alerts once:
+// a program found and ended is gone from the next snapshot, a start-up
+// value already listed gets no new row or beep, and the status popup's
+// warning shows once per detection alert.
+//
+// Every process ended or suspended goes through remedy/guarded_process.h
+// (the critical-process deny list); a held instance is always resumed or
+// ended before the tick returns.
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "shield/drive_housekeeping.h"
+#include "shield/file_check.h"
+#include "shield/models/process_watch_rules.h"
+#include "shield/models/shield_model.h"
+#include "shield/shield_host.h"
+
+namespace karvo {
+
+class ProcessWatcher {
+ public:
+  ProcessWatcher(ShieldHost& host, ShieldModel& shield, RealTimeFileCheck& file_check,
+                 DriveHousekeeping& housekeeping);
+
+  // The full check at each shield start: every running program's file
+  // (Check_activitiproc), the baseline snapshot taken first so that the
+  // programs already running are not new on the first tick.
+  void Check_activitiproc();
+  // The full check when a new program started (Check_activitiprocess).
+  void Check_activitiprocess();
+
+  // One tick of tmrProcRef.
+  void tmrProcRefTimer();
+
+  // The comparison of this tick's snapshot with the last one, with its
+  // reactions; the process table it filled.
+  void CompareProcessLists();
+  const std::vector<ProcessSnapshotEntry>& table() const { return table_; }
+
+  // Reads the modules the processes load; each module file not read
+  // before goes to the per-file check.
+  void SweepModules();
+
+  // The suspicious start-up values named after Windows programs: a value
+  // found is listed (once), deleted with autoqua "1", and the row's
+  // program ended as "opend" says.
+  void SuspiciousStartupValues();
+
+ private:
+  void FullCheck(bool at_start);
+  void HoldAndCheck(const ProcessSnapshotEntry& entry);
+  std::vector<ProcessSnapshotEntry> Snapshot();
+
+  ShieldHost& host_;
+  ShieldModel& shield_;
+  RealTimeFileCheck& file_check_;
+  DriveHousekeeping& housekeeping_;
+  std::vector<ProcessSnapshotEntry> previous_;
+  std::vector<ProcessSnapshotEntry> table_;
+  std::set<std::string> modules_seen_;
+  std::set<std::string> checked_files_;  // path|size|time of files the full check judged
+  bool baseline_pending_ = true;
+  bool in_tick_ = false;
+  bool in_full_check_ = false;
+};
+
+}  // namespace karvo
