@@ -72,12 +72,13 @@ void ProcessWatcher::FullCheck(bool at_start) {
     // A file judged before and not changed since is no new finding.
     const std::string stamp = FileStamp(p.path);
     if (!stamp.empty() && !checked_files_.insert(stamp).second) continue;
+    uint32_t pid = p.pid;
+    // A file the signature records named was handled and reported there.
+    if (file_check_.CheckRunningFile(p.path, pid)) continue;
     if (!at_start) {
       shield_.path_text = p.path;
       file_check_.tmrGetAddExplo2Timer(p.path, true);
     }
-    uint32_t pid = p.pid;
-    file_check_.CheckRunningFile(p.path, pid);
   }
   in_full_check_ = false;
 }

@@ -109,7 +109,7 @@ class FakeShieldHost final : public ShieldHost {
     return paths;
   }
 
-  ShieldSettings settings{"0", "0", "0", "1", "1"};
+  ShieldSettings settings{"0", "0", "0", "1", "1", ""};
   SignatureDatabase database;
   RecordingFileReport reports;
   std::vector<std::pair<std::string, std::string>> quarantined;
