@@ -19,6 +19,7 @@
 #include "detect/signature_db.h"
 #include "remedy/forced_removal.h"
 #include "shield/drive_housekeeping.h"
+#include "shield/explorer_watcher.h"
 #include "shield/file_check.h"
 #include "shield/models/shield_model.h"
 #include "shield/realtime_checks.h"
@@ -27,6 +28,7 @@
 #include "tests/win32/win_test_util.h"
 #include "tools/test_files.h"
 #include "winapi/file_api.h"
+#include "winapi/wide_text.h"
 
 namespace karvo::test {
 namespace {
@@ -406,6 +408,123 @@ TEST_F(ShieldChecksTest, AFileTooShortForAnyKeyByteMatchesNoRecord) {
   file_check_->tmrGetAddExplo2Timer(small, false);
   EXPECT_TRUE(warnings_.files.empty());
   EXPECT_TRUE(Exists(small));
+}
+
+// ------------------------------------------------------- Explorer watcher
+
+// A stand-in for an Explorer window: a visible top-level window of
+// `top_class` with the chain of child windows `chain` under it, the last
+// of which shows `text`. The classes are this process's own, registered
+// under Explorer's class names.
+class StandInExplorer {
+ public:
+  StandInExplorer(const wchar_t* top_class, std::initializer_list<const wchar_t*> chain,
+                  const std::string& text) {
+    HWND parent = Make(top_class, nullptr, WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    top_ = parent;
+    for (const wchar_t* cls : chain) parent = Make(cls, parent, WS_CHILD | WS_VISIBLE);
+    SetWindowTextW(parent, win::Wide(text).c_str());
+  }
+  ~StandInExplorer() {
+    if (top_) DestroyWindow(top_);
+  }
+  HWND top() const { return top_; }
+  void Front() {
+    SetForegroundWindow(top_);
+    Pump();
+  }
+  static void Pump() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+  }
+
+ private:
+  static HWND Make(const wchar_t* cls, HWND parent, DWORD style) {
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = cls;
+    RegisterClassW(&wc);  // already registered by an earlier stand-in: fine
+    return CreateWindowExW(0, cls, L"", style, 10, 10, 300, 200, parent, nullptr,
+                           GetModuleHandleW(nullptr), nullptr);
+  }
+  HWND top_ = nullptr;
+};
+
+const std::initializer_list<const wchar_t*> kXpChain = {L"WorkerW", L"ReBarWindow32",
+                                                        L"ComboBoxEx32", L"ComboBox", L"Edit"};
+const std::initializer_list<const wchar_t*> kSevenChain = {
+    L"WorkerW", L"ReBarWindow32", L"Address Band Root", L"msctls_progress32",
+    L"Breadcrumb Parent", L"ToolbarWindow32"};
+
+TEST(ExplorerAddress, ReadsTheForegroundExplorersFolderInBothLayouts) {
+  struct Case {
+    const char* what;
+    const wchar_t* top;
+    std::initializer_list<const wchar_t*> chain;
+    const char* text;
+    const char* folder;
+  };
+  const Case cases[] = {
+      {"XP, folder pane", L"ExploreWClass", kXpChain, "E:\\Photos", "E:\\Photos"},
+      {"XP, no folder pane", L"CabinetWClass", kXpChain, "E:\\", "E:\\"},
+      {"7, bread-crumb bar", L"CabinetWClass", kSevenChain, "Address: E:\\Photos", "E:\\Photos"},
+      {"7, a virtual folder", L"CabinetWClass", kSevenChain, "Address: Libraries", ""},
+      {"a level missing", L"CabinetWClass", {L"WorkerW", L"ReBarWindow32", L"Edit"}, "E:\\", ""},
+      {"not Explorer", L"NotExplorer", kXpChain, "E:\\Photos", ""},
+  };
+  for (const Case& c : cases) {
+    StandInExplorer window(c.top, c.chain, c.text);
+    ASSERT_NE(window.top(), nullptr) << c.what;
+    window.Front();
+    EXPECT_EQ(ForegroundExplorerAddress(), c.folder) << c.what;
+  }
+  // An Explorer window behind another is never read.
+  StandInExplorer behind(L"CabinetWClass", kXpChain, "E:\\Photos");
+  StandInExplorer front(L"Notepad", {}, "");
+  front.Front();
+  EXPECT_EQ(ForegroundExplorerAddress(), "");
+  EXPECT_EQ(ExplorerWindowAddress(behind.top()), "E:\\Photos");
+}
+
+TEST_F(ShieldChecksTest, TheExplorerWatcherChecksTheShownUsbFolderOnceAndCleansItsDrive) {
+  TestFiles();
+  const std::string folder = MakeScratchFolder("E:", "usb");
+  ASSERT_FALSE(folder.empty());
+  CopyTestFile("positional_key_hit.bin", folder + "\\pk.bin");
+  CopyTestFile("clean_text.txt", folder + "\\clean.txt");
+  host_->database.records.push_back(
+      {testfiles::kPosKeyThreat, "", PositionalKey(folder + "\\pk.bin"), "", ""});
+  ASSERT_TRUE(WriteBytes("E:\\autorun.inf", "[autorun]\r\nopen=x.exe\r\n"));
+  host_->settings.warmess = "1";
+  ExplorerWatcher watcher(*host_, shield_, *file_check_, *housekeeping_);
+
+  StandInExplorer explorer(L"CabinetWClass", kXpChain, folder);
+  explorer.Front();
+  EXPECT_EQ(watcher.tmrGetAddExplo2Timer(), folder);
+  ASSERT_EQ(warnings_.files.size(), 1u);
+  EXPECT_EQ(warnings_.files[0].location, folder + "\\pk.bin");
+  EXPECT_TRUE(Exists(folder + "\\clean.txt"));
+  // The removable drive's housekeeping took its autorun.inf into the quarantine.
+  const std::vector<std::string> taken = host_->QuarantinedPaths();
+  EXPECT_NE(std::find(taken.begin(), taken.end(), "E:\\autorun.inf"), taken.end());
+  EXPECT_FALSE(Exists("E:\\autorun.inf"));
+
+  // Later ticks on the same folder find nothing new to report.
+  watcher.tmrGetAddExplo2Timer();
+  watcher.tmrGetAddExplo2Timer();
+  EXPECT_EQ(warnings_.files.size(), 1u);
+
+  // With no Explorer in front the box is cleared; with the shield off it
+  // keeps its text and nothing is read.
+  StandInExplorer other(L"Notepad", {}, "");
+  other.Front();
+  EXPECT_EQ(watcher.tmrGetAddExplo2Timer(), "");
+  EXPECT_EQ(shield_.position, "");
+  explorer.Front();
+  StopShield(shield_);
+  EXPECT_EQ(watcher.tmrGetAddExplo2Timer(), "");
+  EXPECT_EQ(shield_.position, "");
 }
 
 }  // namespace
