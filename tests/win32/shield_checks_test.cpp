@@ -22,6 +22,7 @@
 #include "shield/explorer_watcher.h"
 #include "shield/file_check.h"
 #include "shield/models/shield_model.h"
+#include "shield/process_watcher.h"
 #include "shield/realtime_checks.h"
 #include "tests/win32/probe_util.h"
 #include "tests/win32/shield_fakes.h"
@@ -525,6 +526,48 @@ TEST_F(ShieldChecksTest, TheExplorerWatcherChecksTheShownUsbFolderOnceAndCleansI
   StopShield(shield_);
   EXPECT_EQ(watcher.tmrGetAddExplo2Timer(), "");
   EXPECT_EQ(shield_.position, "");
+}
+
+// -------------------------------------------------------- process watcher
+
+TEST_F(ShieldChecksTest, ASecondInstanceIsHeldCheckedAndResumedWhenCleanOrEndedWhenAThreat) {
+  ProbeSet probes;
+  const std::string first = MakeScratchFolder("D:", "first"), second = MakeScratchFolder("D:", "second");
+  ASSERT_FALSE(first.empty() || second.empty());
+  ProbeSet::Probe* clean_a = probes.Start(first + "\\tool.exe");
+  ProbeSet::Probe* worm_a = probes.Start(first + "\\worm.exe");
+  ASSERT_TRUE(clean_a && worm_a);
+  ProcessWatcher watcher(*host_, shield_, *file_check_, *housekeeping_);
+  watcher.Check_activitiproc();  // the programs running at the shield's start
+  ASSERT_TRUE(warnings_.files.empty());
+
+  // A clean second instance runs on after its check.
+  ProbeSet::Probe* clean_b = probes.Start(second + "\\TOOL.EXE");
+  ASSERT_NE(clean_b, nullptr);
+  watcher.CompareProcessLists();
+  EXPECT_TRUE(MakesProgress(*clean_b)) << "the clean second instance was left suspended";
+  EXPECT_TRUE(MakesProgress(*clean_a));
+  EXPECT_TRUE(warnings_.files.empty());
+
+  // A second instance whose file a record names is ended and stored.
+  const std::string worm_b_exe = second + "\\worm.exe";
+  ASSERT_TRUE(ProbeSet::CopyProbe(worm_b_exe));
+  host_->database.records.push_back({"Worm.Second", "", PositionalKey(worm_b_exe), "", ""});
+  win::DeleteFileAt(worm_b_exe);
+  ProbeSet::Probe* worm_b = probes.Start(worm_b_exe);
+  ASSERT_NE(worm_b, nullptr);
+  watcher.CompareProcessLists();
+  EXPECT_TRUE(HasEnded(*worm_b));
+  EXPECT_FALSE(Exists(worm_b_exe));
+  const std::vector<std::string> taken = host_->QuarantinedPaths();
+  EXPECT_NE(std::find(taken.begin(), taken.end(), worm_b_exe), taken.end());
+  EXPECT_EQ(warnings_.files.size(), 1u) << "one warning for one find";
+  EXPECT_TRUE(MakesProgress(*clean_b));
+
+  // The next comparisons see nothing new: no further warning.
+  watcher.CompareProcessLists();
+  watcher.CompareProcessLists();
+  EXPECT_EQ(warnings_.files.size(), 1u);
 }
 
 }  // namespace
