@@ -88,6 +88,9 @@ void ProcessWatcher::CompareProcessLists() {
   table_.assign(current.begin(),
                 current.begin() + static_cast<std::ptrdiff_t>(std::min(current.size(), kProcessTableSlots)));
   shield_.processes = static_cast<int>(current.size());
+  // A full check under way (this comparison runs inside its message
+  // pumping) would skip the new programs: they wait for the next tick.
+  if (in_full_check_) return;
   if (baseline_pending_ || !shield_.process_watch_on) {
     baseline_pending_ = false;
     previous_ = std::move(current);
