@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "ui/gdi.h"
+#include "ui/text.h"
 
 namespace karvo::art {
 
@@ -96,9 +97,7 @@ HFONT Font(const char* face, double points, bool bold) {
   ui::WindowDc screen(nullptr);
   const int dpi = screen.Get() ? GetDeviceCaps(screen.Get(), LOGPIXELSY) : 96;
   const int height = -MulDiv(tenths, dpi, 720);
-  HFONT font = CreateFontA(height, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
-                           DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                           DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, face);
+  HFONT font = ui::MakeFont(face, height, bold ? FW_BOLD : FW_NORMAL);
   if (!font) font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
   fonts.emplace(key, font);
   return font;

@@ -1,32 +1,36 @@
 #include "ui/list_view_binding.h"
 
+#include <string>
+
 #include "ui/gdi.h"
+#include "winapi/wide_text.h"
 
 namespace karvo::ui {
 
 HWND ListViewBinding::CreateListView(HWND parent, int id, const RECT& bounds,
                                      const ResultListModel& model, HFONT font,
                                      HIMAGELIST images) {
-  HWND list = CreateWindowExA(
-      WS_EX_CLIENTEDGE, WC_LISTVIEWA, "",
+  HWND list = CreateWindowExW(
+      WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
       WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS |
           LVS_SHAREIMAGELISTS,
       bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top, parent,
-      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleA(nullptr), nullptr);
+      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
   if (!list) return nullptr;
-  if (font) SendMessageA(list, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-  SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0,
+  if (font) SendMessageW(list, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0,
                LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_LABELTIP);
-  if (images) SendMessageA(list, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(images));
+  if (images) SendMessageW(list, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(images));
   WindowDc dc(list);
   const int dpi = dc.Get() ? GetDeviceCaps(dc.Get(), LOGPIXELSX) : 96;
   for (size_t c = 0; c < model.column_count(); ++c) {
-    LVCOLUMNA column{};
+    std::wstring caption = win::Wide(model.columns()[c].caption);
+    LVCOLUMNW column{};
     column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
     column.cx = MulDiv(model.columns()[c].width, dpi, 96);
-    column.pszText = const_cast<char*>(model.columns()[c].caption.c_str());
+    column.pszText = caption.data();
     column.iSubItem = static_cast<int>(c);
-    SendMessageA(list, LVM_INSERTCOLUMNA, c, reinterpret_cast<LPARAM>(&column));
+    SendMessageW(list, LVM_INSERTCOLUMNW, c, reinterpret_cast<LPARAM>(&column));
   }
   return list;
 }
@@ -52,10 +56,10 @@ void ListViewBinding::Sync() {
   // Many rows at once are written without redrawing in between.
   const size_t added = rows.size() > shown_.size() ? rows.size() - shown_.size() : 0;
   const bool batch = added > 16 || shown_.size() > rows.size() + 16;
-  if (batch) SendMessageA(list_, WM_SETREDRAW, FALSE, 0);
+  if (batch) SendMessageW(list_, WM_SETREDRAW, FALSE, 0);
 
   while (shown_.size() > rows.size()) {
-    SendMessageA(list_, LVM_DELETEITEM, shown_.size() - 1, 0);
+    SendMessageW(list_, LVM_DELETEITEM, shown_.size() - 1, 0);
     shown_.pop_back();
   }
   for (size_t i = 0; i < rows.size(); ++i) {
@@ -63,22 +67,24 @@ void ListViewBinding::Sync() {
     const bool is_new = i >= shown_.size();
     const ListRow* old = is_new ? nullptr : &shown_[i];
     if (old && *old == row) continue;
-    LVITEMA item{};
+    std::wstring text = win::Wide(row.cells.empty() ? std::string() : row.cells[0]);
+    LVITEMW item{};
     item.iItem = static_cast<int>(i);
     item.mask = LVIF_TEXT | LVIF_STATE | (icons_ ? LVIF_IMAGE : 0);
-    item.pszText = const_cast<char*>(row.cells.empty() ? "" : row.cells[0].c_str());
+    item.pszText = text.data();
     item.iImage = row.icon - 1;
     item.stateMask = LVIS_SELECTED;
     item.state = row.selected ? LVIS_SELECTED : 0;
-    SendMessageA(list_, is_new ? LVM_INSERTITEMA : LVM_SETITEMA, 0,
+    SendMessageW(list_, is_new ? LVM_INSERTITEMW : LVM_SETITEMW, 0,
                  reinterpret_cast<LPARAM>(&item));
     for (size_t c = 1; c < row.cells.size(); ++c) {
       if (old && c < old->cells.size() && old->cells[c] == row.cells[c]) continue;
       if (is_new && row.cells[c].empty()) continue;
-      LVITEMA sub{};
+      std::wstring cell = win::Wide(row.cells[c]);
+      LVITEMW sub{};
       sub.iSubItem = static_cast<int>(c);
-      sub.pszText = const_cast<char*>(row.cells[c].c_str());
-      SendMessageA(list_, LVM_SETITEMTEXTA, i, reinterpret_cast<LPARAM>(&sub));
+      sub.pszText = cell.data();
+      SendMessageW(list_, LVM_SETITEMTEXTW, i, reinterpret_cast<LPARAM>(&sub));
     }
     const bool recolour = old && old->color != row.color;
     if (is_new) {
@@ -86,20 +92,20 @@ void ListViewBinding::Sync() {
     } else {
       shown_[i] = row;
     }
-    if (recolour) SendMessageA(list_, LVM_REDRAWITEMS, i, i);
+    if (recolour) SendMessageW(list_, LVM_REDRAWITEMS, i, i);
   }
   if (shown_current_ != m.current_row()) {
     if (m.current_row() > 0) {
-      LVITEMA state{};
+      LVITEMW state{};
       state.stateMask = LVIS_FOCUSED;
       state.state = LVIS_FOCUSED;
-      SendMessageA(list_, LVM_SETITEMSTATE, m.current_row() - 1, reinterpret_cast<LPARAM>(&state));
-      SendMessageA(list_, LVM_ENSUREVISIBLE, m.current_row() - 1, FALSE);
+      SendMessageW(list_, LVM_SETITEMSTATE, m.current_row() - 1, reinterpret_cast<LPARAM>(&state));
+      SendMessageW(list_, LVM_ENSUREVISIBLE, m.current_row() - 1, FALSE);
     }
     shown_current_ = m.current_row();
   }
   if (batch) {
-    SendMessageA(list_, WM_SETREDRAW, TRUE, 0);
+    SendMessageW(list_, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(list_, nullptr, TRUE);
   }
   shown_revision_ = m.revision();
@@ -148,7 +154,7 @@ void ListViewBinding::OnItemChanged(const NMLISTVIEW* change) {
   const size_t last = change->iItem < 0 ? shown_.size() : first + 1;
   for (size_t i = first; i < last && i < shown_.size() && i < m.size(); ++i) {
     const UINT state = static_cast<UINT>(
-        SendMessageA(list_, LVM_GETITEMSTATE, i, LVIS_SELECTED | LVIS_FOCUSED));
+        SendMessageW(list_, LVM_GETITEMSTATE, i, LVIS_SELECTED | LVIS_FOCUSED));
     const bool selected = (state & LVIS_SELECTED) != 0;
     m.SetSelected(i + 1, selected);
     shown_[i].selected = selected;

@@ -16,7 +16,7 @@ COLORREF Mix(COLORREF a, COLORREF b, int b_percent) {
 
 void FillSolid(HDC dc, const RECT& rect, COLORREF color) {
   COLORREF old = SetBkColor(dc, color);
-  ExtTextOutA(dc, 0, 0, ETO_OPAQUE, &rect, nullptr, 0, nullptr);
+  ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &rect, nullptr, 0, nullptr);
   SetBkColor(dc, old);
 }
 
@@ -37,7 +37,7 @@ void DrawParentBackground(HWND child, HDC dc) {
   MapWindowPoints(child, parent, &origin, 1);
   POINT old_origin;
   SetViewportOrgEx(dc, -origin.x, -origin.y, &old_origin);
-  SendMessageA(parent, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+  SendMessageW(parent, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
   SetViewportOrgEx(dc, old_origin.x, old_origin.y, nullptr);
 }
 

@@ -3,12 +3,13 @@
 #include <set>
 
 #include "ui/gdi.h"
+#include "winapi/wide_text.h"
 
 namespace karvo::ui {
 
 namespace {
 
-HINSTANCE ModuleInstance() { return GetModuleHandleA(nullptr); }
+HINSTANCE ModuleInstance() { return GetModuleHandleW(nullptr); }
 
 }  // namespace
 
@@ -17,14 +18,17 @@ bool RegisterWindowClass(const WindowClass& cls) {
   static std::set<std::string> registered;
   if (!cls.name || !cls.procedure) return false;
   if (registered.count(cls.name) != 0) return true;
-  WNDCLASSA wc{};
+  const std::wstring name = win::Wide(cls.name);
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
   wc.style = cls.style;
   wc.lpfnWndProc = cls.procedure;
   wc.hInstance = ModuleInstance();
   wc.hIcon = cls.icon;
-  wc.hCursor = cls.cursor ? LoadCursor(nullptr, cls.cursor) : nullptr;
-  wc.lpszClassName = cls.name;
-  if (RegisterClassA(&wc) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
+  // A system cursor's number, as the W function takes it.
+  wc.hCursor = cls.cursor ? LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(cls.cursor)) : nullptr;
+  wc.lpszClassName = name.c_str();
+  if (RegisterClassExW(&wc) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
   registered.insert(cls.name);
   return true;
 }
@@ -45,16 +49,16 @@ Window::~Window() {
 }
 
 Window* Window::FromHandle(HWND hwnd) {
-  return hwnd ? reinterpret_cast<Window*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA)) : nullptr;
+  return hwnd ? reinterpret_cast<Window*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)) : nullptr;
 }
 
 void Window::Attach(HWND hwnd) {
   hwnd_ = hwnd;
-  SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
 }
 
 void Window::Detach() {
-  if (hwnd_) SetWindowLongPtrA(hwnd_, GWLP_USERDATA, 0);
+  if (hwnd_) SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
   hwnd_ = nullptr;
 }
 
@@ -69,7 +73,8 @@ bool Window::Create(const WindowClass& cls, const WindowSpec& spec) {
   HMENU menu = (spec.style & WS_CHILD) ? reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.id))
                                        : nullptr;
   // The window procedure attaches this object at WM_NCCREATE.
-  HWND hwnd = CreateWindowExA(spec.ex_style, cls.name, spec.caption ? spec.caption : "", spec.style,
+  HWND hwnd = CreateWindowExW(spec.ex_style, win::Wide(cls.name).c_str(),
+                              win::Wide(spec.caption ? spec.caption : "").c_str(), spec.style,
                               r.left, r.top, r.right - r.left, r.bottom - r.top, spec.parent,
                               menu, ModuleInstance(), static_cast<Window*>(this));
   return hwnd != nullptr && hwnd_ == hwnd;
@@ -86,12 +91,13 @@ void Window::StopTimer(UINT_PTR id) {
 HWND Window::AddControl(const char* cls, const std::string& text, DWORD style, const RECT& bounds,
                         int id, DWORD ex_style, HFONT font) {
   if (!hwnd_) return nullptr;
-  HWND control = CreateWindowExA(ex_style, cls, text.c_str(), WS_CHILD | WS_VISIBLE | style,
+  HWND control = CreateWindowExW(ex_style, win::Wide(cls).c_str(), win::Wide(text).c_str(),
+                                 WS_CHILD | WS_VISIBLE | style,
                                  bounds.left, bounds.top, bounds.right - bounds.left,
                                  bounds.bottom - bounds.top, hwnd_,
                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                                  ModuleInstance(), nullptr);
-  if (control && font) SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  if (control && font) SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   return control;
 }
 

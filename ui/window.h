@@ -35,14 +35,15 @@
 
 namespace karvo::ui {
 
-// A window class of this module. Each name is registered once per process;
-// later requests for the name, and a class another part of the process
-// registered first, count as registered.
+// A window class of this module, registered as a Unicode class (its
+// windows take and give UTF-16 texts; ui/text.h converts). Each name is
+// registered once per process; later requests for the name, and a class
+// another part of the process registered first, count as registered.
 struct WindowClass {
   const char* name = nullptr;
   WNDPROC procedure = nullptr;
   HICON icon = nullptr;
-  LPCSTR cursor = IDC_ARROW;  // a system cursor; null for none
+  LPCSTR cursor = IDC_ARROW;  // a system cursor (an IDC_ number); null for none
   UINT style = 0;             // CS_ flags
 };
 
@@ -106,7 +107,7 @@ class Window {
   bool Create(const WindowClass& cls, const WindowSpec& spec);
 
   LRESULT Default(UINT msg, WPARAM wp, LPARAM lp) const {
-    return DefWindowProcA(hwnd_, msg, wp, lp);
+    return DefWindowProcW(hwnd_, msg, wp, lp);
   }
 
   // WM_TIMER with `id` every `ms` milliseconds (a running timer restarts).
@@ -114,7 +115,7 @@ class Window {
   void StopTimer(UINT_PTR id);
 
   // A standard control (STATIC, BUTTON, EDIT, a common control) as a
-  // visible child, with `font` when one is given.
+  // visible child, with `font` when one is given; `text` is UTF-8.
   HWND AddControl(const char* cls, const std::string& text, DWORD style, const RECT& bounds, int id,
                   DWORD ex_style = 0, HFONT font = nullptr);
 
@@ -143,15 +144,15 @@ class Window {
 template <class W>
 LRESULT CALLBACK WindowProcedure(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_NCCREATE) {
-    auto* create = reinterpret_cast<CREATESTRUCTA*>(lp);
+    auto* create = reinterpret_cast<CREATESTRUCTW*>(lp);
     if (auto* window = static_cast<Window*>(create->lpCreateParams)) window->Attach(hwnd);
-    return DefWindowProcA(hwnd, msg, wp, lp);
+    return DefWindowProcW(hwnd, msg, wp, lp);
   }
   Window* window = Window::FromHandle(hwnd);
-  if (!window) return DefWindowProcA(hwnd, msg, wp, lp);
+  if (!window) return DefWindowProcW(hwnd, msg, wp, lp);
   if (msg == WM_NCDESTROY) {
     window->Detach();
-    return DefWindowProcA(hwnd, msg, wp, lp);
+    return DefWindowProcW(hwnd, msg, wp, lp);
   }
   return static_cast<W*>(window)->OnMessage(msg, wp, lp);
 }

@@ -18,7 +18,7 @@ Rect WorkAreaPixels() {
   RECT desktop = {};
   GetClientRect(GetDesktopWindow(), &desktop);
   std::optional<Rect> taskbar;
-  if (HWND bar = FindWindowA("Shell_TrayWnd", nullptr)) {
+  if (HWND bar = FindWindowW(L"Shell_TrayWnd", nullptr)) {
     RECT r;
     if (IsWindowVisible(bar) && GetWindowRect(bar, &r)) taskbar = FromRect(r);
   }

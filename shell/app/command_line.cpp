@@ -2,12 +2,13 @@
 
 #include <windows.h>
 
-#include <vector>
+#include "winapi/file_api.h"
+#include "winapi/wide_text.h"
 
 namespace karvo {
 
 PathKind ProbePathOnDisk(const std::string& path) {
-  const DWORD attributes = GetFileAttributesA(path.c_str());
+  const DWORD attributes = win::Attributes(path);
   if (attributes != INVALID_FILE_ATTRIBUTES)
     return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? PathKind::kFolder : PathKind::kFile;
   const DWORD error = GetLastError();
@@ -15,19 +16,12 @@ PathKind ProbePathOnDisk(const std::string& path) {
   return PathKind::kMissing;
 }
 
-std::string FullPathOf(const std::string& path) {
-  std::vector<char> buffer(MAX_PATH + 1);
-  DWORD n = GetFullPathNameA(path.c_str(), static_cast<DWORD>(buffer.size()), buffer.data(),
-                             nullptr);
-  if (n >= buffer.size() && n < 32768) {
-    buffer.resize(n + 1);
-    n = GetFullPathNameA(path.c_str(), static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
-  }
-  return n > 0 && n < buffer.size() ? std::string(buffer.data(), n) : std::string();
-}
+std::string FullPathOf(const std::string& path) { return win::FullPath(path); }
 
 ScanTarget ScanTargetOfCommandLine(const std::string& command_line) {
   return CommandLineScanTarget(CommandLineArguments(command_line), ProbePathOnDisk, FullPathOf);
 }
+
+ScanTarget ScanTargetOfThisProcess() { return ScanTargetOfCommandLine(win::Utf8(GetCommandLineW())); }
 
 }  // namespace karvo

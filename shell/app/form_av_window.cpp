@@ -8,6 +8,8 @@
 #include "shell/app/shell_windows.h"
 #include "shell/windows/form_av.h"
 #include "shell/windows/form_control_win.h"
+#include "winapi/file_api.h"
+#include "winapi/system_folders.h"
 
 namespace karvo {
 
@@ -18,9 +20,7 @@ FormAvWindow* g_form_av = nullptr;
 // The user profile folder: the parent (with its trailing backslash) of the
 // documents folder.
 std::string UserProfileFolder() {
-  char path[MAX_PATH] = "";
-  if (FAILED(SHGetFolderPathA(nullptr, CSIDL_PERSONAL, nullptr, 0, path))) return std::string();
-  std::string documents(path);
+  const std::string documents = win::SpecialFolder(CSIDL_PERSONAL);
   const size_t slash = documents.find_last_of('\\');
   return slash == std::string::npos ? std::string() : documents.substr(0, slash + 1);
 }
@@ -34,8 +34,7 @@ std::string WorkFolderPath() {
 
 std::string WorkFolder() {
   const std::string folder = WorkFolderPath();
-  const DWORD a = folder.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesA(folder.c_str());
-  if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY)) return folder;
+  if (!folder.empty() && win::IsFolder(folder)) return folder;
   return ModMain::ProgramFolder();
 }
 
@@ -98,8 +97,8 @@ void FormAvWindow::Load() {
   // The work folder, with normal attributes.
   const std::string work = WorkFolderPath();
   if (!work.empty()) {
-    CreateDirectoryA(work.c_str(), nullptr);
-    SetFileAttributesA(work.c_str(), FILE_ATTRIBUTE_NORMAL);
+    win::CreateFolderAt(work);
+    win::SetAttributes(work, FILE_ATTRIBUTE_NORMAL);
   }
   // The first tab shows its list.
   model_.SwitchTab(kTabThreatList);

@@ -4,6 +4,7 @@
 
 #include "ui/art.h"
 #include "ui/paint.h"
+#include "winapi/wide_text.h"
 
 namespace karvo {
 
@@ -50,7 +51,8 @@ LRESULT FrmAbout::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
         Hide();
       } else if (LOWORD(wp) == kWebSiteId && HIWORD(wp) == STN_CLICKED) {
         // A fixed address, opened by the shell's default action.
-        ShellExecuteA(hwnd(), "open", kWebSite, nullptr, "C:\\", SW_SHOWNORMAL);
+        ShellExecuteW(hwnd(), L"open", win::Wide(kWebSite).c_str(), nullptr, L"C:\\",
+                      SW_SHOWNORMAL);
       }
       return 0;
     }

@@ -65,7 +65,7 @@ bool BoxWindow::Create(const MessageBoxRequest& request, HWND owner) {
       ui::ClassOf<BoxWindow>(FrmPesanBox::kClassName, art::ProgramIcon(false));
   const int tpp = ui::ScreenTwipsPerPixel();
   const Rect work = ui::WorkAreaPixels();
-  layout_ = LayoutMessageBox(request.text.size(), request.cancel_visible,
+  layout_ = LayoutMessageBox(CharacterCount(request.text), request.cancel_visible,
                              PixelsToTwips(work.Width(), tpp));
   const MessageBoxLayout& l = layout_;
   const int width = TwipsToPixels(l.box_width, tpp);
@@ -186,13 +186,13 @@ LRESULT BoxWindow::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
     }
     case WM_SYSCHAR: {
       // The buttons' access keys: Alt+O and Alt+C.
-      const char c = static_cast<char>(wp);
-      if (c == 'o' || c == 'O') {
-        SendMessageA(hwnd(), WM_COMMAND, MAKEWPARAM(FrmPesanBox::kOkId, BN_CLICKED), 0);
+      const wchar_t c = static_cast<wchar_t>(wp);
+      if (c == L'o' || c == L'O') {
+        SendMessageW(hwnd(), WM_COMMAND, MAKEWPARAM(FrmPesanBox::kOkId, BN_CLICKED), 0);
         return 0;
       }
-      if ((c == 'c' || c == 'C') && model_.cancel_visible) {
-        SendMessageA(hwnd(), WM_COMMAND, MAKEWPARAM(FrmPesanBox::kCancelId, BN_CLICKED), 0);
+      if ((c == L'c' || c == L'C') && model_.cancel_visible) {
+        SendMessageW(hwnd(), WM_COMMAND, MAKEWPARAM(FrmPesanBox::kCancelId, BN_CLICKED), 0);
         return 0;
       }
       return Default(msg, wp, lp);
@@ -264,7 +264,7 @@ std::string FrmPesanBox::Show(const MessageBoxRequest& request) {
   bool quit = false;
   WPARAM quit_code = 0;
   while (!box->closed()) {
-    const BOOL got = GetMessageA(&msg, nullptr, 0, 0);
+    const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
     if (got == 0 || got == -1) {
       quit = got == 0;
       quit_code = msg.wParam;
@@ -272,7 +272,7 @@ std::string FrmPesanBox::Show(const MessageBoxRequest& request) {
     }
     if (box->HandleTab(msg)) continue;
     TranslateMessage(&msg);
-    DispatchMessageA(&msg);
+    DispatchMessageW(&msg);
   }
   for (HWND w : disabled)
     if (IsWindow(w)) EnableWindow(w, TRUE);

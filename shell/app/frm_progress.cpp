@@ -5,6 +5,7 @@
 #include "ui/art.h"
 #include "ui/gdi.h"
 #include "ui/paint.h"
+#include "ui/text.h"
 #include "ui/window_placement.h"
 
 namespace karvo {
@@ -54,13 +55,13 @@ void FrmProgress::Paint(HDC dc) {
     ui::Selection font(dc, art::Font("Tahoma", 10, true));
     SetTextColor(dc, RGB(255, 255, 255));
     RECT title = {text_left, 10, client.right - 24, 28};
-    DrawTextA(dc, "KARVO Guard", -1, &title, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
+    ui::PaintText(dc, "KARVO Guard", title, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
   }
   {
     ui::Selection font(dc, art::Font("Tahoma", 8, false));
     SetTextColor(dc, art::kAccentCyan);
     RECT line = {text_left, 29, client.right - 8, 44};
-    DrawTextA(dc, "Real Time Protection", -1, &line, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
+    ui::PaintText(dc, "Real Time Protection", line, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
   }
 
   // The animation: a light sweeping along a track, as a scan in progress.
@@ -115,7 +116,7 @@ LRESULT FrmProgress::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
       GetClientRect(hwnd(), &client);
       const RECT left = LeftPicture(client), right = RightPicture(client);
       if (PtInRect(&left, pt) || PtInRect(&right, pt)) {
-        SetCursor(LoadCursor(nullptr, IDC_HAND));
+        SetCursor(LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_HAND)));
         return TRUE;
       }
       return Default(msg, wp, lp);

@@ -5,6 +5,7 @@
 #include "shell/app/tray_icons.h"
 #include "shell/models/program_state.h"
 #include "ui/art.h"
+#include "ui/text.h"
 
 namespace karvo {
 
@@ -31,18 +32,18 @@ bool FrmSysTray::Load(TrayGate& gate, HWND served) {
 void FrmSysTray::ShowMenu() {
   HMENU menu = CreatePopupMenu();
   if (!menu) return;
-  AppendMenuA(menu, MF_STRING, kMenuOpen, kTrayMenuOpen);
-  AppendMenuA(menu, MF_STRING, kMenuAbout, TrayMenuAboutCaption(kExecutableName).c_str());
-  AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
-  AppendMenuA(menu, MF_STRING, kMenuHide, kTrayMenuHide);
-  AppendMenuA(menu, MF_STRING, kMenuExit, kTrayMenuExit);
+  ui::AppendMenuText(menu, kMenuOpen, kTrayMenuOpen);
+  ui::AppendMenuText(menu, kMenuAbout, TrayMenuAboutCaption(kExecutableName));
+  AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+  ui::AppendMenuText(menu, kMenuHide, kTrayMenuHide);
+  ui::AppendMenuText(menu, kMenuExit, kTrayMenuExit);
   POINT pt;
   GetCursorPos(&pt);
   // The menu closes when the user clicks elsewhere only if its owner is
   // the foreground window.
   SetForegroundWindow(hwnd());
   TrackPopupMenu(menu, TPM_RIGHTBUTTON, pt.x, pt.y, 0, hwnd(), nullptr);
-  PostMessageA(hwnd(), WM_NULL, 0, 0);
+  PostMessageW(hwnd(), WM_NULL, 0, 0);
   DestroyMenu(menu);
 }
 

@@ -5,6 +5,7 @@
 #include "ui/art.h"
 #include "ui/gdi.h"
 #include "ui/paint.h"
+#include "ui/text.h"
 #include "ui/window_placement.h"
 
 namespace karvo {
@@ -47,7 +48,7 @@ void PesanKarvo::PaintBackground(HDC dc) {
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, RGB(255, 255, 255));
     ui::Selection font(dc, art::Font("Tahoma", 12, true));
-    DrawTextA(dc, "!", 1, &picture, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    ui::PaintText(dc, "!", picture, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
   }
 }
 

@@ -6,6 +6,7 @@
 #include "shell/models/program_state.h"
 #include "shell/models/tray_model.h"
 #include "ui/art.h"
+#include "ui/text.h"
 #include "ui/window.h"
 
 namespace karvo {
@@ -82,17 +83,17 @@ class ShieldWindowStandIn : public ShieldWindowPort, public ui::Window {
   void ShowShieldMenu() {
     HMENU menu = CreatePopupMenu();
     if (!menu) return;
-    AppendMenuA(menu, MF_STRING, kShieldMenuShowScan, "Show Scan Menu");
-    AppendMenuA(menu, MF_STRING, kShieldMenuAbout, "About");
+    ui::AppendMenuText(menu, kShieldMenuShowScan, "Show Scan Menu");
+    ui::AppendMenuText(menu, kShieldMenuAbout, "About");
     // HOOK (shield work): the "Start RTP" / "Stop RTP" toggle goes here.
-    AppendMenuA(menu, MF_STRING, kShieldMenuHide, "Hide");
-    AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
-    AppendMenuA(menu, MF_STRING, kShieldMenuExit, "Exit Program");
+    ui::AppendMenuText(menu, kShieldMenuHide, "Hide");
+    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    ui::AppendMenuText(menu, kShieldMenuExit, "Exit Program");
     POINT pt;
     GetCursorPos(&pt);
     SetForegroundWindow(hwnd());
     TrackPopupMenu(menu, TPM_RIGHTBUTTON, pt.x, pt.y, 0, hwnd(), nullptr);
-    PostMessageA(hwnd(), WM_NULL, 0, 0);
+    PostMessageW(hwnd(), WM_NULL, 0, 0);
     DestroyMenu(menu);
   }
 

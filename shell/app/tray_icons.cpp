@@ -11,13 +11,14 @@
 #include "shell/models/program_state.h"
 #include "shell/models/tray_model.h"
 #include "ui/art.h"
+#include "winapi/wide_text.h"
 
 namespace karvo::tray {
 
 namespace {
 
 #ifndef _WIN64
-static_assert(NOTIFYICONDATAA_V1_SIZE == 88, "the first NOTIFYICONDATAA is 88 bytes");
+static_assert(NOTIFYICONDATAW_V1_SIZE == 152, "the first NOTIFYICONDATAW is 152 bytes");
 #endif
 
 struct IconKey {
@@ -40,17 +41,21 @@ std::map<IconKey, IconRecord>& Added() {
   return added;
 }
 
-NOTIFYICONDATAA Record(HWND owner, UINT id, HICON icon, const std::string& tip) {
-  NOTIFYICONDATAA data;
+NOTIFYICONDATAW Record(HWND owner, UINT id, HICON icon, const std::string& tip) {
+  NOTIFYICONDATAW data;
   std::memset(&data, 0, sizeof data);
-  data.cbSize = NOTIFYICONDATAA_V1_SIZE;
+  data.cbSize = NOTIFYICONDATAW_V1_SIZE;
   data.hWnd = owner;
   data.uID = id;
   data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
   data.uCallbackMessage = kTrayCallbackMessage;
   data.hIcon = icon;
-  const size_t n = tip.size() < sizeof data.szTip - 1 ? tip.size() : sizeof data.szTip - 1;
-  std::memcpy(data.szTip, tip.data(), n);
+  const std::wstring wide = win::Wide(tip);
+  constexpr size_t kRoom = 64 - 1;  // the first record's tip field, less its end mark
+  size_t n = wide.size() < kRoom ? wide.size() : kRoom;
+  // A character of two UTF-16 units is not cut in half.
+  if (n < wide.size() && n > 0 && IS_HIGH_SURROGATE(wide[n - 1])) --n;
+  std::memcpy(data.szTip, wide.data(), n * sizeof(wchar_t));
   return data;
 }
 
@@ -58,28 +63,28 @@ NOTIFYICONDATAA Record(HWND owner, UINT id, HICON icon, const std::string& tip) 
 
 bool AddIcon(HWND owner, UINT id, HICON icon, const std::string& tip) {
   if (!owner) return false;
-  NOTIFYICONDATAA data = Record(owner, id, icon, tip);
-  bool ok = Shell_NotifyIconA(NIM_ADD, &data) != FALSE;
+  NOTIFYICONDATAW data = Record(owner, id, icon, tip);
+  bool ok = Shell_NotifyIconW(NIM_ADD, &data) != FALSE;
   // Already there (added before): the same record refreshes it.
-  if (!ok && Added().count({owner, id})) ok = Shell_NotifyIconA(NIM_MODIFY, &data) != FALSE;
+  if (!ok && Added().count({owner, id})) ok = Shell_NotifyIconW(NIM_MODIFY, &data) != FALSE;
   if (ok) Added()[{owner, id}] = {icon, tip};
   return ok;
 }
 
 bool ModifyIcon(HWND owner, UINT id, HICON icon, const std::string& tip) {
   if (!owner) return false;
-  NOTIFYICONDATAA data = Record(owner, id, icon, tip);
-  const bool ok = Shell_NotifyIconA(NIM_MODIFY, &data) != FALSE;
+  NOTIFYICONDATAW data = Record(owner, id, icon, tip);
+  const bool ok = Shell_NotifyIconW(NIM_MODIFY, &data) != FALSE;
   if (ok) Added()[{owner, id}] = {icon, tip};
   return ok;
 }
 
 bool RemoveIcon(HWND owner, UINT id) {
   if (!owner) return false;
-  NOTIFYICONDATAA data = Record(owner, id, nullptr, std::string());
+  NOTIFYICONDATAW data = Record(owner, id, nullptr, std::string());
   data.uFlags = 0;
   Added().erase({owner, id});
-  return Shell_NotifyIconA(NIM_DELETE, &data) != FALSE;
+  return Shell_NotifyIconW(NIM_DELETE, &data) != FALSE;
 }
 
 bool AddShieldIcon() {
@@ -105,15 +110,15 @@ bool RemoveQuarantineIcon() {
 }
 
 UINT TaskbarCreatedMessage() {
-  static const UINT message = RegisterWindowMessageA("TaskbarCreated");
+  static const UINT message = RegisterWindowMessageW(L"TaskbarCreated");
   return message;
 }
 
 void AddAgainAfterTaskbarRestart() {
   for (const auto& [key, record] : Added()) {
     if (!IsWindow(key.owner)) continue;
-    NOTIFYICONDATAA data = Record(key.owner, key.id, record.icon, record.tip);
-    Shell_NotifyIconA(NIM_ADD, &data);
+    NOTIFYICONDATAW data = Record(key.owner, key.id, record.icon, record.tip);
+    Shell_NotifyIconW(NIM_ADD, &data);
   }
 }
 

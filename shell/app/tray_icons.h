@@ -1,9 +1,11 @@
 // The notification-area icons: the shield's and the quarantine's (owned by
 // the shield window) and the tray hosts' minimise icons.
 //
-// The records are the ANSI NOTIFYICONDATA in its first, Windows 95 size
-// (88 bytes in a 32-bit process), which every Windows from XP on takes;
-// flags message, icon and tip; callback kTrayCallbackMessage.
+// The records are the Unicode NOTIFYICONDATA in its first size (152 bytes
+// in a 32-bit process), which every Windows from XP on takes, so a tip
+// shows in any script; flags message, icon and tip; callback
+// kTrayCallbackMessage. A tip longer than the record's 63 characters is
+// cut there (never inside a character).
 #pragma once
 
 #include <windows.h>

@@ -21,13 +21,27 @@ MessageBoxLayout LayoutMessageBox(size_t message_length, bool cancel_visible, in
   return layout;
 }
 
-MessageTyping::MessageTyping(const std::string& message) : text_(" " + message + " ") {}
+namespace {
+
+// A byte that continues a UTF-8 sequence (10xxxxxx) starts no character.
+bool StartsCharacter(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) != 0x80; }
+
+}  // namespace
+
+size_t CharacterCount(std::string_view text) {
+  return static_cast<size_t>(std::count_if(text.begin(), text.end(), StartsCharacter));
+}
+
+MessageTyping::MessageTyping(const std::string& message) : text_(" " + message + " ") {
+  for (size_t i = 1; i <= text_.size(); ++i)
+    if (i == text_.size() || StartsCharacter(text_[i])) ends_.push_back(i);
+}
 
 MessageTyping::Tick MessageTyping::Step() {
   Tick tick;
-  tick.label = text_.substr(0, shown_);
+  tick.label = text_.substr(0, shown_ == 0 ? 0 : ends_[shown_ - 1]);
   ++shown_;
-  if (shown_ > text_.size()) shown_ = 0;
+  if (shown_ > ends_.size()) shown_ = 0;
   tick.pause = tick.label.size() == text_.size();
   return tick;
 }

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "ui/message_box_port.h"
 
@@ -45,6 +47,10 @@ struct MessageBoxLayout {
   bool cancel_visible = false;
 };
 
+// The characters of a UTF-8 text (code points: a name in any script counts
+// one per letter, not per byte).
+size_t CharacterCount(std::string_view text);
+
 // The label is 225 twips per character of the message plus 675 wide, the
 // box two thirds of that (at least kMessageBoxMinWidth, at most
 // `max_box_width` when that is above 0), the label centred on the box, OK
@@ -54,7 +60,8 @@ MessageBoxLayout LayoutMessageBox(size_t message_length, bool cancel_visible,
 
 // The typing effect: the text is the message with a space added at each
 // end; each tick shows its first `shown` characters and counts on, from 0
-// again after the whole text.
+// again after the whole text. The message is UTF-8 and is typed a
+// character at a time, never cut inside one.
 class MessageTyping {
  public:
   explicit MessageTyping(const std::string& message = {});
@@ -70,6 +77,7 @@ class MessageTyping {
 
  private:
   std::string text_;
+  std::vector<size_t> ends_;  // where each character of the text ends
   size_t shown_ = 0;
 };
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ui/paint.h"
+#include "ui/text.h"
 
 namespace karvo {
 namespace {
@@ -113,7 +114,7 @@ void AnimationPanel::Hide() {
 void AnimationPanel::UpdateTimer() {
   if (!hwnd()) return;
   // Its own visibility: the parent window may be hidden for a while.
-  bool want = playing_ && (GetWindowLongA(hwnd(), GWL_STYLE) & WS_VISIBLE) != 0;
+  bool want = playing_ && (GetWindowLongW(hwnd(), GWL_STYLE) & WS_VISIBLE) != 0;
   if (want && !timer_on_) {
     timer_on_ = StartTimer(kFrameTimer, kFrameMs);
   } else if (!want && timer_on_) {
@@ -157,21 +158,19 @@ void AnimationPanel::Paint(HDC dc) {
   Radar(dc, cx, cy, radius, frame_, RGB(90, 160, 235), RGB(90, 230, 160), RGB(10, 30, 64));
 
   if (!big_font_) {
-    big_font_.Reset(CreateFontA(-Scaled(26), 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0,
-                                ANTIALIASED_QUALITY, 0, "Tahoma"));
-    small_font_.Reset(CreateFontA(-Scaled(12), 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0,
-                                  ANTIALIASED_QUALITY, 0, "Tahoma"));
+    big_font_.Reset(ui::MakeFont("Tahoma", -Scaled(26), FW_BOLD, 0, ANTIALIASED_QUALITY));
+    small_font_.Reset(ui::MakeFont("Tahoma", -Scaled(12), FW_BOLD, 0, ANTIALIASED_QUALITY));
   }
   SetBkMode(dc, TRANSPARENT);
   const int tx = cx + radius + Scaled(34);
   ui::Selection font(dc, big_font_);
   SetTextColor(dc, RGB(255, 255, 255));
   RECT title{tx, cy - Scaled(54), w - Scaled(10), cy - Scaled(18)};
-  DrawTextA(dc, "KARVO ANTI VIRUS", -1, &title, DT_LEFT | DT_SINGLELINE | DT_VCENTER);
+  ui::PaintText(dc, "KARVO ANTI VIRUS", title, DT_LEFT | DT_SINGLELINE | DT_VCENTER);
   ui::Selection small(dc, small_font_);  // the version and the pill's caption
   SetTextColor(dc, RGB(150, 190, 240));
   RECT version{tx + Scaled(2), cy - Scaled(16), w - Scaled(10), cy + Scaled(2)};
-  DrawTextA(dc, "4.0", -1, &version, DT_LEFT | DT_SINGLELINE | DT_VCENTER);
+  ui::PaintText(dc, "4.0", version, DT_LEFT | DT_SINGLELINE | DT_VCENTER);
 
   // The START pill pulses gently.
   int pulse = static_cast<int>(std::lround((std::sin(frame_ * 0.15) + 1) * 12));
@@ -183,7 +182,7 @@ void AnimationPanel::Paint(HDC dc) {
     RoundRect(dc, pill.left, pill.top, pill.right, pill.bottom, Scaled(26), Scaled(26));
   }
   SetTextColor(dc, RGB(255, 255, 255));
-  DrawTextA(dc, "START", -1, &pill, DT_CENTER | DT_SINGLELINE | DT_VCENTER);
+  ui::PaintText(dc, "START", pill, DT_CENTER | DT_SINGLELINE | DT_VCENTER);
 }
 
 LRESULT AnimationPanel::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {

@@ -4,8 +4,10 @@
 #include <utility>
 
 #include "ui/paint.h"
+#include "ui/text.h"
 #include "ui/window_placement.h"
 #include "winapi/system_folders.h"
+#include "winapi/wide_text.h"
 
 namespace karvo {
 namespace {
@@ -35,8 +37,7 @@ constexpr COLORREF kNoticeInk = RGB(150, 60, 0);
 
 HFONT MakeFont(int points_x100, int weight, HDC dc) {
   int height = -MulDiv(points_x100, GetDeviceCaps(dc, LOGPIXELSY), 7200);
-  return CreateFontA(height, 0, 0, 0, weight, 0, 0, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                     CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, "Tahoma");
+  return ui::MakeFont("Tahoma", height, weight);
 }
 
 ui::ButtonSkin SkinFor(FormAvButton b, COLORREF band) {
@@ -105,11 +106,13 @@ int FormAv::Px(int twips) const { return TwipsToPixels(twips, twips_per_pixel_);
 
 bool FormAv::Create() {
   if (hwnd()) return true;
-  static const ui::WindowClass cls =
-      ui::ClassOf<FormAv>(kClassName, LoadIcon(nullptr, IDI_APPLICATION));
+  static const ui::WindowClass cls = ui::ClassOf<FormAv>(
+      kClassName, LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_APPLICATION)));
   INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_LISTVIEW_CLASSES | ICC_TAB_CLASSES |
                                             ICC_PROGRESS_CLASS | ICC_BAR_CLASSES};
   InitCommonControlsEx(&icc);
+  // The lists' duplicate tests and sorting fold the case of every script.
+  ui::UseSystemCaseFolding();
   twips_per_pixel_ = ui::ScreenTwipsPerPixel();
   const int width = Px(kFormAvWidthTwips), height = Px(kFormAvHeightTwips);
   const int x = std::max(0, (GetSystemMetrics(SM_CXSCREEN) - width) / 2);
@@ -159,9 +162,7 @@ void FormAv::AddButton(FormAvButton b, int x, int y, int w, int h) {
 int FormAv::TextWidth(const char* text) const {
   ui::WindowDc dc(hwnd());
   ui::Selection font(dc.Get(), font_);
-  SIZE size{};
-  GetTextExtentPoint32A(dc.Get(), text, lstrlenA(text), &size);
-  return size.cx;
+  return ui::MeasureText(dc.Get(), text).cx;
 }
 
 // A caption and its counter beside it; returns where the next pair starts.
@@ -221,7 +222,7 @@ void FormAv::CreateControls() {
     if (button) button->SetFont(font_.Get());
   }
   for (int id : {kIdFileHeading, kIdTabHeading}) {
-    SendMessageA(Control(id), WM_SETFONT, reinterpret_cast<WPARAM>(heading_font_.Get()), FALSE);
+    SendMessageW(Control(id), WM_SETFONT, reinterpret_cast<WPARAM>(heading_font_.Get()), FALSE);
   }
   for (FormAvButton b : {FormAvButton::kExit, FormAvButton::kMin}) {
     if (ui::SkinnedButton* button = Button(b)) {
@@ -325,11 +326,11 @@ int FormAv::CreateStatus(const Frame& f, int top) {
   const int bar_w = Px(1800);
   AddFormControl("EDIT", "", ES_READONLY | ES_AUTOHSCROLL, m + Px(120), y + Px(255),
                  lw - Px(360) - bar_w, Px(285), kIdTxtPosisi, WS_EX_CLIENTEDGE);
-  SendMessageA(Control(kIdTxtPosisi), WM_SETFONT, reinterpret_cast<WPARAM>(list_font_.Get()),
+  SendMessageW(Control(kIdTxtPosisi), WM_SETFONT, reinterpret_cast<WPARAM>(list_font_.Get()),
                FALSE);
   AddFormControl(PROGRESS_CLASSA, "", PBS_SMOOTH, m + lw - Px(120) - bar_w, y + Px(285), bar_w,
                  Px(225), kIdPBMain);
-  SendMessageA(Control(kIdPBMain), PBM_SETRANGE32, 0, 100);
+  SendMessageW(Control(kIdPBMain), PBM_SETRANGE32, 0, 100);
   return y + Px(750);
 }
 
@@ -364,11 +365,11 @@ int FormAv::CreateNoticeAndStatusBar(const Frame& f) {
   RECT sr{};
   GetWindowRect(status, &sr);
   int parts[2] = {Px(1650), -1};
-  SendMessageA(status, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(parts));
+  SendMessageW(status, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(parts));
   const int notice_top = f.height - (sr.bottom - sr.top) - Px(375);
   AddFormControl("EDIT", kNoticeText, ES_READONLY | ES_CENTER, f.margin, notice_top,
                  f.width - 2 * f.margin, Px(285), kIdNotice, WS_EX_STATICEDGE);
-  SendMessageA(Control(kIdNotice), WM_SETFONT, reinterpret_cast<WPARAM>(list_font_.Get()), FALSE);
+  SendMessageW(Control(kIdNotice), WM_SETFONT, reinterpret_cast<WPARAM>(list_font_.Get()), FALSE);
   // Hidden labels whose texts the routines read: the program's version and
   // the number of known viruses.
   AddFormControl("STATIC", "", SS_LEFTNOWORDWRAP | SS_NOPREFIX, 0, 0, 0, 0, kIdLbVersion);
@@ -390,13 +391,14 @@ void FormAv::CreateResultTabs(const Frame& f, int top, int notice_top) {
       AddFormControl(WC_TABCONTROLA, "", WS_TABSTOP, m, y, lw, counters_y - Px(90) - y, kIdTabDet);
   const char* tab_names[] = {"Threat List", "Register Infected", "Scan Process"};
   for (int i = 0; i < 3; ++i) {
-    TCITEMA item{};
+    std::wstring name = win::Wide(tab_names[i]);
+    TCITEMW item{};
     item.mask = TCIF_TEXT;
-    item.pszText = const_cast<char*>(tab_names[i]);
-    SendMessageA(tab, TCM_INSERTITEMA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+    item.pszText = name.data();
+    SendMessageW(tab, TCM_INSERTITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
   }
   RECT display{m, y, m + lw, counters_y - Px(90)};
-  SendMessageA(tab, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&display));
+  SendMessageW(tab, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&display));
   AddList(model_.LVDetect, kIdLVDetect, display, /*icons=*/true);
   AddList(model_.LVRegDet, kIdLVRegDet, display, /*icons=*/true);
   AddList(model_.LVProcDet, kIdLVProcDet, display, /*icons=*/true);
@@ -431,13 +433,13 @@ void FormAv::PaintBackground(HDC dc) {
     ui::Selection font(dc, brand_font_);
     SetTextColor(dc, RGB(255, 255, 255));
     RECT brand{Px(180), 0, Px(2100), Px(450)};
-    DrawTextA(dc, "KARVO", -1, &brand, DT_LEFT | DT_BOTTOM | DT_SINGLELINE);
+    ui::PaintText(dc, "KARVO", brand, DT_LEFT | DT_BOTTOM | DT_SINGLELINE);
   }
   {
     ui::Selection font(dc, font_);
     SetTextColor(dc, RGB(150, 196, 240));
     RECT sub{Px(195), Px(405), Px(2100), Px(630)};
-    DrawTextA(dc, "ANTI VIRUS 4.0", -1, &sub, DT_LEFT | DT_TOP | DT_SINGLELINE);
+    ui::PaintText(dc, "ANTI VIRUS 4.0", sub, DT_LEFT | DT_TOP | DT_SINGLELINE);
   }
 
   // The "File Scan" frame.
@@ -466,13 +468,13 @@ void FormAv::PaintBackground(HDC dc) {
 void FormAv::SetText(int id, const std::string& text) {
   auto it = shown_texts_.find(id);
   if (it != shown_texts_.end() && it->second == text) return;
-  if (HWND control = Control(id)) SetWindowTextA(control, text.c_str());
+  if (HWND control = Control(id)) ui::SetText(control, text);
   shown_texts_[id] = text;
 }
 
 void FormAv::SetVisible(int id, bool visible) {
   HWND control = Control(id);
-  if (control && ((GetWindowLongA(control, GWL_STYLE) & WS_VISIBLE) != 0) != visible) {
+  if (control && ((GetWindowLongW(control, GWL_STYLE) & WS_VISIBLE) != 0) != visible) {
     ShowWindow(control, visible ? SW_SHOWNA : SW_HIDE);
   }
 }
@@ -488,14 +490,14 @@ void FormAv::SetEnabled(int id, bool enabled) {
 void FormAv::SetCheck(int id, bool checked) {
   HWND control = Control(id);
   WPARAM state = checked ? BST_CHECKED : BST_UNCHECKED;
-  if (control && static_cast<WPARAM>(SendMessageA(control, BM_GETCHECK, 0, 0)) != state) {
-    SendMessageA(control, BM_SETCHECK, state, 0);
+  if (control && static_cast<WPARAM>(SendMessageW(control, BM_GETCHECK, 0, 0)) != state) {
+    SendMessageW(control, BM_SETCHECK, state, 0);
   }
 }
 
 void FormAv::RequestRefresh() {
   if (hwnd() && !refresh_posted_) {
-    refresh_posted_ = PostMessageA(hwnd(), kRefreshMessage, 0, 0) != 0;
+    refresh_posted_ = PostMessageW(hwnd(), kRefreshMessage, 0, 0) != 0;
   }
 }
 
@@ -504,7 +506,7 @@ void FormAv::Refresh() {
   refreshing_ = true;
 
   if (model_.title != shown_title_) {
-    SetWindowTextA(hwnd(), model_.title.c_str());
+    ui::SetText(hwnd(), model_.title);
     shown_title_ = model_.title;
   }
   for (size_t i = 0; i < kFormAvButtonCount; ++i) {
@@ -550,7 +552,7 @@ void FormAv::Refresh() {
 
   int progress = static_cast<int>(std::clamp(model_.PBMain.value, 0.0, 100.0));
   if (progress != shown_progress_) {
-    SendMessageA(Control(kIdPBMain), PBM_SETPOS, static_cast<WPARAM>(progress), 0);
+    SendMessageW(Control(kIdPBMain), PBM_SETPOS, static_cast<WPARAM>(progress), 0);
     shown_progress_ = progress;
   }
   SetVisible(kIdPBMain, model_.PBMain.visible);
@@ -558,7 +560,7 @@ void FormAv::Refresh() {
   for (ui::ListViewBinding& list : lists_) list.Sync();
   if (model_.TabDet != shown_tab_) {
     if (model_.TabDet >= kTabThreatList && model_.TabDet <= kTabScanProcess) {
-      SendMessageA(Control(kIdTabDet), TCM_SETCURSEL, static_cast<WPARAM>(model_.TabDet - 1), 0);
+      SendMessageW(Control(kIdTabDet), TCM_SETCURSEL, static_cast<WPARAM>(model_.TabDet - 1), 0);
     }
     shown_tab_ = model_.TabDet;
   }
@@ -573,7 +575,8 @@ void FormAv::Refresh() {
   HWND status = Control(kIdStatusBar);
   for (size_t i = 0; i < 2; ++i) {
     if (model_.status_bar[i] == shown_status_[i]) continue;
-    SendMessageA(status, SB_SETTEXTA, i, reinterpret_cast<LPARAM>(model_.status_bar[i].c_str()));
+    const std::wstring text = win::Wide(model_.status_bar[i]);
+    SendMessageW(status, SB_SETTEXTW, i, reinterpret_cast<LPARAM>(text.c_str()));
     shown_status_[i] = model_.status_bar[i];
   }
   refreshing_ = false;
@@ -585,7 +588,7 @@ void FormAv::SyncAnimation(AnimationPanel* panel, const AnimationModel& m, int& 
     panel->Rewind();
     shown_rewinds = m.rewinds;
   }
-  bool shown = (GetWindowLongA(panel->hwnd(), GWL_STYLE) & WS_VISIBLE) != 0;
+  bool shown = (GetWindowLongW(panel->hwnd(), GWL_STYLE) & WS_VISIBLE) != 0;
   if (m.visible && !shown) panel->Show();
   if (!m.visible && shown) panel->Hide();
   if (m.playing != panel->playing()) m.playing ? panel->Play() : panel->Stop();
@@ -648,7 +651,7 @@ void FormAv::OnCommand(int id, int code) {
 
 LRESULT FormAv::OnNotify(NMHDR* header) {
   if (header->idFrom == kIdTabDet && header->code == TCN_SELCHANGE) {
-    int selected = static_cast<int>(SendMessageA(header->hwndFrom, TCM_GETCURSEL, 0, 0));
+    int selected = static_cast<int>(SendMessageW(header->hwndFrom, TCM_GETCURSEL, 0, 0));
     model_.SwitchTab(selected + 1);
     Refresh();
     if (std::function<void()> hook = handlers_.tab_changed) hook();

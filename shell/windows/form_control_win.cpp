@@ -2,15 +2,19 @@
 
 #include <shellapi.h>
 
+#include <iterator>
 #include <vector>
 
 #include "core/path_text.h"
+#include "winapi/module_files.h"
+#include "winapi/wide_text.h"
 
 namespace karvo {
 
 HICON SmallShellIcon(const std::string& path) {
-  SHFILEINFOA info{};
-  if (!SHGetFileInfoA(path.c_str(), 0, &info, sizeof(info), SHGFI_ICON | SHGFI_SMALLICON)) {
+  SHFILEINFOW info{};
+  if (!SHGetFileInfoW(win::WidePath(path).c_str(), 0, &info, sizeof(info),
+                      SHGFI_ICON | SHGFI_SMALLICON)) {
     return nullptr;
   }
   return info.hIcon;
@@ -32,34 +36,36 @@ int ShellIconSource::IconOf(const std::string& path) {
 
 std::string FileDateText(const std::string& path) {
   WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return {};
+  if (!GetFileAttributesExW(win::WidePath(path).c_str(), GetFileExInfoStandard, &data)) return {};
   FILETIME local;
   SYSTEMTIME time;
   if (!FileTimeToLocalFileTime(&data.ftLastWriteTime, &local) ||
       !FileTimeToSystemTime(&local, &time)) {
     return {};
   }
-  char date[80], clock[80];
-  if (!GetDateFormatA(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &time, nullptr, date, sizeof(date)) ||
-      !GetTimeFormatA(LOCALE_USER_DEFAULT, 0, &time, nullptr, clock, sizeof(clock))) {
+  wchar_t date[80], clock[80];
+  if (!GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &time, nullptr, date,
+                      static_cast<int>(std::size(date))) ||
+      !GetTimeFormatW(LOCALE_USER_DEFAULT, 0, &time, nullptr, clock,
+                      static_cast<int>(std::size(clock)))) {
     return {};
   }
-  return std::string(date) + " " + clock;
+  return win::Utf8(date) + " " + win::Utf8(clock);
 }
 
 VersionTexts ReadVersionTexts() {
   VersionTexts texts;
-  char module[MAX_PATH];
-  DWORD length = GetModuleFileNameA(nullptr, module, MAX_PATH);
-  if (length == 0 || length >= MAX_PATH) return texts;
+  const std::string program = win::ModuleFileName();
+  if (program.empty()) return texts;
+  const std::wstring module = win::Wide(program);
   DWORD ignored = 0;
-  DWORD size = GetFileVersionInfoSizeA(module, &ignored);
+  DWORD size = GetFileVersionInfoSizeW(module.c_str(), &ignored);
   if (size == 0) return texts;
   std::vector<char> block(size);
-  if (!GetFileVersionInfoA(module, 0, size, block.data())) return texts;
+  if (!GetFileVersionInfoW(module.c_str(), 0, size, block.data())) return texts;
   VS_FIXEDFILEINFO* fixed = nullptr;
   UINT fixed_size = 0;
-  if (VerQueryValueA(block.data(), "\\", reinterpret_cast<void**>(&fixed), &fixed_size) &&
+  if (VerQueryValueW(block.data(), L"\\", reinterpret_cast<void**>(&fixed), &fixed_size) &&
       fixed && fixed_size >= sizeof(VS_FIXEDFILEINFO)) {
     texts.major = HIWORD(fixed->dwFileVersionMS);
     texts.minor = LOWORD(fixed->dwFileVersionMS);
@@ -69,24 +75,28 @@ VersionTexts ReadVersionTexts() {
     WORD code_page;
   }* translation = nullptr;
   UINT bytes = 0;
-  if (!VerQueryValueA(block.data(), "\\VarFileInfo\\Translation",
+  if (!VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation",
                       reinterpret_cast<void**>(&translation), &bytes) ||
       bytes < sizeof(Translation)) {
     return texts;
   }
-  auto query = [&](const char* name) {
-    char key[96];
-    wsprintfA(key, "\\StringFileInfo\\%04x%04x\\%s", translation->language,
-              translation->code_page, name);
-    char* value = nullptr;
+  auto query = [&](const wchar_t* name) {
+    // "\StringFileInfo\" + language and code page as 8 hexadecimal digits.
+    std::wstring key = L"\\StringFileInfo\\";
+    for (WORD part : {translation->language, translation->code_page})
+      for (int shift = 12; shift >= 0; shift -= 4) key += L"0123456789abcdef"[(part >> shift) & 0xF];
+    key += L"\\";
+    key += name;
+    wchar_t* value = nullptr;
     UINT chars = 0;
-    if (!VerQueryValueA(block.data(), key, reinterpret_cast<void**>(&value), &chars) || !value) {
+    if (!VerQueryValueW(block.data(), key.c_str(), reinterpret_cast<void**>(&value), &chars) ||
+        !value) {
       return std::string();
     }
-    return std::string(value);
+    return win::Utf8(value);
   };
-  texts.product_name = query("ProductName");
-  texts.legal_notice = query("LegalCopyright");
+  texts.product_name = query(L"ProductName");
+  texts.legal_notice = query(L"LegalCopyright");
   return texts;
 }
 

@@ -6,9 +6,11 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "core/utf8.h"
 #include "shell/models/form_control.h"
 #include "shell/models/main_window_model.h"
 
@@ -244,29 +246,47 @@ TEST(MainWindowModelTest, KnownVirusListFillsOnceWithLabels) {
   EXPECT_FALSE(w.LVDBViri.Row(2)->selected);
 }
 
-std::string WithoutFillers(const std::string& title) {
-  std::string out;
-  for (char c : title) {
-    if (c != ' ' && c != static_cast<char>(160)) out += c;
+// The title read back as (filler, character) pairs, with a filler's
+// no-break space (U+00A0, two bytes in UTF-8) written "~"; empty when the
+// title has another shape.
+std::vector<std::pair<std::string, char>> TitleParts(std::string_view title) {
+  const std::string_view nbsp = kNoBreakSpace;
+  std::vector<std::pair<std::string, char>> parts;
+  while (!title.empty()) {
+    std::string filler;
+    for (int i = 0; i < 2; ++i) {
+      if (title.substr(0, 1) == " ") {
+        filler += ' ';
+        title.remove_prefix(1);
+      } else if (title.substr(0, nbsp.size()) == nbsp) {
+        filler += '~';
+        title.remove_prefix(nbsp.size());
+      } else {
+        return {};
+      }
+    }
+    if (title.empty()) return {};
+    parts.emplace_back(filler, title[0]);
+    title.remove_prefix(1);
   }
-  return out;
+  return parts;
 }
 
 TEST(WindowTitleTest, ReadsTheNameWithTwoFillerCharactersBeforeEachCharacter) {
-  const std::string nbsp(1, static_cast<char>(160));
-  const std::set<std::string> allowed = {" " + nbsp, nbsp + " ", nbsp + nbsp, "  "};
+  const std::set<std::string> allowed = {" ~", "~ ", "~~", "  "};
   std::map<std::string, int> fillers;
   for (uint32_t seed = 1; seed <= 20; ++seed) {
-    std::string title = BuildWindowTitle(seed);
+    const std::string title = BuildWindowTitle(seed);
+    // The window shows it as it is: no byte that UTF-8 cannot read.
+    EXPECT_TRUE(IsValidUtf8(title)) << "seed " << seed;
+    const auto parts = TitleParts(title);
     std::string_view base = kWindowTitleBase;
-    ASSERT_EQ(title.size(), 3 * base.size());
+    ASSERT_EQ(parts.size(), base.size()) << "seed " << seed;
     for (size_t i = 0; i < base.size(); ++i) {
-      EXPECT_EQ(title[3 * i + 2], base[i]);
-      const std::string filler = title.substr(3 * i, 2);
-      EXPECT_EQ(allowed.count(filler), 1u) << "seed " << seed << ", before character " << i;
-      fillers[filler]++;
+      EXPECT_EQ(parts[i].second, base[i]);
+      EXPECT_EQ(allowed.count(parts[i].first), 1u) << "seed " << seed << ", before character " << i;
+      fillers[parts[i].first]++;
     }
-    EXPECT_EQ(WithoutFillers(title), "KARVOANTIVIRUS4.0");
   }
   for (const std::string& f : allowed) EXPECT_GT(fillers[f], 0) << "filler never chosen";
   EXPECT_NE(BuildWindowTitle(1), BuildWindowTitle(2));

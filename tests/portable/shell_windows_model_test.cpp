@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/utf8.h"
 #include "shell/models/message_box_model.h"
 #include "shell/models/splash_model.h"
 #include "shell/models/status_popup_model.h"
@@ -109,6 +110,36 @@ TEST(MessageTyping, TypesOneMoreCharacterPerTickAndPausesOnTheWholeText) {
   }
   EXPECT_EQ(labels, (std::vector<std::string>{"", " ", " H", " Hi", " Hi ", "", " "}));
   EXPECT_EQ(pauses, (std::vector<bool>{false, false, false, false, true, false, false}));
+}
+
+TEST(MessageTyping, TypesANameInAnyScriptACharacterAtATime) {
+  struct Case {
+    const char* message;
+    size_t characters;
+  };
+  const Case cases[] = {
+      {"Tati.exe", 8},
+      {"Fich\xC3\xAD" "er.exe", 11},                    // Latin with an accent
+      {"\xD0\x92\xD0\xB8\xD1\x80\xD1\x83\xD1\x81", 5},  // Cyrillic
+      {"\xE7\x97\x85\xE6\xAF\x92.exe", 6},               // CJK
+      {"KARVO \xF0\x9F\x9B\xA1", 7},                    // an emoji (U+1F6E1)
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    EXPECT_EQ(CharacterCount(c.message), c.characters);
+    // One character more per tick, each label a whole UTF-8 text, and the
+    // whole text after the last one; then typing starts over.
+    MessageTyping typing(c.message);
+    const size_t total = c.characters + 2;  // a space at each end
+    for (size_t shown = 0; shown <= total; ++shown) {
+      const MessageTyping::Tick tick = typing.Step();
+      EXPECT_TRUE(IsValidUtf8(tick.label)) << "after " << shown;
+      EXPECT_EQ(CharacterCount(tick.label), shown);
+      EXPECT_EQ(typing.text().compare(0, tick.label.size(), tick.label), 0);
+      EXPECT_EQ(tick.pause, shown == total);
+    }
+    EXPECT_EQ(typing.Step().label, "");
+  }
 }
 
 TEST(MessageBoxModel, ResultsOfTheButtonsAndOfClosing) {

@@ -8,14 +8,19 @@
 #include <commctrl.h>
 
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "core/path_text.h"
 #include "shell/models/form_control.h"
 #include "shell/windows/form_av.h"
+#include "tests/win32/script_names.h"
 #include "tests/win32/ui_test_util.h"
+#include "shell/windows/form_control_win.h"
 #include "winapi/system_folders.h"
+#include "winapi/wide_text.h"
 
 namespace karvo::test {
 namespace {
@@ -28,48 +33,38 @@ class RecordingBeeper final : public Beeper {
   std::vector<std::pair<unsigned, unsigned>> tones;
 };
 
-int ItemCount(HWND list) { return static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0)); }
-
-std::string ItemText(HWND list, int item, int sub_item) {
-  char text[512] = "";
-  LVITEMA lv{};
-  lv.iSubItem = sub_item;
-  lv.pszText = text;
-  lv.cchTextMax = sizeof(text);
-  SendMessageA(list, LVM_GETITEMTEXTA, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&lv));
-  return text;
-}
+int ItemCount(HWND list) { return static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)); }
 
 std::vector<std::string> Column(HWND list, int sub_item) {
   std::vector<std::string> out;
-  for (int i = 0; i < ItemCount(list); ++i) out.push_back(ItemText(list, i, sub_item));
+  for (int i = 0; i < ItemCount(list); ++i) out.push_back(ListCellText(list, i, sub_item));
   return out;
 }
 
 std::string ColumnCaption(HWND list, int column) {
-  char text[128] = "";
-  LVCOLUMNA c{};
+  wchar_t text[128] = L"";
+  LVCOLUMNW c{};
   c.mask = LVCF_TEXT;
   c.pszText = text;
-  c.cchTextMax = sizeof(text);
-  SendMessageA(list, LVM_GETCOLUMNA, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&c));
-  return text;
+  c.cchTextMax = static_cast<int>(std::size(text));
+  SendMessageW(list, LVM_GETCOLUMNW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&c));
+  return win::Utf8(text);
 }
 
-bool Visible(HWND hwnd) { return hwnd && (GetWindowLongA(hwnd, GWL_STYLE) & WS_VISIBLE) != 0; }
+bool Visible(HWND hwnd) { return hwnd && (GetWindowLongW(hwnd, GWL_STYLE) & WS_VISIBLE) != 0; }
 
 // A real mouse click at the middle of a rectangle of a control.
 void ClickAt(HWND control, const RECT& r) {
   LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-  SendMessageA(control, WM_LBUTTONDOWN, MK_LBUTTON, at);
-  SendMessageA(control, WM_LBUTTONUP, 0, at);
+  SendMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  SendMessageW(control, WM_LBUTTONUP, 0, at);
 }
 
 // A click on a list view's column header, through its header control.
 void ClickHeader(HWND list, int column) {
-  HWND header = reinterpret_cast<HWND>(SendMessageA(list, LVM_GETHEADER, 0, 0));
+  HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
   RECT r{};
-  SendMessageA(header, HDM_GETITEMRECT, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&r));
+  SendMessageW(header, HDM_GETITEMRECT, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&r));
   ClickAt(header, r);
 }
 
@@ -125,8 +120,8 @@ TEST_F(FormAvTest, ShowsTheControlsOfTheWindow) {
   }
 
   // A fixed tool window without minimise and maximise boxes.
-  LONG style = GetWindowLongA(form_.hwnd(), GWL_STYLE);
-  LONG ex_style = GetWindowLongA(form_.hwnd(), GWL_EXSTYLE);
+  LONG style = GetWindowLongW(form_.hwnd(), GWL_STYLE);
+  LONG ex_style = GetWindowLongW(form_.hwnd(), GWL_EXSTYLE);
   EXPECT_TRUE(ex_style & WS_EX_TOOLWINDOW);
   EXPECT_FALSE(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME));
 
@@ -138,14 +133,14 @@ TEST_F(FormAvTest, ShowsTheControlsOfTheWindow) {
   EXPECT_EQ(ColumnCaption(Control(kIdLVProcDet), 2), "PID");
 
   HWND tab = Control(kIdTabDet);
-  ASSERT_EQ(SendMessageA(tab, TCM_GETITEMCOUNT, 0, 0), 3);
-  char text[64] = "";
-  TCITEMA item{};
+  ASSERT_EQ(SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0), 3);
+  wchar_t text[64] = L"";
+  TCITEMW item{};
   item.mask = TCIF_TEXT;
   item.pszText = text;
-  item.cchTextMax = sizeof(text);
-  SendMessageA(tab, TCM_GETITEMA, 1, reinterpret_cast<LPARAM>(&item));
-  EXPECT_STREQ(text, "Register Infected");
+  item.cchTextMax = static_cast<int>(std::size(text));
+  SendMessageW(tab, TCM_GETITEMW, 1, reinterpret_cast<LPARAM>(&item));
+  EXPECT_EQ(win::Utf8(text), "Register Infected");
   EXPECT_EQ(WindowText(Control(kIdNotice)), kNoticeText);
   EXPECT_TRUE(Visible(Control(kIdLblJmlInf)));
   EXPECT_FALSE(Visible(Control(kIdLblJmlVirusProc)));  // the hidden pair
@@ -166,43 +161,103 @@ TEST_F(FormAvTest, ShowsModelRowsCountersAndTexts) {
 
   HWND detect = Control(kIdLVDetect);
   ASSERT_EQ(ItemCount(detect), 2);
-  EXPECT_EQ(ItemText(detect, 0, 1), "C:\\windows\\notepad.exe");
-  EXPECT_EQ(ItemText(detect, 1, 0), "W32.Beta");
-  EXPECT_EQ(ItemText(detect, 1, 2), "Executable File");
+  EXPECT_EQ(ListCellText(detect, 0, 1), "C:\\windows\\notepad.exe");
+  EXPECT_EQ(ListCellText(detect, 1, 0), "W32.Beta");
+  EXPECT_EQ(ListCellText(detect, 1, 2), "Executable File");
   HWND files = Control(kIdListView1);
   ASSERT_EQ(ItemCount(files), 1);
-  EXPECT_EQ(ItemText(files, 0, 4), "Infected File by Alpha");
+  EXPECT_EQ(ListCellText(files, 0, 4), "Infected File by Alpha");
   EXPECT_EQ(WindowText(Control(kIdLblJmlInf)), "1");
   EXPECT_EQ(WindowText(Control(kIdLblJmlVirusList)), "2");
   EXPECT_EQ(WindowText(Control(kIdLblPesan)), "Please wait...doing analyze your pc!");
   EXPECT_EQ(WindowText(Control(kIdTxtPosisi)), "D:\\x.exe");
   EXPECT_TRUE(Visible(Control(kIdPBMain)));
-  EXPECT_EQ(SendMessageA(Control(kIdPBMain), PBM_GETPOS, 0, 0), 40);
+  EXPECT_EQ(SendMessageW(Control(kIdPBMain), PBM_GETPOS, 0, 0), 40);
 
   // An existing file has a shell icon in the image list.
-  LVITEMA item{};
+  LVITEMW item{};
   item.mask = LVIF_IMAGE;
   item.iItem = 0;
-  SendMessageA(detect, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item));
+  SendMessageW(detect, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
   EXPECT_EQ(item.iImage, model_.LVDetect.Row(1)->icon - 1);
 
   // Selection and the current row follow the model.
   model_.LVDetect.SetSelected(2, true);
   form_.Refresh();
-  EXPECT_EQ(SendMessageA(detect, LVM_GETSELECTEDCOUNT, 0, 0), 1);
-  EXPECT_EQ(SendMessageA(detect, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 1);
+  EXPECT_EQ(SendMessageW(detect, LVM_GETSELECTEDCOUNT, 0, 0), 1);
+  EXPECT_EQ(SendMessageW(detect, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 1);
 
   // Cells written later, rows removed and lists emptied follow too.
   SetCell(model_, "LVDetect", 2, 3, "Deleted");
   model_.ListView1.Clear();
   form_.Refresh();
-  EXPECT_EQ(ItemText(detect, 1, 3), "Deleted");
+  EXPECT_EQ(ListCellText(detect, 1, 3), "Deleted");
   EXPECT_EQ(ItemCount(files), 0);
 
   // Without an explicit refresh the display timer catches up.
   model_.LblJmlDel.Add();
   PumpMessages(300);
   EXPECT_EQ(WindowText(Control(kIdLblJmlDel)), "1");
+}
+
+// A folder of files named in every script (D: of the test session), made
+// through the W functions; the paths are UTF-8.
+std::vector<std::string> MakeFilesInScripts(const std::string& folder) {
+  EXPECT_TRUE(CreateDirectoryW(win::Wide(folder).c_str(), nullptr)) << GetLastError();
+  std::vector<std::string> paths;
+  for (const ScriptName& name : ScriptNames()) {
+    const std::string path = folder + "\\" + name.text + ".exe";
+    HANDLE file = CreateFileW(win::Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    EXPECT_NE(file, INVALID_HANDLE_VALUE) << name.script;
+    CloseHandle(file);
+    paths.push_back(path);
+  }
+  return paths;
+}
+
+// Rows, captions and texts that name files in any script show as they are:
+// each cell reads back from the list view (LVM_GETITEMTEXTW) exactly, the
+// files' icons and dates are found by their names, and the window's caption,
+// status and current-file box hold such names too.
+TEST_F(FormAvTest, NamesInAnyScriptShowAsTheyAre) {
+  const std::string folder = "D:\\form av " + std::to_string(GetCurrentProcessId()) +
+                             " \xE7\x97\x85\xE6\xAF\x92";
+  const std::vector<std::string> paths = MakeFilesInScripts(folder);
+  for (size_t i = 0; i < paths.size(); ++i) {
+    const std::string& name = ScriptNames()[i].text;
+    AddThreat("W32." + name, paths[i]);
+    AddFileThreat(model_, {paths[i], "0 Kb", "Variant", "Infected File by " + name, paths[i]},
+                  FileDateText(paths[i]));
+  }
+  model_.title = "KARVO \xE2\x80\x94 " + ScriptNames()[3].text;  // an em dash
+  model_.SetStatus("Deleting " + paths[1]);
+  model_.txtPosisi = paths.back();  // the emoji
+  form_.Refresh();
+
+  HWND detect = Control(kIdLVDetect), files = Control(kIdListView1);
+  ASSERT_EQ(ItemCount(detect), static_cast<int>(paths.size()));
+  ASSERT_EQ(ItemCount(files), static_cast<int>(paths.size()));
+  for (size_t i = 0; i < paths.size(); ++i) {
+    SCOPED_TRACE(ScriptNames()[i].script);
+    const int row = static_cast<int>(i);
+    EXPECT_EQ(ListCellText(detect, row, 0), "W32." + ScriptNames()[i].text);
+    EXPECT_EQ(ListCellText(detect, row, 1), paths[i]);
+    EXPECT_EQ(ListCellText(files, row, 0), paths[i]);
+    EXPECT_EQ(ListCellText(files, row, 4), "Infected File by " + ScriptNames()[i].text);
+    EXPECT_EQ(ListCellText(files, row, 5), paths[i]);
+    // The shell found the file by its name: it has an icon and a date.
+    EXPECT_GT(model_.LVDetect.Row(i + 1)->icon, 0);
+    EXPECT_FALSE(ListCellText(files, row, 2).empty());
+  }
+  EXPECT_EQ(WindowText(form_.hwnd()), model_.title);
+  EXPECT_EQ(WindowText(Control(kIdLblPesan)), "Deleting " + paths[1]);
+  EXPECT_EQ(WindowText(Control(kIdTxtPosisi)), paths.back());
+
+  // The duplicate test folds the case of every script: the Cyrillic file
+  // spelled in capitals is the same file and is not listed again.
+  AddThreat("Again", ToUpperAscii(folder) + "\\\xD0\x92\xD0\x98\xD0\xA0\xD0\xA3\xD0\xA1.EXE");
+  EXPECT_EQ(model_.LVDetect.size(), paths.size());
 }
 
 TEST_F(FormAvTest, HeaderClicksSortTheThreatListAscendingThenDescending) {
@@ -242,11 +297,11 @@ TEST_F(FormAvTest, ButtonsReachTheirHooks) {
     form_.handlers().On(b) = [&pressed, b] { pressed.push_back(b); };
   }
   // By message to the button, by mouse on it, and as the parent's command.
-  SendMessageA(Control(ButtonControlId(FormAvButton::kStartScan)), BM_CLICK, 0, 0);
+  SendMessageW(Control(ButtonControlId(FormAvButton::kStartScan)), BM_CLICK, 0, 0);
   HWND del = Control(ButtonControlId(FormAvButton::kFileDeleteSelected));
-  SendMessageA(del, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
-  SendMessageA(del, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
-  SendMessageA(form_.hwnd(), WM_COMMAND,
+  SendMessageW(del, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+  SendMessageW(del, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+  SendMessageW(form_.hwnd(), WM_COMMAND,
                MAKEWPARAM(ButtonControlId(FormAvButton::kTabCleanAll), BN_CLICKED), 0);
   EXPECT_EQ(pressed, (std::vector<FormAvButton>{FormAvButton::kStartScan,
                                                 FormAvButton::kFileDeleteSelected,
@@ -259,7 +314,7 @@ TEST_F(FormAvTest, ButtonsReachTheirHooks) {
   HWND start = Control(ButtonControlId(FormAvButton::kStartScan));
   EXPECT_EQ(WindowText(start), "STOP SCAN");
   EXPECT_FALSE(IsWindowEnabled(start));
-  SendMessageA(start, BM_CLICK, 0, 0);
+  SendMessageW(start, BM_CLICK, 0, 0);
   EXPECT_EQ(pressed.size(), 3u);
 }
 
@@ -269,17 +324,17 @@ TEST_F(FormAvTest, OpenHidesTheAnimationAndExitOrMinBringsItBack) {
   EXPECT_TRUE(form_.intro_animation()->playing());
   bool opened = false;
   form_.handlers().On(FormAvButton::kOpen) = [&] { opened = true; };
-  SendMessageA(Control(ButtonControlId(FormAvButton::kOpen)), BM_CLICK, 0, 0);
+  SendMessageW(Control(ButtonControlId(FormAvButton::kOpen)), BM_CLICK, 0, 0);
   EXPECT_TRUE(opened);
   EXPECT_FALSE(Visible(intro));
   EXPECT_FALSE(model_.intro_animation.playing);
 
-  SendMessageA(Control(ButtonControlId(FormAvButton::kMin)), WM_MOUSEMOVE, 0, MAKELPARAM(4, 4));
+  SendMessageW(Control(ButtonControlId(FormAvButton::kMin)), WM_MOUSEMOVE, 0, MAKELPARAM(4, 4));
   EXPECT_TRUE(Visible(intro));
   EXPECT_TRUE(model_.intro_animation.playing);
 
   // The animation's own "START" signal (a click on it) stops and hides it.
-  SendMessageA(intro, WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
+  SendMessageW(intro, WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
   EXPECT_FALSE(Visible(intro));
   EXPECT_FALSE(model_.intro_animation.visible);
 }
@@ -292,7 +347,7 @@ TEST_F(FormAvTest, TabClicksShowOneListAtATime) {
   form_.handlers().tab_changed = [&] { ++changes; };
   for (int t : {2, 3, 1}) {
     RECT r{};
-    SendMessageA(tab, TCM_GETITEMRECT, static_cast<WPARAM>(t - 1), reinterpret_cast<LPARAM>(&r));
+    SendMessageW(tab, TCM_GETITEMRECT, static_cast<WPARAM>(t - 1), reinterpret_cast<LPARAM>(&r));
     ClickAt(tab, r);
     PumpMessages(10);
     EXPECT_EQ(model_.TabDet, t);
@@ -304,7 +359,7 @@ TEST_F(FormAvTest, TabClicksShowOneListAtATime) {
   // And from the model: the strip follows.
   model_.SwitchTab(kTabScanProcess);
   form_.Refresh();
-  EXPECT_EQ(SendMessageA(tab, TCM_GETCURSEL, 0, 0), 2);
+  EXPECT_EQ(SendMessageW(tab, TCM_GETCURSEL, 0, 0), 2);
   EXPECT_TRUE(Visible(Control(kIdLVProcDet)));
 }
 
@@ -317,28 +372,28 @@ TEST_F(FormAvTest, UserChoicesGoIntoTheModel) {
   // The user selects rows 1 and 3 in the list.
   HWND detect = Control(kIdLVDetect);
   for (int i : {0, 2}) {
-    LVITEMA state{};
+    LVITEMW state{};
     state.stateMask = LVIS_SELECTED;
     state.state = LVIS_SELECTED;
-    SendMessageA(detect, LVM_SETITEMSTATE, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&state));
+    SendMessageW(detect, LVM_SETITEMSTATE, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&state));
   }
   EXPECT_EQ(SelectedValues(model_, "LVDetect", 1, 0), "C:\\a.exe|C:\\c.exe");
   EXPECT_EQ(SelectedValues(model_, "LVDetect", 0, 1), "1|3");
   // A later refresh keeps the user's selection.
   AddThreat("D", "C:\\d.exe");
   form_.Refresh();
-  EXPECT_EQ(SendMessageA(detect, LVM_GETSELECTEDCOUNT, 0, 0), 2);
+  EXPECT_EQ(SendMessageW(detect, LVM_GETSELECTEDCOUNT, 0, 0), 2);
 
   int option_changes = 0;
   form_.handlers().options_changed = [&] { ++option_changes; };
-  SendMessageA(Control(kIdOptionScan2), BM_CLICK, 0, 0);
+  SendMessageW(Control(kIdOptionScan2), BM_CLICK, 0, 0);
   EXPECT_TRUE(model_.OptionScan2);
-  EXPECT_EQ(SendMessageA(Control(kIdOptionScan2), BM_GETCHECK, 0, 0), BST_CHECKED);
-  EXPECT_EQ(SendMessageA(Control(kIdOptionScan1), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  EXPECT_EQ(SendMessageW(Control(kIdOptionScan2), BM_GETCHECK, 0, 0), BST_CHECKED);
+  EXPECT_EQ(SendMessageW(Control(kIdOptionScan1), BM_GETCHECK, 0, 0), BST_UNCHECKED);
   EXPECT_FALSE(IsWindowEnabled(Control(kIdCkSubFolder)));
-  SendMessageA(Control(kIdCkRegFix), BM_CLICK, 0, 0);
+  SendMessageW(Control(kIdCkRegFix), BM_CLICK, 0, 0);
   EXPECT_FALSE(model_.CkRegFix.checked);
-  EXPECT_EQ(SendMessageA(Control(kIdCkRegFix), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  EXPECT_EQ(SendMessageW(Control(kIdCkRegFix), BM_GETCHECK, 0, 0), BST_UNCHECKED);
   EXPECT_EQ(option_changes, 2);
   // A scan disables the option frame.
   model_.options_enabled = false;
@@ -365,15 +420,18 @@ TEST_F(FormAvTest, BeepsTitleAndStatusBar) {
 
   KnownVirusList known{{{"Alpha", "1A2B"}}, "Virus DB : 1", "Version : 4.0"};
   form_.FillVirusNameList(known);
+  // The caption reads back as the model holds it, its no-break spaces
+  // included: two filler characters before each letter.
   std::string title = WindowText(form_.hwnd());
   EXPECT_EQ(title, model_.title);
+  const std::wstring wide = win::Wide(title);
   std::string letters;
-  for (size_t i = 2; i < title.size(); i += 3) letters += title[i];
+  for (size_t i = 2; i < wide.size(); i += 3) letters += static_cast<char>(wide[i]);
   EXPECT_EQ(letters, kWindowTitleBase);
   EXPECT_EQ(model_.LbDBCount, "Virus DB : 1");
-  char panel[128] = "";
-  SendMessageA(Control(kIdStatusBar), SB_GETTEXTA, 0, reinterpret_cast<LPARAM>(panel));
-  EXPECT_STREQ(panel, "10-03-2013");
+  wchar_t panel[128] = L"";
+  SendMessageW(Control(kIdStatusBar), SB_GETTEXTW, 0, reinterpret_cast<LPARAM>(panel));
+  EXPECT_EQ(win::Utf8(panel), "10-03-2013");
 }
 
 TEST(FormAvScreenshotTest, MainWindowWithResults) {
@@ -393,7 +451,7 @@ TEST(FormAvScreenshotTest, MainWindowWithResults) {
   DeleteObject(intro);
 
   // OPEN, then a scan's worth of findings.
-  SendMessageA(form.Control(ButtonControlId(FormAvButton::kOpen)), BM_CLICK, 0, 0);
+  SendMessageW(form.Control(ButtonControlId(FormAvButton::kOpen)), BM_CLICK, 0, 0);
   const std::string windir = win::WindowsDirectory();
   const FileThreatRow files[] = {
       {"E:\\Photos.exe", "412.5 Kb", "Variant", "Infected File by Sality", "E:\\Photos.exe"},
@@ -432,7 +490,7 @@ TEST(FormAvScreenshotTest, MainWindowWithResults) {
   model.options_enabled = false;
   form.Refresh();
   // The mouse rests on a button: its hover look shows in the picture.
-  SendMessageA(form.Control(ButtonControlId(FormAvButton::kFileCleanAll)), WM_MOUSEMOVE, 0,
+  SendMessageW(form.Control(ButtonControlId(FormAvButton::kFileCleanAll)), WM_MOUSEMOVE, 0,
                MAKELPARAM(5, 5));
   PumpMessages(400);
   RedrawWindow(form.hwnd(), nullptr, nullptr,
@@ -455,6 +513,47 @@ TEST(FormAvScreenshotTest, MainWindowWithResults) {
   // Below it the face is white.
   EXPECT_EQ(PixelAt(shot, dx + client.right - 3, dy + 60), RGB(255, 255, 255));
   std::string path = SaveArtifactBmp(shot, "form_av.bmp");
+  DeleteObject(shot);
+  if (std::getenv("KARVO_ARTIFACTS_DIR")) {
+    EXPECT_FALSE(path.empty());
+  }
+}
+
+// For people to look at: the lists holding names in every script, as a
+// scan of such a folder would show them.
+TEST(FormAvScreenshotTest, MainWindowWithNamesInScripts) {
+  MainWindowModel model;
+  FormAv form(model);
+  ASSERT_TRUE(form.Create());
+  form.Show();
+  KnownVirusList known{{{"Alpha", "1A2B"}}, "Virus DB : 139", "Version : 4.0"};
+  form.FillVirusNameList(known);
+  SendMessageW(form.Control(ButtonControlId(FormAvButton::kOpen)), BM_CLICK, 0, 0);
+  const std::string folder =
+      std::string("D:\\") + kProgramsFolderName + " " + std::to_string(GetCurrentProcessId());
+  const std::vector<std::string> paths = MakeFilesInScripts(folder);
+  for (size_t i = 0; i < paths.size(); ++i) {
+    const ScriptName& name = ScriptNames()[i];
+    AddFileThreat(model, {paths[i], "0 Kb", "Variant", "Infected File by " + name.text, paths[i]},
+                  FileDateText(paths[i]));
+    AddRecord(model, "LVDetect", name.text + "|" + paths[i] + "|Executable File|" + name.script,
+              form.icons(), 1, "", false, 2, "");
+  }
+  model.LblJmlVirusList.Set(static_cast<int64_t>(model.LVDetect.size()));
+  model.LVDetect.SetCurrentRow(1);  // scrolled to its first rows
+  model.SetStatus("Please wait...scanning file (variant)!");
+  model.LblFolder = folder;
+  model.parent_path_visible = true;
+  model.txtPosisi = paths[3];
+  form.Refresh();
+  PumpMessages(300);
+  RedrawWindow(form.hwnd(), nullptr, nullptr,
+               RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
+  PumpMessages(100);
+  int w = 0, h = 0;
+  HBITMAP shot = CaptureWindow(form.hwnd(), w, h);
+  ASSERT_NE(shot, nullptr);
+  const std::string path = SaveArtifactBmp(shot, "form_av_scripts.bmp");
   DeleteObject(shot);
   if (std::getenv("KARVO_ARTIFACTS_DIR")) {
     EXPECT_FALSE(path.empty());

@@ -10,26 +10,56 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "shell/app/command_line.h"
 #include "shell/windows/form_av.h"
+#include "tests/win32/script_names.h"
 #include "tests/win32/ui_test_util.h"
 #include "tests/win32/win_test_util.h"
 #include "winapi/file_api.h"
+#include "winapi/module_files.h"
 #include "winapi/registry.h"
 #include "winapi/wide_text.h"
 
 namespace karvo::test {
 namespace {
 
+// A folder name in CJK with an emoji (U+1F6E1).
+constexpr char kKarvoVirusShield[] = "KARVO \xE7\x97\x85\xE6\xAF\x92 \xF0\x9F\x9B\xA1";
+
 constexpr char kSplashClass[] = "Splash";
 constexpr char kAnchorClass[] = "KARVO_AV_Program";
 constexpr char kBoxClass[] = "FrmPesanBox";
 constexpr char kPopupClass[] = "FrmProgress";
 constexpr char kTrayHostClass[] = "FrmSysTray";
+
+bool MakeFolder(const std::string& path) { return win::CreateFolderAt(path); }
+
+// A new folder "D:\<Programs> <process>-<n>\KARVO <virus> <shield>".
+std::string MakeFolderInScripts() {
+  static int made = 0;
+  const std::string parent = std::string("D:\\") + kProgramsFolderName + " " +
+                             std::to_string(GetCurrentProcessId()) + "-" + std::to_string(made++);
+  const std::string folder = parent + "\\" + kKarvoVirusShield;
+  return MakeFolder(parent) && MakeFolder(folder) ? folder : std::string();
+}
+
+// This test program started again with KARVO_TARGET_REPORT naming a file:
+// the copy only writes there the scan target of its own command line
+// (the folder list, a line end, the file list; UTF-8) and ends, before any
+// test runs.
+[[maybe_unused]] const bool kReportedTarget = [] {
+  wchar_t report[1024];
+  const DWORD n = GetEnvironmentVariableW(L"KARVO_TARGET_REPORT", report, std::size(report));
+  if (n == 0 || n >= std::size(report)) return false;
+  const ScanTarget target = ScanTargetOfThisProcess();
+  WriteBytes(win::Utf8(report), target.folder_list + "\n" + target.file_list);
+  ExitProcess(0);
+}();
 
 bool IsReadOnly(const std::string& path) {
   DWORD a = Attributes(path);
@@ -67,12 +97,12 @@ HWND FindProcessWindow(DWORD pid, const char* cls) {
 std::string ChildText(HWND parent, int id) {
   HWND child = parent ? GetDlgItem(parent, id) : nullptr;
   if (!child) return "";
-  char text[1024] = "";
+  wchar_t text[1024] = L"";
   DWORD_PTR copied = 0;
-  if (!SendMessageTimeoutA(child, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text),
+  if (!SendMessageTimeoutW(child, WM_GETTEXT, std::size(text), reinterpret_cast<LPARAM>(text),
                            SMTO_ABORTIFHUNG, 2000, &copied))
     return "";
-  return std::string(text, copied < sizeof text ? copied : 0);
+  return win::Utf8(std::wstring_view(text, copied < std::size(text) ? copied : 0));
 }
 
 bool WaitFor(const std::function<bool()>& done, DWORD timeout_ms) {
@@ -160,7 +190,7 @@ std::string ReadMachineRunValue() {
 class KarvoAvTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = MakeScratchFolder("D:", folder_stem_);
+    folder_ = MakeProgramFolder();
     ASSERT_FALSE(folder_.empty());
     const std::string bin = TestBinFolder();
     ASSERT_TRUE(win::CopyFileTo(bin + "\\KARVO_AV.exe", Path("\\KARVO_AV.exe"), true));
@@ -173,6 +203,9 @@ class KarvoAvTest : public ::testing::Test {
     std::memcpy(&database[4], &date, sizeof date);
     ASSERT_TRUE(WriteBytes(Path("\\Signature.KVOGuard"), database));
   }
+
+  // The folder the program is installed in for the test.
+  virtual std::string MakeProgramFolder() { return MakeScratchFolder("D:", "karvo av"); }
 
   void TearDown() override {
     for (PROCESS_INFORMATION& p : started_) {
@@ -228,7 +261,6 @@ class KarvoAvTest : public ::testing::Test {
     return anchor;
   }
 
-  std::string folder_stem_ = "karvo av";  // the program folder's name
   std::string folder_;
   std::string launcher_bytes_;
   std::vector<PROCESS_INFORMATION> started_;
@@ -376,6 +408,84 @@ TEST_F(KarvoAvTest, TheTrayHostRestoresTheMainWindowAndItsExitEndsAtOnce) {
   EXPECT_NE(Attributes(Path("\\kept.tmp")), INVALID_FILE_ATTRIBUTES);
 }
 
+// The program installed in a folder named in several scripts, with an
+// emoji: "D:\<Programs in Russian> <n>\KARVO <virus in Chinese> <shield>".
+class KarvoAvInAnyScriptTest : public KarvoAvTest {
+ protected:
+  std::string MakeProgramFolder() override { return MakeFolderInScripts(); }
+};
+
+TEST_F(KarvoAvInAnyScriptTest, StartsThereRegistersItsLauncherAndEndsASecondInstance) {
+  const DWORD pid = Start();
+  ASSERT_NE(WaitUntilResident(pid), nullptr);
+  EXPECT_EQ(FindProcessWindow(pid, kBoxClass), nullptr) << "start-up showed a message";
+  // The registration holds the launcher's path as it is, not as the ANSI
+  // code page would spell it.
+  EXPECT_EQ(ReadMachineRunValue(), Path("\\KARVO_START.exe"));
+  EXPECT_TRUE(IsReadOnly(Path("\\KARVO_AV.exe")));
+  EXPECT_TRUE(IsReadOnly(Path("\\KARVO_START.exe")));
+
+  const DWORD second = Start();
+  EXPECT_EQ(WaitForExit(second, 20000), 0) << "the second instance did not end by itself";
+  EXPECT_EQ(WaitForExit(pid, 0), -1) << "the first instance ended";
+}
+
+// As at log-on: the launcher, started from the folder, puts the program
+// back from its backup and starts it there, and the program's start-up
+// completes.
+TEST_F(KarvoAvInAnyScriptTest, TheLauncherRestoresAndStartsItThere) {
+  std::string program;
+  ASSERT_TRUE(ReadBytes(Path("\\KARVO_AV.exe"), program));
+  ASSERT_TRUE(WriteBytes(Path("\\KARVO_AV.ex_"), program));
+  ASSERT_TRUE(win::DeleteFileAt(Path("\\KARVO_AV.exe")));
+  std::wstring launcher = win::Wide("\"" + Path("\\KARVO_START.exe") + "\"");
+  STARTUPINFOW si = {};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi = {};
+  ASSERT_TRUE(CreateProcessW(nullptr, launcher.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                             win::Wide(folder_).c_str(), &si, &pi));
+  CloseHandle(pi.hThread);
+  EXPECT_EQ(WaitForSingleObject(pi.hProcess, 20000), WAIT_OBJECT_0) << "the launcher did not end";
+  CloseHandle(pi.hProcess);
+
+  // The program it started: the one whose anchor window belongs to a
+  // process of this folder's KARVO_AV.exe (ended by its id at the end).
+  const std::string expected = Path("\\KARVO_AV.exe");
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        HWND anchor = nullptr;
+        while ((anchor = FindWindowExW(nullptr, anchor, L"KARVO_AV_Program", nullptr))) {
+          DWORD pid = 0;
+          GetWindowThreadProcessId(anchor, &pid);
+          HANDLE process = OpenProcess(
+              PROCESS_QUERY_INFORMATION | PROCESS_VM_READ | PROCESS_TERMINATE | SYNCHRONIZE,
+              FALSE, pid);
+          if (!process) continue;
+          if (win::ProcessModuleFileName(process) == expected) {
+            started_.push_back({process, nullptr, pid, 0});
+            return true;
+          }
+          CloseHandle(process);
+        }
+        return false;
+      },
+      20000))
+      << "the program did not start from " << expected;
+  EXPECT_TRUE(IsReadOnly(expected));
+  EXPECT_EQ(ReadMachineRunValue(), Path("\\KARVO_START.exe"));
+}
+
+TEST_F(KarvoAvInAnyScriptTest, RepairsItsLauncherThere) {
+  const std::string launcher = Path("\\KARVO_START.exe");
+  ASSERT_TRUE(WriteBytes(launcher, "MZ a launcher that malware replaced"));
+  const DWORD pid = Start();
+  ASSERT_NE(WaitUntilResident(pid), nullptr);
+  std::string after;
+  ASSERT_TRUE(ReadBytes(launcher, after));
+  EXPECT_TRUE(after == launcher_bytes_) << "the launcher was not restored from its backup";
+  EXPECT_TRUE(IsReadOnly(launcher));
+}
+
 struct LauncherCase {
   const char* name;
   // What KARVO_START.exe is before the start: "missing", "other length",
@@ -393,7 +503,7 @@ TEST_P(LauncherRepairTest, ReplacesAWrongLauncherFromItsBackupAndLeavesItReadOnl
   const std::string state = GetParam().state;
   std::string before;
   if (state == "missing") {
-    ASSERT_TRUE(DeleteFileA(launcher.c_str()));
+    ASSERT_TRUE(win::DeleteFileAt(launcher));
   } else if (state == "other length") {
     before = "MZ a launcher that malware replaced";
   } else {
@@ -403,7 +513,7 @@ TEST_P(LauncherRepairTest, ReplacesAWrongLauncherFromItsBackupAndLeavesItReadOnl
     ASSERT_TRUE(WriteBytes(launcher, before));
   }
   if (!GetParam().backup) {
-    ASSERT_TRUE(DeleteFileA(Path("\\KARVO_START.ex_").c_str()));
+    ASSERT_TRUE(win::DeleteFileAt(Path("\\KARVO_START.ex_")));
   }
   const DWORD pid = Start();
   ASSERT_NE(WaitUntilResident(pid), nullptr);
@@ -446,7 +556,7 @@ TEST_F(KarvoAvTest, GuardsOnlyAnInstallationFolder) {
 }
 
 TEST_F(KarvoAvTest, AMissingDatabaseIsReportedAndStartUpGoesOn) {
-  ASSERT_TRUE(DeleteFileA(Path("\\Signature.KVOGuard").c_str()));
+  ASSERT_TRUE(win::DeleteFileAt(Path("\\Signature.KVOGuard")));
   const DWORD pid = Start();
   HWND box = nullptr;
   ASSERT_TRUE(WaitFor([&] { return (box = FindProcessWindow(pid, kBoxClass)) != nullptr; }, 20000));
@@ -607,24 +717,44 @@ TEST(CommandLineTarget, AnExistingPathBecomesTheFolderOrFileList) {
   SetCurrentDirectoryA(old_folder);
 }
 
-// The program in a folder named in Cyrillic and with an emoji.
-class KarvoAvScriptFolderTest : public KarvoAvTest {
- public:
-  KarvoAvScriptFolderTest() {
-    // "karvo av Программы 😀"
-    folder_stem_ =
-        "karvo av \xD0\x9F\xD1\x80\xD0\xBE\xD0\xB3\xD1\x80\xD0\xB0\xD0\xBC\xD0\xBC\xD1\x8B \xF0\x9F\x98\x80";
-  }
-};
+// The program's own command line as Windows gives it (UTF-16): a folder or
+// a file named in any script, quoted or not, becomes the folder or the
+// file list as it was typed. This test program, started again with
+// KARVO_TARGET_REPORT set, reports the target its command line names.
+TEST(CommandLineTarget, APathInAnyScriptOnTheProgramsOwnCommandLine) {
+  const std::string folder = MakeFolderInScripts();
+  ASSERT_FALSE(folder.empty());
+  const std::string file = folder + "\\" + ScriptNames()[3].text + ".exe";
+  ASSERT_TRUE(WriteBytes(file, "MZ"));
+  const std::string report = folder + "\\target.txt";
+  ASSERT_TRUE(SetEnvironmentVariableW(L"KARVO_TARGET_REPORT", win::Wide(report).c_str()));
+  wchar_t self[MAX_PATH];
+  ASSERT_GT(GetModuleFileNameW(nullptr, self, MAX_PATH), 0u);
 
-// The start-up registration holds the launcher's real path, which reads
-// back exactly, and the program's own files are made read-only there.
-TEST_F(KarvoAvScriptFolderTest, RegistersTheLauncherByItsPathInAnyScript) {
-  const DWORD pid = Start();
-  ASSERT_NE(WaitUntilResident(pid), nullptr);
-  EXPECT_EQ(ReadMachineRunValue(), Path("\\KARVO_START.exe"));
-  EXPECT_TRUE(IsReadOnly(Path("\\KARVO_AV.exe")));
-  EXPECT_TRUE(IsReadOnly(Path("\\KARVO_START.exe")));
+  struct Case {
+    std::string arguments, folder_list, file_list;
+  };
+  const Case cases[] = {{"\"" + folder + "\"", folder, ""},
+                        {"\"" + file + "\"", "", file},
+                        {file, "", file},  // unquoted, blanks and all
+                        {"\"" + folder + "\\missing\"", "", ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    win::DeleteFileAt(report);
+    std::wstring command_line = L"\"" + std::wstring(self) + L"\" " + win::Wide(c.arguments);
+    STARTUPINFOW si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    ASSERT_TRUE(CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                               nullptr, &si, &pi));
+    CloseHandle(pi.hThread);
+    EXPECT_EQ(WaitForSingleObject(pi.hProcess, 20000), WAIT_OBJECT_0);
+    CloseHandle(pi.hProcess);
+    std::string reported;
+    ASSERT_TRUE(ReadBytes(report, reported));
+    EXPECT_EQ(reported, c.folder_list + "\n" + c.file_list);
+  }
+  SetEnvironmentVariableW(L"KARVO_TARGET_REPORT", nullptr);
 }
 
 }  // namespace

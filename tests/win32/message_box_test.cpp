@@ -8,12 +8,18 @@
 #include <string>
 #include <vector>
 
+#include "core/utf8.h"
 #include "shell/app/frm_pesan_box.h"
 #include "shell/models/message_box_model.h"
+#include "tests/win32/script_names.h"
 #include "tests/win32/ui_test_util.h"
+#include "winapi/wide_text.h"
 
 namespace karvo::test {
 namespace {
+
+// The open box of this thread, null when none.
+HWND FindBox() { return FindWindowW(win::Wide(FrmPesanBox::kClassName).c_str(), nullptr); }
 
 // Runs `step` every 15 ms while a box's modal loop is running, with the
 // open box (null until it shows).
@@ -34,14 +40,14 @@ class BoxDriver {
     return step;
   }
   static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
-    if (Current()) Current()(FindWindowA(FrmPesanBox::kClassName, nullptr));
+    if (Current()) Current()(FindBox());
   }
   UINT_PTR timer_;
 };
 
 std::string LabelText(HWND box) { return WindowText(GetDlgItem(box, FrmPesanBox::kLabelId)); }
 
-void Click(HWND box, int id) { PostMessageA(GetDlgItem(box, id), BM_CLICK, 0, 0); }
+void Click(HWND box, int id) { PostMessageW(GetDlgItem(box, id), BM_CLICK, 0, 0); }
 
 void SaveScreenshot(HWND window, const std::string& name) {
   int w = 0, h = 0;
@@ -67,7 +73,7 @@ TEST(PesanBox, TypesTheMessageOutAndOkReturns6) {
       SaveScreenshot(box, "message_box_ok.bmp");
       Click(box, FrmPesanBox::kOkId);
     }
-    if (ticks > 1000) PostMessageA(box, WM_CLOSE, 0, 0);  // never hang
+    if (ticks > 1000) PostMessageW(box, WM_CLOSE, 0, 0);  // never hang
   });
   EXPECT_EQ(PesanNew(message, 0), kMessageOk);
   EXPECT_FALSE(cancel_seen) << "Cancel shows although the box was asked without it";
@@ -78,7 +84,7 @@ TEST(PesanBox, TypesTheMessageOutAndOkReturns6) {
       EXPECT_GT(seen[i].size(), seen[i - 1].size());
     }
   }
-  EXPECT_EQ(FindWindowA(FrmPesanBox::kClassName, nullptr), nullptr) << "the box stays after OK";
+  EXPECT_EQ(FindBox(), nullptr) << "the box stays after OK";
 }
 
 TEST(PesanBox, CancelReturns7AndSitsBesideOk) {
@@ -109,9 +115,66 @@ TEST(PesanBox, CancelReturns7AndSitsBesideOk) {
   EXPECT_LE(cancel.right, box_rect.right);
 }
 
+// A message naming a file in another script: the label holds its
+// characters as they are (read back through WM_GETTEXT in UTF-16), typing
+// never shows half of one, and the box is as wide as the message has
+// characters, not bytes.
+TEST(PesanBox, NamesInAnyScriptShowAsTheyAre) {
+  for (const ScriptName& name : ScriptNames()) {
+    SCOPED_TRACE(name.script);
+    std::string shown;
+    BoxDriver driver([&](HWND box) {
+      if (!box || !shown.empty()) return;
+      shown = LabelText(box);
+      Click(box, FrmPesanBox::kOkId);
+    });
+    EXPECT_EQ(PesanNew2("Quarantine " + name.text + " ?", 0), kMessageOk);
+    EXPECT_EQ(shown, " Quarantine " + name.text + " ? ");
+  }
+
+  // Typed out: every step a whole UTF-8 text, one character longer.
+  const std::string message =
+      "Found " + ScriptNames().back().text + " in " + ScriptNames()[3].text;
+  const std::string full = " " + message + " ";
+  std::vector<std::string> seen;
+  int ticks = 0;
+  BoxDriver typed([&](HWND box) {
+    if (!box) return;
+    const std::string text = LabelText(box);
+    if (seen.empty() || seen.back() != text) seen.push_back(text);
+    if (text == full || ++ticks > 1000) Click(box, FrmPesanBox::kOkId);
+  });
+  EXPECT_EQ(PesanNew(message, 0), kMessageOk);
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.back(), full);
+  for (const std::string& text : seen) {
+    EXPECT_TRUE(IsValidUtf8(text)) << "half a character shown";
+    EXPECT_EQ(full.compare(0, text.size(), text), 0) << text;
+  }
+
+  // 40 characters (45 bytes): the box of a 40-character message, 430
+  // pixels at 96 dpi.
+  const std::string forty =
+      "Are you sure to delete all \xD0\x92\xD0\xB8\xD1\x80\xD1\x83\xD1\x81 files ?";
+  ASSERT_EQ(forty.size(), 45u);
+  RECT box_rect = {};
+  BoxDriver measured([&](HWND box) {
+    if (!box || box_rect.right) return;
+    GetWindowRect(box, &box_rect);
+    Click(box, FrmPesanBox::kCancelId);
+  });
+  EXPECT_EQ(PesanNew(forty, 1), kMessageCancel);
+  HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+  ReleaseDC(nullptr, screen);
+  if (dpi == 96) {
+    EXPECT_EQ(box_rect.right - box_rect.left, 430);
+  }
+}
+
 TEST(PesanBox, ClosingWithoutAButtonReturns4) {
   BoxDriver driver([&](HWND box) {
-    if (box) PostMessageA(box, WM_CLOSE, 0, 0);
+    if (box) PostMessageW(box, WM_CLOSE, 0, 0);
   });
   EXPECT_EQ(PesanNew("Close me", 1), kMessageClosed);
 }
@@ -141,7 +204,7 @@ TEST(PesanBox, HoldsTheWholeTextThenTypesAgainAndTheLabelTogglesIt) {
     if (full_at && !restarted_after && text.size() < full.size()) {
       restarted_after = now - full_at;
       // Click the label: the typing stops where it is.
-      SendMessageA(GetDlgItem(box, FrmPesanBox::kLabelId), WM_LBUTTONDOWN, 0, 0);
+      SendMessageW(GetDlgItem(box, FrmPesanBox::kLabelId), WM_LBUTTONDOWN, 0, 0);
       stopped = true;
       frozen = LabelText(box);
       stopped_at = now;
@@ -158,8 +221,8 @@ TEST(PesanBox, HoldsTheWholeTextThenTypesAgainAndTheLabelTogglesIt) {
 }
 
 TEST(PesanBox, IsModalToItsOwnerWhileTimersKeepRunning) {
-  HWND owner = CreateWindowExA(0, "STATIC", "owner", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
-                               GetModuleHandleA(nullptr), nullptr);
+  HWND owner = CreateWindowExW(0, L"STATIC", L"owner", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                               GetModuleHandleW(nullptr), nullptr);
   ASSERT_NE(owner, nullptr);
   int ticks = 0;
   bool owner_enabled_meanwhile = true;
@@ -177,7 +240,7 @@ TEST(PesanBox, IsModalToItsOwnerWhileTimersKeepRunning) {
 
 TEST(PesanBox, AccessKeysPressTheButtons) {
   BoxDriver driver([&](HWND box) {
-    if (box) PostMessageA(box, WM_SYSCHAR, 'c', 0);
+    if (box) PostMessageW(box, WM_SYSCHAR, 'c', 0);
   });
   EXPECT_EQ(PesanNew("Keyboard", 1), kMessageCancel);
 }

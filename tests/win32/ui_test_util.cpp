@@ -1,8 +1,14 @@
 #include "tests/win32/ui_test_util.h"
 
+#include <commctrl.h>
+
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <vector>
+
+#include "ui/text.h"
+#include "winapi/wide_text.h"
 
 namespace karvo::test {
 
@@ -10,18 +16,25 @@ void PumpMessages(DWORD ms) {
   DWORD start = GetTickCount();
   do {
     MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
       TranslateMessage(&msg);
-      DispatchMessageA(&msg);
+      DispatchMessageW(&msg);
     }
     Sleep(5);
   } while (GetTickCount() - start < ms);
 }
 
-std::string WindowText(HWND hwnd) {
-  char text[1024] = "";
-  GetWindowTextA(hwnd, text, sizeof(text));
-  return text;
+std::string WindowText(HWND hwnd) { return ui::GetText(hwnd); }
+
+std::string ListCellText(HWND list, int item, int sub_item) {
+  wchar_t text[1024] = L"";
+  LVITEMW lv{};
+  lv.iSubItem = sub_item;
+  lv.pszText = text;
+  lv.cchTextMax = static_cast<int>(std::size(text));
+  const LRESULT n = SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(item),
+                                 reinterpret_cast<LPARAM>(&lv));
+  return win::Utf8(std::wstring_view(text, n > 0 ? static_cast<size_t>(n) : 0));
 }
 
 HBITMAP CaptureWindow(HWND hwnd, int& width, int& height) {

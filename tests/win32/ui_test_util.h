@@ -11,7 +11,11 @@ namespace karvo::test {
 // Dispatches the thread's pending messages for about `ms` milliseconds.
 void PumpMessages(DWORD ms = 50);
 
+// A window's text (WM_GETTEXT through the W function), UTF-8.
 std::string WindowText(HWND hwnd);
+
+// The text of a list view's cell (LVM_GETITEMTEXTW), UTF-8.
+std::string ListCellText(HWND list, int item, int sub_item);
 
 // A picture of the window as it is on screen (frame included), as a DIB
 // section the caller deletes; null on failure. `width` and `height` get its size.

@@ -6,16 +6,23 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <vector>
 
+#include "tests/win32/script_names.h"
 #include "tests/win32/ui_test_util.h"
+#include "ui/buttons/skinned_button.h"
+#include "ui/controls/label.h"
 #include "ui/gdi.h"
 #include "ui/paint.h"
 #include "ui/window.h"
+#include "ui/text.h"
 #include "ui/window_placement.h"
+#include "winapi/wide_text.h"
 
 namespace karvo::test {
 namespace {
@@ -204,6 +211,56 @@ TEST(WindowBase, TimersAndChildrenAreMadeThroughTheBase) {
   ASSERT_TRUE(child.Make(probe.hwnd()));
   EXPECT_EQ(GetParent(child.hwnd()), probe.hwnd());
   EXPECT_EQ(probe.Child(77), child.hwnd());
+}
+
+// Texts in any script go into the program's windows and come back out as
+// they are: the caption of a window of the base, a standard control's
+// text, a label, a skinned button's caption and tip, a menu item. The
+// windows are Unicode windows, so nothing passes through the ANSI code
+// page on the way.
+TEST(WindowBase, TextsInAnyScriptGoInAndComeBackAsTheyAre) {
+  for (const ScriptName& name : ScriptNames()) {
+    SCOPED_TRACE(name.script);
+    std::vector<UINT> log;
+    Probe probe(log);
+    ASSERT_TRUE(probe.Make());
+    EXPECT_TRUE(IsWindowUnicode(probe.hwnd()));
+    EXPECT_TRUE(ui::SetText(probe.hwnd(), name.text));
+    EXPECT_EQ(ui::GetText(probe.hwnd()), name.text);
+    EXPECT_EQ(WindowText(probe.hwnd()), name.text);
+
+    HWND control = probe.AddControl("STATIC", name.text, SS_LEFT, RECT{2, 2, 60, 20}, 12);
+    ASSERT_NE(control, nullptr);
+    EXPECT_TRUE(IsWindowUnicode(control));
+    EXPECT_EQ(WindowText(control), name.text);
+
+    auto label = ui::Label::Create(probe.hwnd(), 13, name.text, RECT{2, 22, 60, 40}, DT_LEFT,
+                                   RGB(0, 0, 0), nullptr);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->Text(), name.text);
+    EXPECT_GT(label->TextHeight(), 0);
+
+    auto button = ui::SkinnedButton::Create(probe.hwnd(), 14, name.text, RECT{62, 2, 98, 40});
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->Caption(), name.text);
+    EXPECT_EQ(WindowText(button->hwnd()), name.text);
+    button->SetTip("Delete " + name.text);
+    wchar_t tip[256] = L"";
+    TOOLINFOW info{};
+    info.cbSize = TTTOOLINFOW_V2_SIZE;
+    info.hwnd = button->hwnd();
+    info.uId = reinterpret_cast<UINT_PTR>(button->hwnd());
+    info.lpszText = tip;
+    SendMessageW(button->tooltip(), TTM_GETTEXTW, std::size(tip), reinterpret_cast<LPARAM>(&info));
+    EXPECT_EQ(win::Utf8(tip), "Delete " + name.text);
+
+    HMENU menu = CreatePopupMenu();
+    ASSERT_TRUE(ui::AppendMenuText(menu, 7, name.text));
+    wchar_t item[256] = L"";
+    GetMenuStringW(menu, 7, item, static_cast<int>(std::size(item)), MF_BYCOMMAND);
+    EXPECT_EQ(win::Utf8(item), name.text);
+    DestroyMenu(menu);
+  }
 }
 
 TEST(WindowBase, BufferedPaintReachesTheTarget) {

@@ -23,7 +23,12 @@ bin="$WINEPREFIX/drive_c/karvo-tests"
 name=$(basename "$program")
 cp "$program" "$bin/$name"
 for file in "$@"; do cp "$file" "$bin/"; done
-if [ "$(id -u)" = 0 ]; then chown -R "$KARVO_WINE_USER": "$bin"; fi
+# Only the files copied here: other tests running beside this one create and
+# remove their own files in the folder meanwhile.
+if [ "$(id -u)" = 0 ]; then
+  chown "$KARVO_WINE_USER": "$bin/$name"
+  for file in "$@"; do chown "$KARVO_WINE_USER": "$bin/$(basename "$file")"; done
+fi
 
 envs=(HOME="$KARVO_WINE_BASE/home" PATH=/usr/bin:/bin USER="$KARVO_WINE_USER" LANG=C.UTF-8
       WINEPREFIX="$WINEPREFIX" DISPLAY="$DISPLAY" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="

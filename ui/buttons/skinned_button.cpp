@@ -3,15 +3,18 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "ui/gdi.h"
 #include "ui/paint.h"
+#include "ui/text.h"
+#include "winapi/wide_text.h"
 
 namespace karvo::ui {
 namespace {
 
-HINSTANCE ModuleInstance() { return GetModuleHandleA(nullptr); }
+HINSTANCE ModuleInstance() { return GetModuleHandleW(nullptr); }
 
 void Outline(HDC dc, const RECT& r, int radius, COLORREF color) {
   const Pen pen = SolidPen(color);
@@ -83,23 +86,19 @@ std::unique_ptr<SkinnedButton> SkinnedButton::Create(HWND parent, int id,
 }
 
 SkinnedButton* SkinnedButton::FromWindow(HWND hwnd) {
-  char name[64];
-  if (!hwnd || !GetClassNameA(hwnd, name, sizeof(name)) || lstrcmpiA(name, kClassName) != 0) {
+  wchar_t name[64];
+  if (!hwnd || !GetClassNameW(hwnd, name, static_cast<int>(std::size(name))) ||
+      win::Utf8(name) != kClassName) {
     return nullptr;
   }
   return static_cast<SkinnedButton*>(Window::FromHandle(hwnd));
 }
 
 void SkinnedButton::SetCaption(const std::string& caption) {
-  if (hwnd() && Caption() != caption) SetWindowTextA(hwnd(), caption.c_str());
+  if (hwnd() && Caption() != caption) ui::SetText(hwnd(), caption);
 }
 
-std::string SkinnedButton::Caption() const {
-  if (!hwnd()) return {};
-  std::string text(static_cast<size_t>(GetWindowTextLengthA(hwnd())) + 1, '\0');
-  text.resize(static_cast<size_t>(GetWindowTextA(hwnd(), text.data(), static_cast<int>(text.size()))));
-  return text;
-}
+std::string SkinnedButton::Caption() const { return ui::GetText(hwnd()); }
 
 void SkinnedButton::SetTip(const std::string& tip) {
   if (tip == tip_ && (tip.empty() || tip_added_)) return;
@@ -113,25 +112,26 @@ void SkinnedButton::UpdateTip() {
   if (!hwnd()) return;
   if (!tooltip_ && !tip_.empty()) {
     // Owned by the button: it goes with the button's window.
-    tooltip_ = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr,
+    tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
                                WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd(), nullptr,
                                ModuleInstance(), nullptr);
   }
   if (!tooltip_) return;
-  TOOLINFOA info{};
-  info.cbSize = TTTOOLINFOA_V2_SIZE;
+  std::wstring tip = win::Wide(tip_);
+  TOOLINFOW info{};
+  info.cbSize = TTTOOLINFOW_V2_SIZE;
   info.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
   info.hwnd = hwnd();
   info.uId = reinterpret_cast<UINT_PTR>(hwnd());
-  info.lpszText = const_cast<char*>(tip_.c_str());
+  info.lpszText = tip.data();
   if (tip_.empty()) {
-    if (tip_added_) SendMessageA(tooltip_, TTM_DELTOOLA, 0, reinterpret_cast<LPARAM>(&info));
+    if (tip_added_) SendMessageW(tooltip_, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&info));
     tip_added_ = false;
   } else if (tip_added_) {
-    SendMessageA(tooltip_, TTM_UPDATETIPTEXTA, 0, reinterpret_cast<LPARAM>(&info));
+    SendMessageW(tooltip_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&info));
   } else {
-    tip_added_ = SendMessageA(tooltip_, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&info)) != 0;
+    tip_added_ = SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info)) != 0;
   }
 }
 
@@ -144,7 +144,7 @@ bool SkinnedButton::Enabled() const { return hwnd() && IsWindowEnabled(hwnd()); 
 void SkinnedButton::SetVisible(bool visible) {
   // The button's own style bit, not IsWindowVisible: under a hidden parent
   // every child reads as hidden, and hiding it there must still stick.
-  if (hwnd() && ((GetWindowLongA(hwnd(), GWL_STYLE) & WS_VISIBLE) != 0) != visible) {
+  if (hwnd() && ((GetWindowLongW(hwnd(), GWL_STYLE) & WS_VISIBLE) != 0) != visible) {
     ShowWindow(hwnd(), visible ? SW_SHOWNA : SW_HIDE);
   }
 }
@@ -176,7 +176,7 @@ void SkinnedButton::Click() {
   // The parent's handler may destroy this button.
   const WindowGuard guard = Guard();
   if (HWND parent = GetParent(hwnd())) {
-    SendMessageA(parent, WM_COMMAND, MAKEWPARAM(id_, BN_CLICKED),
+    SendMessageW(parent, WM_COMMAND, MAKEWPARAM(id_, BN_CLICKED),
                  reinterpret_cast<LPARAM>(hwnd()));
   }
   if (guard.ObjectAlive() && on_click) {
@@ -273,10 +273,10 @@ void SkinnedButton::Paint(HDC dc) {
       RECT shadow = text_rect;
       OffsetRect(&shadow, 0, 1);
       SetTextColor(dc, Mix(bottom, RGB(0, 0, 0), 30));
-      DrawTextA(dc, caption.c_str(), -1, &shadow, format);
+      PaintText(dc, caption, shadow, format);
     }
     SetTextColor(dc, text);
-    DrawTextA(dc, caption.c_str(), -1, &text_rect, format);
+    PaintText(dc, caption, text_rect, format);
   }
 
   // Keyboard focus: a dotted rim in the caption's colour, softened.

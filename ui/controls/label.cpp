@@ -1,9 +1,8 @@
 #include "ui/controls/label.h"
 
-#include <vector>
-
 #include "ui/gdi.h"
 #include "ui/paint.h"
+#include "ui/text.h"
 
 namespace karvo::ui {
 
@@ -21,16 +20,10 @@ std::unique_ptr<Label> Label::Create(HWND parent, int id, const std::string& tex
 }
 
 void Label::SetText(const std::string& text) {
-  if (hwnd()) SetWindowTextA(hwnd(), text.c_str());
+  if (hwnd()) ui::SetText(hwnd(), text);
 }
 
-std::string Label::Text() const {
-  const int n = hwnd() ? GetWindowTextLengthA(hwnd()) : 0;
-  if (n <= 0) return std::string();
-  std::vector<char> buffer(static_cast<size_t>(n) + 1);
-  const int got = GetWindowTextA(hwnd(), buffer.data(), n + 1);
-  return std::string(buffer.data(), got > 0 ? static_cast<size_t>(got) : 0);
-}
+std::string Label::Text() const { return ui::GetText(hwnd()); }
 
 void Label::SetColor(COLORREF color) {
   color_ = color;
@@ -50,7 +43,7 @@ int Label::TextHeight() const {
   WindowDc dc(hwnd());
   Selection font(dc.Get(), DrawingFont());
   RECT calc = {0, 0, client.right, 0};
-  DrawTextA(dc.Get(), text.c_str(), -1, &calc, format_ | DT_CALCRECT | DT_NOPREFIX);
+  PaintText(dc.Get(), text, calc, format_ | DT_CALCRECT | DT_NOPREFIX);
   return calc.bottom;
 }
 
@@ -63,7 +56,7 @@ void Label::Paint(HDC dc) {
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, color_);
   Selection font(dc, DrawingFont());
-  DrawTextA(dc, text.c_str(), -1, &client, format_ | DT_NOPREFIX);
+  PaintText(dc, text, client, format_ | DT_NOPREFIX);
 }
 
 LRESULT Label::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
@@ -90,7 +83,7 @@ LRESULT Label::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
     }
     case WM_LBUTTONDOWN: {
       if (HWND parent = GetParent(hwnd())) {
-        SendMessageA(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hwnd()), STN_CLICKED),
+        SendMessageW(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hwnd()), STN_CLICKED),
                      reinterpret_cast<LPARAM>(hwnd()));
       }
       return 0;

@@ -24,6 +24,7 @@ class Label : public Window {
                                        const RECT& bounds, UINT format, COLORREF color,
                                        HFONT font);
 
+  // The window text, UTF-8.
   void SetText(const std::string& text);
   std::string Text() const;
   void SetColor(COLORREF color);

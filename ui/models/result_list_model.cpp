@@ -8,21 +8,18 @@
 namespace karvo {
 namespace {
 
-// Text order with ASCII case ignored, bytes compared unsigned.
-int CompareIgnoringCase(std::string_view a, std::string_view b) {
-  auto fold = [](char c) {
-    unsigned char u = static_cast<unsigned char>(c);
-    return u >= 'a' && u <= 'z' ? u - ('a' - 'A') : u;
-  };
-  size_t n = std::min(a.size(), b.size());
-  for (size_t i = 0; i < n; ++i) {
-    unsigned x = fold(a[i]), y = fold(b[i]);
-    if (x != y) return x < y ? -1 : 1;
-  }
-  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+CaseFolding g_case_folding = nullptr;
+
+// ASCII text (most paths and names) needs no system call.
+std::string Fold(std::string_view text) {
+  const bool ascii = std::all_of(text.begin(), text.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  return g_case_folding && !ascii ? g_case_folding(text) : ToUpperAscii(text);
 }
 
 }  // namespace
+
+void SetCaseFolding(CaseFolding fold) { g_case_folding = fold; }
 
 ResultListModel::ResultListModel(std::string name, std::vector<ListColumn> columns)
     : name_(std::move(name)), columns_(std::move(columns)) {}
@@ -107,8 +104,9 @@ void ResultListModel::SetCurrentRow(size_t row) {
 }
 
 bool ResultListModel::Contains(size_t cell, std::string_view text) const {
+  const std::string wanted = Fold(text);
   return std::any_of(rows_.begin(), rows_.end(), [&](const ListRow& r) {
-    return cell < r.cells.size() && EqualsUpper(r.cells[cell], text);
+    return cell < r.cells.size() && Fold(r.cells[cell]) == wanted;
   });
 }
 
@@ -119,12 +117,12 @@ void ResultListModel::SortByColumn(size_t cell) {
   std::vector<size_t> order(rows_.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = i;
   bool ascending = sorted_ascending_;
-  auto key = [&](size_t i) {
-    const std::vector<std::string>& cells = rows_[i].cells;
-    return cell < cells.size() ? std::string_view(cells[cell]) : std::string_view();
-  };
+  // Upper-cased once per row; compared as bytes (UTF-8 in code point order).
+  std::vector<std::string> keys(rows_.size());
+  for (size_t i = 0; i < rows_.size(); ++i)
+    if (cell < rows_[i].cells.size()) keys[i] = Fold(rows_[i].cells[cell]);
   std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-    int c = CompareIgnoringCase(key(a), key(b));
+    const int c = keys[a].compare(keys[b]);
     return ascending ? c < 0 : c > 0;
   });
   std::vector<ListRow> sorted;

@@ -21,6 +21,15 @@ inline constexpr uint32_t kRowTextDefault = 0x000000;
 inline constexpr uint32_t kRowTextGreen = 0x00C000;  // heuristic random-name finds
 inline constexpr uint32_t kRowTextBlue = 0xFF0000;   // rows an action has handled
 
+// How the lists compare texts without regard to case: a function that
+// upper-cases a UTF-8 text. Without one, ASCII letters are folded only;
+// the Windows side installs the system's upper-casing
+// (ui::UseSystemCaseFolding), which folds the letters of every script, so
+// a Cyrillic or Greek file name and its lower-case spelling are one name,
+// as they are one file. Process-wide (one user-interface thread).
+using CaseFolding = std::string (*)(std::string_view text);
+void SetCaseFolding(CaseFolding fold);
+
 struct ListColumn {
   std::string caption;
   int width = 100;  // pixels at 96 dots per inch; the list view scales it to the screen
@@ -71,11 +80,11 @@ class ResultListModel {
   size_t current_row() const { return current_; }
   void SetCurrentRow(size_t row);
 
-  // True when some row's cell `cell` equals `text`, ignoring ASCII case.
+  // True when some row's cell `cell` equals `text`, ignoring case.
   bool Contains(size_t cell, std::string_view text) const;
 
-  // Sorts the rows by cell `cell` (text order, ASCII case ignored, equal
-  // keys keep their order). The first sort of a list is ascending and every
+  // Sorts the rows by cell `cell` (text order of the upper-cased texts,
+  // equal keys keep their order). The first sort of a list is ascending and every
   // further one flips the order, whichever column is sorted.
   void SortByColumn(size_t cell);
   size_t sort_key() const { return sort_key_; }
