@@ -53,7 +53,7 @@ int64_t FolderWalkers::MENGANALISA(const std::string& Kerja, const std::string& 
   WalkOptions options;
   options.recurse = window_.SubFolders();
   options.descent = Descent::kAfterListing;
-  options.yield = [this] { window_.Yield(); };
+  options.yield = [this] { window_.YieldOnce(); };
   options.stop = [this] { return flags_.scan_stopped; };
   Walk(LokasiDir, options, visitor);
   return 0;
@@ -95,7 +95,7 @@ int64_t FolderWalkers::MENGANALISA_HITUNG(const std::string& Kerja, const std::s
   WalkOptions options;
   options.recurse = sub_folders;
   options.descent = Descent::kAfterListing;
-  options.yield = [this] { window_.Yield(); };
+  options.yield = [this] { window_.YieldOnce(); };
   options.stop = [this] { return flags_.scan_stopped; };
   Walk(LokasiDir, options, visitor);
   return files;
@@ -105,8 +105,8 @@ int64_t FolderWalkers::MENGANALISA_HITUNG(const std::string& Kerja, const std::s
 
 int64_t FolderWalkers::MENGANALISA_AUTO(const std::string& Kerja, const std::string& LokasiDir) {
   const bool scan = Kerja == kWorkScan;
-  const std::string root = WithTrailingBackslash(LokasiDir);
-  const bool drive_root = IsDriveRootFolder(root);
+  const std::string root = WithTrailingSeparator(LokasiDir);
+  const bool drive_root = scan && checks_.IsExternalDriveRoot(root);
   int64_t files = 0;
   std::string first_name;
   EntryFunctionVisitor visitor([&](const FolderEntry& entry) {
@@ -126,7 +126,7 @@ int64_t FolderWalkers::MENGANALISA_AUTO(const std::string& Kerja, const std::str
         checks_.SweepProcesses();
         if (MatchesSmallFileRule(name, entry.size, SmallFileRule::kDriveRoot) &&
             IsForeign(entry.path, program_folder_())) {
-          list_as_suspect = !QuarantineSmallFile(root, entry.path);
+          list_as_suspect = !QuarantineSmallFile(root, entry.path, name);
         }
       }
       window_.CountExaminedFile();
@@ -140,15 +140,16 @@ int64_t FolderWalkers::MENGANALISA_AUTO(const std::string& Kerja, const std::str
   });
   WalkOptions options;
   options.recurse = false;
-  options.yield = [this] { window_.Yield(); };
+  options.yield = [this] { window_.YieldOnce(); };
   Walk(root, options, visitor);
   return files;
 }
 
-bool FolderWalkers::QuarantineSmallFile(const std::string& root, const std::string& path) {
+bool FolderWalkers::QuarantineSmallFile(const std::string& root, const std::string& path,
+                                        std::string_view name) {
   const std::string autorun = root + "autorun.inf";
   bool gone;
-  if (EqualsUpper(FileNameOf(path), "AUTORUN.INF")) {
+  if (EqualsUpper(name, "AUTORUN.INF")) {
     if (checks_.IsAutorunBlocker(path)) return true;
     gone = QuarantineOne(path);
   } else {
@@ -178,13 +179,13 @@ void FolderWalkers::ChecksumVariantWalk(const std::string& folder, bool descend)
   options.recurse = descend;
   options.min_file_size = kChecksumMinSize;
   options.descent = Descent::kAfterListing;
-  options.yield = [this] { window_.Yield(); };
+  options.yield = [this] { window_.YieldOnce(); };
   options.stop = [this] { return flags_.scan_stopped || flags_.area_scan_finished; };
   Walk(folder, options, visitor);
 }
 
 void FolderWalkers::CheckFileVariant(const std::string& path) {
-  window_.Yield();
+  window_.YieldOnce();
   if (flags_.area_scan_finished || flags_.scan_stopped) return;
   const std::string name = checks_.DetectByChecksum(path);
   if (!name.empty() && window_.AddThreatRecord(VariantCheckRecord(name, path))) {
@@ -208,7 +209,7 @@ void FolderWalkers::SystemFolderWalk(const std::string& folder, bool descend) {
   options.recurse = descend;
   options.min_file_size = kChecksumMinSize;
   options.descent = Descent::kAtOnce;
-  options.yield = [this] { window_.Yield(); };
+  options.yield = [this] { window_.YieldOnce(); };
   options.stop = [this] { return flags_.scan_stopped || flags_.area_scan_finished; };
   Walk(folder, options, visitor);
 }

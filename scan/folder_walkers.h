@@ -20,10 +20,11 @@
 //  - the signature walker lists it as a suspect ("exploit File",
 //    "Suspected file", green) after the tests have run, unless it is listed
 //    already; the user's actions apply to the row;
-//  - the drive-root walker, on a drive root, moves it to the quarantine
-//    (reversible), together with a foreign "autorun.inf" of the root, and
-//    then writes the autorun blocker; what cannot be quarantined is listed
-//    as a suspect instead. A blocker already in place is left alone.
+//  - the drive-root walker, on the root of a drive that is not fixed, moves
+//    it to the quarantine (reversible), together with a foreign
+//    "autorun.inf" of the root, and then writes the autorun blocker where
+//    no "autorun.inf" is left; what cannot be quarantined is listed as a
+//    suspect instead. A blocker already in place is left alone.
 // The program's own files and the boot files are never listed or moved;
 // a file's length is the one its listing gives.
 #pragma once
@@ -31,6 +32,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "scan/file_threat_report.h"
 #include "scan/heuristic_scans.h"
@@ -68,9 +70,10 @@ class FolderWalkers {
   // the scan is stopped.
   int64_t MENGANALISA_HITUNG(const std::string& Kerja, const std::string& LokasiDir);
   // The files of a folder's own listing (never its sub-folders), at most
-  // 100000; with "Pindai" each is examined, and on a drive root the process
-  // sweep runs first and the small-program rule applies. The sweep calls it
-  // while no scan runs, so it does not look at ScanStopped.
+  // 100000; with "Pindai" each is examined, and on the root of a drive that
+  // is not fixed the process sweep runs first and the small-program rule
+  // applies. The sweep calls it while no scan runs, so it does not look at
+  // ScanStopped.
   int64_t MENGANALISA_AUTO(const std::string& Kerja, const std::string& LokasiDir);
 
   // The sampled-checksum pass over a folder (sub-folders after the
@@ -92,7 +95,8 @@ class FolderWalkers {
   // After the tests: the suspect row of a small program nobody named.
   void ListSmallFile(const std::string& path, uint64_t length);
   // The drive-root form of the rule; false when the file is still there.
-  bool QuarantineSmallFile(const std::string& root, const std::string& path);
+  bool QuarantineSmallFile(const std::string& root, const std::string& path,
+                           std::string_view name);
   bool QuarantineOne(const std::string& path);
 
   ScanWindow& window_;

@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "core/file_bytes.h"
 #include "core/file_system.h"
 #include "core/path_text.h"
 #include "detect/content_tests.h"
@@ -52,7 +51,7 @@ void HeuristicScans::SearchHeuristics(const std::string& folder) {
     const bool judged = IsForeign(entry.path, settings.program_folder,
                                   ExclusionRule::kHeuristicWalk, settings.windows_drive);
     if (judged) WordList(entry.path, window_.SearchWord(), true, settings);
-    window_.Yield();
+    window_.YieldOnce();
     actions_.SetRtpHalt(false);
     if (judged) CheckFile(entry.path, false, settings);
     return Visit::kContinue;
@@ -60,14 +59,14 @@ void HeuristicScans::SearchHeuristics(const std::string& folder) {
   WalkOptions options;
   options.recurse = window_.SubFolders();
   options.descent = Descent::kAfterListing;
-  options.yield = [this] { window_.Yield(); };
+  options.yield = [this] { window_.YieldOnce(); };
   options.stop = [this] { return flags_.scan_stopped || !window_.SearchRunning(); };
   Walk(folder, options, visitor);
 }
 
 void HeuristicScans::SweepHeuristics(const std::string& folder) {
   const HeuristicSettings settings = settings_();
-  const std::string root = WithTrailingBackslash(folder);
+  const std::string root = WithTrailingSeparator(folder);
   const bool drive_root = IsDriveRootFolder(root);
   EntryFunctionVisitor visitor([&](const FolderEntry& entry) {
     if (entry.is_root) return Visit::kContinue;
@@ -84,14 +83,14 @@ void HeuristicScans::SweepHeuristics(const std::string& folder) {
         WordList(entry.path, std::string(kSearchWord), false, settings);
       }
     }
-    window_.Yield();
+    window_.YieldOnce();
     actions_.SetRtpHalt(false);
     if (judged) CheckFile(entry.path, true, settings);
     return Visit::kContinue;
   });
   WalkOptions options;
   options.recurse = false;
-  options.yield = [this] { window_.Yield(); };
+  options.yield = [this] { window_.YieldOnce(); };
   Walk(root, options, visitor);
 }
 
@@ -136,7 +135,7 @@ void HeuristicScans::WordWarn(const std::string& path, const std::string& word,
   const std::string label = HeuristicLabel(path, text, LabelOf(settings));
   actions_.ReleaseFile(path);
   const SuspectWarningTexts texts = WordCheckWarning(path, label);
-  window_.Yield();
+  window_.YieldOnce();
   if (ChunkStartsAsProgram(sample)) {
     // A program is not shown; the shield still waits, as after a warning.
     actions_.SetRtpHalt(true);
@@ -161,14 +160,14 @@ void HeuristicScans::CheckFile(const std::string& path, bool sweep,
   const std::optional<uint64_t> length = FileLength(path);
   if (!length || TooLargeForFileCheck(*length)) return;
   if (!sweep && actions_.RtpHalt()) return;
-  window_.Yield();
+  window_.YieldOnce();
   window_.ShowCurrentFile(path);
   if (UpperEndsWith(path, ".LNK")) {
     Shortcut(path, sweep, settings);
   } else {
     Content(path, ContentForm{settings.level == ProtectionLevel::kBasic, sweep}, settings);
   }
-  window_.Yield();
+  window_.YieldOnce();
 }
 
 void HeuristicScans::ShortcutCheck(const std::string& path) { Shortcut(path, false, settings_()); }
@@ -223,8 +222,6 @@ void HeuristicScans::Content(const std::string& path, ContentForm form,
       form.sweep ? SuspectReportKind::kRtpAlways : SuspectReportKind::kList;
   const UniformSource random = RandomOf(settings);
   const int passes = HeuristicPassCount(path, settings.level);
-  Bytes file;
-  bool file_read = false, file_readable = false;
   for (int pass = 1; pass <= passes; ++pass) {
     // A copy: a report in this pass empties the sample the chunk is cut from.
     const std::string chunk(PassChunk(sample, pass, random));
@@ -247,14 +244,9 @@ void HeuristicScans::Content(const std::string& path, ContentForm form,
       Report(kind, path, sample);
     }
     if (chunk.empty()) continue;
-    if (!file_read) {
-      file_read = true;
-      file_readable = ReadFileForPatternSearch(path, file);
-    }
-    if (!file_readable) continue;
     const DelimiterList slots =
         form.basic ? BasicDelimiterList(chunk) : FullDelimiterList(chunk);
-    if (FindEmbeddedPatternIn(file, chunk, slots).empty() || IsBootFile(path)) continue;
+    if (FindEmbeddedHexPattern(path, chunk, slots).empty() || IsBootFile(path)) continue;
     if (!ChunkStartsAsProgramOrArchive(chunk)) {
       std::string text = chunk;
       Report(kind, path, text);

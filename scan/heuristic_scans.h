@@ -10,6 +10,10 @@
 // reports, process suspension and the shield's warning (HeuristicActions).
 //
 // Departures from the routines as first written, each for a reason:
+//  - the embedded-pattern test counts only a prefix written as a
+//    hexadecimal byte run (FindEmbeddedHexPattern): the plain test names
+//    nearly every binary file and every file whose first character comes
+//    back in its first 2000 bytes;
 //  - processes are suspended only when the find is reported (a program
 //    whose chunk starts with "MZ" is never reported by these checks, and
 //    its processes were frozen for nothing);
@@ -89,8 +93,8 @@ class HeuristicScans {
   void ShortcutCheckSweep(const std::string& path);
 
   // The content checks, pass by pass: the shortcut exploits, then the
-  // embedded-pattern test with the Full (or Basic) delimiter list, which
-  // ends the check at the first name it finds; a chunk that starts with
+  // embedded-pattern test (byte runs only) with the Full (or Basic)
+  // delimiter list, which ends the check at the first name it finds; a chunk that starts with
   // "MZ" or "PK" is not reported. The plain forms report with
   // ReportSuspect, the Sweep forms with ReportSuspectRtpAlways.
   void ContentCheck(const std::string& path);

@@ -131,7 +131,7 @@ void ScanDriver::cmdCari_Click() {
       }
       for (const std::string& root : roots) {
         if (flags_.scan_stopped) break;
-        window_.Yield();
+        window_.YieldOnce();
         if (flags_.scan_stopped) break;
         window_.SetStatus(kHeuristicPassStatus);
         window_.SelectFolder(root);
@@ -160,7 +160,7 @@ void ScanDriver::cmdCari_Click() {
       }
       for (const std::string& root : roots) {
         if (flags_.scan_stopped) break;
-        window_.Yield();
+        window_.YieldOnce();
         if (flags_.scan_stopped) break;
         window_.SetStatus(kSignaturePassStatus);
         window_.SelectFolder(root);
@@ -168,7 +168,7 @@ void ScanDriver::cmdCari_Click() {
         walkers_.MENGANALISA(kWorkScan, window_.SelectedFolder());
       }
     } else {
-      window_.Yield();
+      window_.YieldOnce();
       if (!flags_.scan_stopped) {
         window_.SetStatus(kSignaturePassStatus);
         walkers_.MENGANALISA(kWorkScan, window_.SelectedFolder());
@@ -177,7 +177,7 @@ void ScanDriver::cmdCari_Click() {
   }
 
   if (!flags_.scan_stopped) {
-    window_.Yield();
+    window_.YieldOnce();
     if (!flags_.scan_stopped) ScanNow(0);
   }
   flags_.scan_stopped = true;

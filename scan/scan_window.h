@@ -26,7 +26,7 @@ class ScanWindow {
   virtual ~ScanWindow() = default;
 
   // Lets the message loop run once.
-  virtual void Yield() = 0;
+  virtual void YieldOnce() = 0;
 
   // txtPosisi: the file (or folder) being examined.
   virtual void ShowCurrentFile(std::string_view path) = 0;

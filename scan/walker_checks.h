@@ -27,6 +27,9 @@ class WalkerChecks {
   virtual void WriteAutorunBlocker(const std::string& root) = 0;
   // The process sweep that runs before each drive-root file.
   virtual void SweepProcesses() = 0;
+  // A drive root ("E:\") of a drive that is not fixed: where the drive-root
+  // walker takes small programs for dropped worm copies.
+  virtual bool IsExternalDriveRoot(const std::string& folder) = 0;
 };
 
 }  // namespace karvo::scan

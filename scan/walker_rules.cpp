@@ -3,12 +3,13 @@
 #include "core/path_text.h"
 #include "detect/byte_patterns.h"
 #include "detect/round_half_even.h"
+#include "scan/folder_listing.h"
 
 namespace karvo::scan {
 
-std::string WithTrailingBackslash(std::string_view folder) {
+std::string WithTrailingSeparator(std::string_view folder) {
   std::string out(folder);
-  if (out.empty() || out.back() != '\\') out += '\\';
+  if (out.empty() || (out.back() != '\\' && out.back() != '/')) out += PathSeparator();
   return out;
 }
 

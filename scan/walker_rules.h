@@ -28,8 +28,9 @@ inline constexpr char kVariantNotice[] =
     "Virus Variant,  Please send this file to my e-mail : virus.sample@karvo.example";
 inline constexpr char kExecutableFileType[] = "Executable File";
 
-// The folder with one trailing "\" (added when missing).
-std::string WithTrailingBackslash(std::string_view folder);
+// The folder with a trailing separator ("\" on Windows; one is added when
+// the folder ends in none).
+std::string WithTrailingSeparator(std::string_view folder);
 
 // A drive root such as "E:\": exactly three characters.
 bool IsDriveRootFolder(std::string_view folder);

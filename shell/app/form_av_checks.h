@@ -30,10 +30,16 @@ class FormAvChecks {
   // The start-up entry watch (the sweep runs it; every label runs it over
   // each key first).
   scan::StartupEntryWatch& startup_watch() { return watch_; }
+  // The file threat list ListView1 as the scan routines report into it,
+  // and the shield's warnings.
+  scan::FileThreatReport& file_reports() { return file_reports_; }
+  scan::ShieldWarnings& shield_warnings() { return shield_; }
 
- private:
+  // The program's folder, the work folder and the label settings of the
+  // current options.
   scan::CheckContext Context();
 
+ private:
   MainWindowFileReports file_reports_;
   MainWindowRegistryReports registry_reports_;
   // The shield's windows and per-file check do not exist yet: its warnings

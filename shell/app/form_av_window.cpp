@@ -4,8 +4,10 @@
 
 #include "detect/checksum_tables.h"
 #include "detect/known_virus_list.h"
+#include "shell/app/form_av_scan.h"
 #include "shell/app/mod_main.h"
 #include "shell/app/shell_windows.h"
+#include "shell/models/program_state.h"
 #include "shell/windows/form_av.h"
 #include "shell/windows/form_control_win.h"
 #include "winapi/file_api.h"
@@ -52,9 +54,10 @@ FormAvWindow::FormAvWindow() {
     TheShellWindows().tray_hosts.ServedWindowUnloaded();
     ModMain::EndProgram();
   };
-  // HOOK (scan work): START SCAN; (quarantine work): QUARANTINE SHOW;
-  // (shield work): RTP SHOW and show_file_warning; (action work): the
-  // DELETE / CLEAN / QUARANTINE buttons.
+  handlers.On(FormAvButton::kStartScan) = [] { TheFormAvScan().StartScanClick(); };
+  // HOOK (quarantine work): QUARANTINE SHOW; (shield work): RTP SHOW and
+  // show_file_warning; (action work): the DELETE / CLEAN / QUARANTINE
+  // buttons.
   window_ = std::make_unique<FormAv>(model_, std::move(handlers));
   if (!g_form_av) g_form_av = this;
 }
@@ -87,12 +90,7 @@ void FormAvWindow::Load() {
   // The checksum tables, and from them the known-virus list with the
   // program's version, the title and the status bar.
   LoadChecksumTables();
-  const ChecksumTables& tables = LoadedChecksumTables();
-  const VersionTexts version = ReadVersionTexts();
-  KnownVirusList known;
-  FillKnownVirusList(known, tables.virus_names, tables.sample_signatures, version.major,
-                     version.minor);
-  window_->FillVirusNameList(known);
+  FillKnownVirusList();
   // HOOK (process scan work): refresh the process list.
   // The work folder, with normal attributes.
   const std::string work = WorkFolderPath();
@@ -102,11 +100,24 @@ void FormAvWindow::Load() {
   }
   // The first tab shows its list.
   model_.SwitchTab(kTabThreatList);
-  // The command line's target is in ProgramState(); HOOK (scan work):
-  // ScanNow(0) on it when initial_scan_pending.
+  // The command line's path: the area scan runs on it as soon as the
+  // start-up steps that load this window are over.
+  if (ProgramState().initial_scan_pending) {
+    ProgramState().initial_scan_pending = false;
+    ScanCommandLineTargetSoon(window_->hwnd());
+  }
   // The window is not shown here: the tray step that loads it hides it
   // again.
   window_->Refresh();
+}
+
+void FormAvWindow::FillKnownVirusList() {
+  const ChecksumTables& tables = LoadedChecksumTables();
+  const VersionTexts version = ReadVersionTexts();
+  KnownVirusList known;
+  karvo::FillKnownVirusList(known, tables.virus_names, tables.sample_signatures, version.major,
+                            version.minor);
+  window_->FillVirusNameList(known);
 }
 
 void FormAvWindow::Show() {

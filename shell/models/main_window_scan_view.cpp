@@ -10,7 +10,7 @@ MainWindowScanView::MainWindowScanView(MainWindowModel& window, IconSource& icon
                                        MainWindowScanHooks hooks)
     : window_(window), icons_(icons), hooks_(std::move(hooks)) {}
 
-void MainWindowScanView::Yield() {
+void MainWindowScanView::YieldOnce() {
   if (hooks_.yield) hooks_.yield();
 }
 

@@ -31,7 +31,7 @@ class MainWindowScanView final : public scan::ScanDriverWindow {
   // `icons` draws the small icons of the LVDetect rows.
   MainWindowScanView(MainWindowModel& window, IconSource& icons, MainWindowScanHooks hooks);
 
-  void Yield() override;
+  void YieldOnce() override;
   void ShowCurrentFile(std::string_view path) override;
   int64_t CountedItems() const override;
   void AddCountedItems(int64_t items) override;
