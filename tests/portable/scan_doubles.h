@@ -155,9 +155,9 @@ struct ScanRig {
         view(model, icons, ViewHooks()),
         checks(reports),
         heuristics(view, flags, reports, actions, [this] { return settings; }),
-        walkers(view, flags, reports, checks, heuristics, [this] { return settings.program_folder; }),
-        driver(view, flags, walkers, heuristics, scan::AreaScanSteps{},
-               [this] { return drive_roots; }) {
+        walkers(view, flags, reports, checks, heuristics,
+                [this] { return settings.program_folder; }),
+        driver(view, flags, walkers, heuristics, AreaSteps(), [this] { return drive_roots; }) {
     model.ChooseScanOption(false);
   }
 
@@ -177,6 +177,15 @@ struct ScanRig {
     hooks.clear_rtp_halt = [this] { actions.rtp_halt = false; };
     hooks.refresh_known_virus_list = [this] { ++virus_list_fills; };
     return hooks;
+  }
+  // The area scan's other steps, recorded as "process", "system area" and
+  // "registry" in `area_steps`.
+  scan::AreaScanSteps AreaSteps() {
+    scan::AreaScanSteps steps;
+    steps.process_scan = [this] { area_steps.push_back("process"); };
+    steps.system_area_scan = [this] { area_steps.push_back("system area"); };
+    steps.startup_and_registry_scan = [this] { area_steps.push_back("registry"); };
+    return steps;
   }
   void Yield() {
     ++yields;
@@ -221,6 +230,7 @@ struct ScanRig {
   std::string drive_roots;
   std::function<void()> on_yield;
   std::vector<std::string> statuses;  // LblPesan as the yields saw it, changes only
+  std::vector<std::string> area_steps;
   int yields = 0, beeps = 0, sweeps = 0, monitor_starts = 0, virus_list_fills = 0;
 };
 
