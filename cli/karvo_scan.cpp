@@ -201,8 +201,8 @@ class ScanRun final : public scan::FolderVisitor {
       const QuaStatus status = qua.DecodeByte(container);
       if ((status != QuaStatus::kOk && status != QuaStatus::kStored) || container != original) {
         record.message = "the container does not restore the file";
-      } else if (!RemoveFile(path)) {
-        record.message = "container written, original not removed";
+      } else if (!RemoveFile(path, /*clear_read_only=*/true)) {
+        record.message = "the original cannot be removed";
       } else {
         record.ok = true;
       }
@@ -210,6 +210,10 @@ class ScanRun final : public scan::FolderVisitor {
     if (record.ok) {
       ++quarantined_;
     } else {
+      // The threat stays where it is, and no partial or unused container
+      // is left beside the sound ones.
+      RemoveFile(record.container);
+      record.container.clear();
       OnError(path, "quarantine failed: " + record.message);
     }
     return record;

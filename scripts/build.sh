@@ -6,7 +6,7 @@
 #   build/win64     x86_64 Windows programs and tests (run under Wine)
 #   build/win32     i686 deliverables for Windows XP to 7
 # and writes build/CTestTestfile.cmake so one `ctest --test-dir build` runs
-# the tests of the flavours built.
+# the tests of every flavour configured (partial builds included).
 #
 #   scripts/build.sh                      every flavour, every target
 #   scripts/build.sh win32 native         only these flavours
@@ -37,7 +37,6 @@ configure() {
 
 requests=("$@")
 [ ${#requests[@]} -eq 0 ] && requests=(win32 win64 native sanitize fuzz)
-tested=()
 for request in "${requests[@]}"; do
   flavour=${request%%:*}
   targets=()
@@ -48,14 +47,19 @@ for request in "${requests[@]}"; do
   echo "== building $flavour${targets:+ (${targets[*]})}"
   if [ ${#targets[@]} -eq 0 ]; then
     cmake --build "$out/$flavour" -j "$jobs"
-    case "$flavour" in win32) ;; *) tested+=("\"$flavour\"") ;; esac
   else
     cmake --build "$out/$flavour" -j "$jobs" --target "${targets[@]}"
   fi
 done
 
+# Every flavour configured so far, whichever this run built: a build of a few
+# targets keeps the other flavours' tests runnable.
+tested=()
+for flavour in win64 native sanitize fuzz; do
+  [ -f "$out/$flavour/CTestTestfile.cmake" ] && tested+=("\"$flavour\"")
+done
 cat > "$out/CTestTestfile.cmake" <<EOT
-# Written by scripts/build.sh: the tests of the flavours built whole.
+# Written by scripts/build.sh: the tests of every flavour configured.
 subdirs(${tested[*]})
 EOT
 if [ -d "$out/win32" ]; then

@@ -6,7 +6,7 @@ packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev python3 file
   mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-win32
   googletest libgtest-dev libbenchmark-dev zlib1g-dev nlohmann-json3-dev
-  wine64 xvfb x11-utils imagemagick fonts-wine
+  wine64 xvfb x11-utils imagemagick fonts-wine fonts-wqy-microhei
   clamav
 )
 missing=()

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <set>
@@ -132,6 +133,47 @@ TEST(Deliverables, I686ProgramsLoadOnWindowsXp) {
           << dll << " " << imp.function
           << ": not in the list of imports checked against Windows XP SP3 ("
           << KARVO_XP_IMPORTS_FILE << "); add it there only if XP has it";
+    }
+  }
+}
+
+// The ANSI forms of the API see every name the ANSI code page cannot hold
+// as "?": the programs call only the W forms with paths and user-visible
+// texts. The few A forms the toolchain's runtime imports for itself
+// (start-up, unnamed synchronisation objects, its own libraries) take
+// neither.
+const std::set<std::string> kRuntimeAnsiImports = {
+    "CreateEventA",       // winpthreads: unnamed events
+    "CreateSemaphoreA",   // winpthreads: unnamed semaphores
+    "OutputDebugStringA", // winpthreads: debug output
+    "GetStartupInfoA",    // C runtime start-up
+    "GetModuleHandleA",   // C runtime and libgcc: their own modules by fixed name
+    "LoadLibraryA",       // libgcc: its own helper library by fixed name
+};
+
+bool IsAnsiForm(const std::string& function) {
+  // Win32 names end in a lower-case letter or a digit before the A/W suffix.
+  return function.size() > 2 && function.back() == 'A' &&
+         (std::islower(static_cast<unsigned char>(function[function.size() - 2])) ||
+          std::isdigit(static_cast<unsigned char>(function[function.size() - 2])));
+}
+
+TEST(Deliverables, ProgramsCallNoAnsiFormsOfTheApi) {
+  std::vector<std::string> files = FilesFromEnv("KARVO_I686_FILES");
+  std::vector<std::string> x64 = FilesFromEnv("KARVO_X64_FILES");
+  if (files.empty() && x64.empty()) GTEST_SKIP() << "no Windows build given";
+  std::vector<std::pair<std::string, const char*>> programs;
+  for (const std::string& f : files) programs.emplace_back(f, KARVO_I686_OBJDUMP);
+  for (const std::string& f : x64) programs.emplace_back(f, KARVO_X64_OBJDUMP);
+  for (const auto& [file, objdump] : programs) {
+    SCOPED_TRACE(file);
+    PeSummary pe;
+    std::string error;
+    ASSERT_TRUE(ReadPeSummary(objdump, file, pe, error)) << error;
+    for (const PeImport& imp : pe.imports) {
+      if (!IsAnsiForm(imp.function) || kRuntimeAnsiImports.count(imp.function)) continue;
+      ADD_FAILURE() << imp.dll << " " << imp.function
+                    << ": an ANSI form; call the W form with UTF-16 text (winapi/wide_text.h)";
     }
   }
 }

@@ -14,7 +14,10 @@
 #include "core/file_bytes.h"
 #include "detect/byte_patterns.h"
 #include "scan/folder_enumerator.h"
+#include "tests/win32/script_names.h"
 #include "tests/win32/win_test_util.h"
+#include "winapi/file_api.h"
+#include "winapi/find_files.h"
 #include "winapi/wide_text.h"
 
 namespace karvo {
@@ -125,10 +128,11 @@ TEST(ScanWindowsTest, EnumeratorListsInSystemOrderWithAnyNameAndLength) {
   EXPECT_EQ(stopped.entries.size(), 3u);
 }
 
-// Runs karvo-scan.exe with `args` (UTF-8, each quoted), its output sent to a
-// file of its own; returns the exit code and the output's text, or -2 when
-// the output file, -3 when the process could not be made, -4 on a time-out.
-long RunScanner(const std::vector<std::string>& args, std::string& out) {
+// Runs the tool `program` of the test folder with `args` (UTF-8, each
+// quoted), its output sent to a file of its own; returns the exit code and
+// the output's text, or -2 when the output file, -3 when the process could
+// not be made, -4 on a time-out.
+long RunTool(const std::string& program, const std::vector<std::string>& args, std::string& out) {
   static int run = 0;
   out.clear();
   const std::string folder = test::TestBinFolder();
@@ -138,7 +142,7 @@ long RunScanner(const std::vector<std::string>& args, std::string& out) {
   HANDLE file = CreateFileW(win::WidePath(out_path).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
                             &inherit, CREATE_ALWAYS, 0, nullptr);
   if (file == INVALID_HANDLE_VALUE) return -2;
-  std::wstring command = L"\"" + win::Wide(folder + "\\karvo-scan.exe") + L"\"";
+  std::wstring command = L"\"" + win::Wide(folder + "\\" + program) + L"\"";
   for (const std::string& arg : args) command += L" \"" + win::Wide(arg) + L"\"";
   STARTUPINFOW si{};
   si.cb = sizeof si;
@@ -167,6 +171,10 @@ long RunScanner(const std::vector<std::string>& args, std::string& out) {
     if (b != '\r') out.push_back(static_cast<char>(b));
   }
   return code;
+}
+
+long RunScanner(const std::vector<std::string>& args, std::string& out) {
+  return RunTool("karvo-scan.exe", args, out);
 }
 
 TEST(ScanWindowsTest, ScannerFindsPatternFilesUnderAnyNameAndLength) {
@@ -200,6 +208,66 @@ TEST(ScanWindowsTest, ScannerFindsPatternFilesUnderAnyNameAndLength) {
   for (const std::string& name : kNames) {
     EXPECT_TRUE(FileExists(quarantine + "\\" + name + ".qua")) << name << "\n" << out;
     EXPECT_FALSE(FileExists(folders.back() + "\\" + name)) << name;
+  }
+}
+
+// A tree on a fixed and a removable drive, with names in every script,
+// read-only and hidden files and paths past MAX_PATH, every file a threat:
+// each is named, quarantined, gone from its place, and its container gives
+// back the same bytes through karvo-qua.exe.
+TEST(ScanWindowsTest, ScannerQuarantinesAScriptTreeOnBothDrivesAndItRestores) {
+  const Bytes threat = PatternFile();
+  std::vector<std::string> planted;
+  std::vector<std::string> roots;
+  for (const char* drive : {"D:", "E:"}) {
+    const test::ScriptTree tree =
+        test::MakeScriptTree(test::MakeScratchFolder(drive, "tree") + "\\" + test::kGreekName);
+    roots.push_back(tree.root);
+    ASSERT_FALSE(tree.long_files.empty());
+    for (const std::string& file : tree.files) {
+      const DWORD attributes = win::Attributes(file);
+      ASSERT_TRUE(win::SetAttributes(file, FILE_ATTRIBUTE_NORMAL)) << file;
+      ASSERT_EQ(WriteWholeFile(file, threat), FileStatus::kOk) << file;
+      ASSERT_TRUE(win::SetAttributes(file, attributes)) << file;
+      planted.push_back(file);
+    }
+  }
+  const std::string quarantine = test::MakeScratchFolder("D:", "q") + "\\" + test::kCjkName;
+  std::vector<std::string> args = {"--no-progress", "--engines", "patterns", "--quarantine",
+                                   quarantine};
+  args.insert(args.end(), roots.begin(), roots.end());
+  std::string out;
+  ASSERT_EQ(RunScanner(args, out), 1) << out;
+  EXPECT_NE(out.find("Errors: 0\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("Quarantined: " + std::to_string(planted.size()) + "\n"), std::string::npos)
+      << out;
+  for (const std::string& path : planted) {
+    const size_t found = out.find(path + ": w32.service.exe FOUND\n");
+    EXPECT_NE(found, std::string::npos) << path << "\n" << out;
+    EXPECT_FALSE(test::PathExists(path)) << path;
+    // The line after the finding names its container.
+    const std::string moved = path + ": moved to '";
+    const size_t at = out.find(moved);
+    ASSERT_NE(at, std::string::npos) << path;
+    const size_t end = out.find("'\n", at + moved.size());
+    const std::string container = out.substr(at + moved.size(), end - at - moved.size());
+    const std::string restored = container + ".restored";
+    std::string qua_out;
+    ASSERT_EQ(RunTool("karvo-qua.exe", {"decode", container, restored}, qua_out), 0) << qua_out;
+    Bytes back;
+    const FileStatus read = ReadWholeFile(restored, back);
+    if (read != FileStatus::kOk) {
+      // Say what the folder holds, to tell a lost file from one under
+      // another name.
+      const DWORD attributes = GetFileAttributesW(win::WidePath(restored).c_str());
+      std::string listing;
+      for (const win::FoundFile& f : win::FolderEntries(quarantine)) listing += f.name + "\n";
+      ADD_FAILURE() << restored << ": status " << static_cast<int>(read) << ", attributes "
+                    << attributes << ", error " << GetLastError() << "\nkarvo-qua: " << qua_out
+                    << "\nquarantine holds:\n" << listing;
+      continue;
+    }
+    EXPECT_EQ(back, threat) << restored;
   }
 }
 

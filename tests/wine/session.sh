@@ -22,7 +22,7 @@ set -euo pipefail
 
 WINE=/usr/lib/wine/wine64
 WINESERVER=/usr/lib/wine/wineserver64
-TEMPLATE_RECIPE=1   # bump when the template recipe below changes
+TEMPLATE_RECIPE=2   # bump when the template recipe below changes
 TEST_USER_NAME=karvotest
 
 die() { echo "wine session: $*" >&2; exit 1; }
@@ -75,6 +75,14 @@ REGEDIT4
 
 [HKEY_CURRENT_USER\Software\Wine\Explorer\Desktops]
 "Default"="1024x768"
+
+; Chinese, Japanese and Korean text falls back to these faces; without a
+; font behind them such names are drawn as boxes in screenshots.
+[HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]
+"SimSun"="WenQuanYi Micro Hei"
+"MS UI Gothic"="WenQuanYi Micro Hei"
+"PMingLiU"="WenQuanYi Micro Hei"
+"Gulim"="WenQuanYi Micro Hei"
 EOF
   chown "$user": "$tpl.new/karvo-template.reg" 2>/dev/null || true
   (cd "$tpl.new" && as_user "$user" env WINEPREFIX="$tpl.new" "$WINE" regedit /S karvo-template.reg \
@@ -97,7 +105,12 @@ start() {
   mkdir -p "$BASE/home"
   chown "$user": "$BASE" "$BASE/home" 2>/dev/null || true
   [ -f "$state" ] && stop "$state" || true
-  make_template "$user"
+  # Sessions of parallel test runs share the template: one makes it, the
+  # others wait for it.
+  (
+    flock 9
+    make_template "$user"
+  ) 9>"$BASE/template.lock"
 
   local run
   run=$(mktemp -d /tmp/karvo-wine-session.XXXXXX)
