@@ -31,6 +31,9 @@ FolderWalkers::FolderWalkers(ScanWindow& window, ScanFlags& flags, FileThreatRep
 int64_t FolderWalkers::MENGANALISA(const std::string& Kerja, const std::string& LokasiDir) {
   if (flags_.scan_stopped) return 0;
   const bool scan = Kerja == kWorkScan;
+  // Files in the root of a drive that is not fixed get the drive-root rule.
+  const std::string start = WithTrailingSeparator(LokasiDir);
+  const bool external_root = scan && checks_.IsExternalDriveRoot(start);
   EntryFunctionVisitor visitor([&](const FolderEntry& entry) {
     if (entry.is_root || entry.is_folder) return Visit::kContinue;
     window_.ShowProgress();
@@ -42,7 +45,11 @@ int64_t FolderWalkers::MENGANALISA(const std::string& Kerja, const std::string& 
       if (NeedsBytePatternTest(name)) checks_.CheckBytePatterns(folder, name);
       if (NeedsCrcListTest(entry.size)) checks_.CheckCrcList(folder, name);
       window_.StepProgress();
-      if (MatchesSmallFileRule(name, entry.size, SmallFileRule::kSignatureWalk)) {
+      if (external_root && folder == start) {
+        if (MatchesSmallFileRule(name, entry.size, SmallFileRule::kDriveRoot)) {
+          TakeFromDriveRoot(start, entry.path, name, entry.size);
+        }
+      } else if (MatchesSmallFileRule(name, entry.size, SmallFileRule::kSignatureWalk)) {
         ListSmallFile(entry.path, entry.size);
       }
     }
@@ -65,6 +72,14 @@ void FolderWalkers::ListSmallFile(const std::string& path, uint64_t length) {
   if (report_.SuspectListed(SuspectReportKind::kList, path)) return;
   report_.AddFileThreat(SmallFileSuspectRow(path, length), std::string());
   report_.DetectionBeep();
+}
+
+void FolderWalkers::TakeFromDriveRoot(const std::string& root, const std::string& path,
+                                      std::string_view name, uint64_t length) {
+  if (!IsForeign(path, program_folder_())) return;
+  // A test named it: its row stands, and the user acts on it.
+  if (report_.SuspectListed(SuspectReportKind::kList, path)) return;
+  if (!QuarantineSmallFile(root, path, name)) ListSmallFile(path, length);
 }
 
 // ---- counting pass ----

@@ -19,7 +19,9 @@
 // (MatchesSmallFileRule). No test names such a file, so none is erased:
 //  - the signature walker lists it as a suspect ("exploit File",
 //    "Suspected file", green) after the tests have run, unless it is listed
-//    already; the user's actions apply to the row;
+//    already; the user's actions apply to the row. In the root of a drive
+//    that is not fixed it treats it as the drive-root walker does (below),
+//    after the tests, when none of them named it;
 //  - the drive-root walker, on the root of a drive that is not fixed, moves
 //    it to the quarantine (reversible), together with a foreign
 //    "autorun.inf" of the root, and then writes the autorun blocker where
@@ -62,8 +64,9 @@ class FolderWalkers {
   // Folder" is ticked (after each folder's own files). With "Pindai" each
   // file is counted in LblJmlString, ".EXE"/".SCR" files go to
   // CEK_DENGAN_STRING, files below 750 KB to CEK_DENGAN_CRC; a folder's
-  // listing ends once LblJmlString exceeds twice Label59 plus one. Does
-  // nothing once the scan is stopped. Returns 0.
+  // listing ends once LblJmlString exceeds twice Label59 plus one. Small
+  // programs are listed as suspects, or quarantined in the root of a drive
+  // that is not fixed. Does nothing once the scan is stopped. Returns 0.
   int64_t MENGANALISA(const std::string& Kerja, const std::string& LokasiDir);
   // The number of files under the folder (sub-folders included when "Sub
   // Folder" is ticked); each sub-folder adds 1 to Label59 itself. 0 once
@@ -94,6 +97,10 @@ class FolderWalkers {
  private:
   // After the tests: the suspect row of a small program nobody named.
   void ListSmallFile(const std::string& path, uint64_t length);
+  // The signature pass in a removable drive's root: a small program no
+  // test named goes to the quarantine (listed when it cannot).
+  void TakeFromDriveRoot(const std::string& root, const std::string& path,
+                         std::string_view name, uint64_t length);
   // The drive-root form of the rule; false when the file is still there.
   bool QuarantineSmallFile(const std::string& root, const std::string& path,
                            std::string_view name);

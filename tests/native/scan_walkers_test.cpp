@@ -305,6 +305,38 @@ TEST_F(WalkerTest, WhatCannotBeQuarantinedStaysAndIsListed) {
       << "outside a drive root the drive-root rule does not apply";
 }
 
+TEST_F(WalkerTest, SignaturePassOverARemovableDriveQuarantinesOnlyItsRootsSmallPrograms) {
+  Folder("quarantine");
+  Folder("usb");
+  File("usb/worm.exe", 60000);
+  File("usb/link.lnk", 900);
+  File("usb/named.exe", 3000);
+  Folder("usb/docs");
+  File("usb/docs/tool.exe", 3000);
+  File("usb/docs/note.lnk", 900);
+  rig_.checks.pattern_hits.insert(P("usb/named.exe"));
+  rig_.checks.external_root = P("usb") + "/";
+  rig_.checks.quarantine_folder = P("quarantine");
+  rig_.view.AddCountedItems(100);
+
+  rig_.walkers.MENGANALISA(kWorkScan, P("usb"));
+
+  // The root's small program and shortcut are in the quarantine, the
+  // blocker in their place; the file a test named keeps its row and stays.
+  EXPECT_EQ(FileLength(P("quarantine/worm.exe")), 60000u);
+  EXPECT_EQ(FileLength(P("quarantine/link.lnk")), 900u);
+  EXPECT_EQ(ReadText(P("usb/autorun.inf")), "BLOCKER");
+  EXPECT_EQ(rig_.model.LblJmlQua.Value(), 2);
+  EXPECT_EQ(rig_.RowOf(P("usb/named.exe"))->cells[4], "Infected File by w32.Test");
+  // Below the root the signature rule holds: listed, kept; shortcuts alone.
+  EXPECT_EQ(rig_.RowOf(P("usb/docs/tool.exe"))->cells[4], "Suspected file");
+  EXPECT_EQ(rig_.RowOf(P("usb/docs/note.lnk")), nullptr);
+  for (const char* rel : {"usb/named.exe", "usb/docs/tool.exe", "usb/docs/note.lnk"}) {
+    EXPECT_EQ(access(P(rel).c_str(), F_OK), 0) << rel;
+  }
+  EXPECT_EQ(rig_.checks.Count("sweep"), 0u) << "the process sweep is the drive-root walker's";
+}
+
 TEST_F(WalkerTest, ChecksumVariantPassListsNamedFilesOnceAndStopsWithTheAreaScan) {
   File("small.exe", 5120);
   File("known.exe", 5121);
