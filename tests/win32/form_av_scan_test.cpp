@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "detect/byte_patterns.h"
 #include "shell/windows/form_av.h"
 #include "tests/win32/program_driver.h"
 #include "tests/win32/win_test_util.h"
@@ -27,14 +29,16 @@ constexpr DWORD kScanTimeoutMs = 240000;
 
 using Rows = std::vector<std::vector<std::string>>;
 
-// Every file under a folder with its bytes (the folder's own state).
-void Snapshot(const std::string& folder, std::map<std::string, std::string>& files) {
+// Every file under a folder with its bytes (the folder's own state); the
+// folders named in `links` (links that loop back up) are not entered.
+void Snapshot(const std::string& folder, std::map<std::string, std::string>& files,
+              const std::set<std::string>& links = {}) {
   win::FileFinder find(folder + "\\*");
   for (win::FoundFile found; find.Next(found);) {
     if (found.IsDots()) continue;
     const std::string path = folder + "\\" + found.name;
     if (found.IsFolder()) {
-      Snapshot(path, files);
+      if (!links.count(found.name)) Snapshot(path, files, links);
     } else {
       std::string bytes;
       files[path] = ReadBytes(path, bytes) ? bytes : std::string("<unreadable>");
@@ -178,6 +182,194 @@ TEST_F(FormAvScanTest, FolderScanNamesEachTestFileInItsListAndChangesNothing) {
   Snapshot(tree, after);
   EXPECT_EQ(after.size(), before.size());
   for (const auto& [path, content] : before) {
+    auto it = after.find(path);
+    ASSERT_NE(it, after.end()) << path << " is gone";
+    EXPECT_TRUE(it->second == content) << path << " changed";
+  }
+}
+
+TEST_F(FormAvScanTest, FullScanWalksEveryDriveAndListsSmallProgramsWithoutErasingThem) {
+  // A small clean program under D:\Program Files and one in E:'s root;
+  // a byte-pattern copy on E:.
+  ASSERT_TRUE(win::CreateFolderAt("D:\\Program Files") || win::IsFolder("D:\\Program Files"));
+  const std::string tool = MakeScratchFolder("D:\\Program Files", "Tool");
+  std::string program(3000, '\x90');
+  program[0] = 'M';
+  program[1] = 'Z';
+  ASSERT_TRUE(WriteBytes(tool + "\\tiny.exe", program));
+  ASSERT_TRUE(WriteBytes("E:\\small-" + std::to_string(GetCurrentProcessId()) + ".exe", program));
+  const std::string usb = MakeScratchFolder("E:", "usb files");
+  WriteTestFilesTo(usb);
+
+  StartAndShow();
+  program_.Click(kIdOptionScan2);
+  ASSERT_TRUE(WaitUntil([&] { return !program_.Enabled(kIdCkSubFolder); }, 5000))
+      << "Full Scan ticks and disables Sub Folder";
+  program_.Click(ButtonControlId(FormAvButton::kStartScan));
+  ASSERT_TRUE(WaitUntil([&] { return program_.Text(kIdLblPesan) != kDone &&
+                                     program_.Text(kIdLblPesan) != ""; },
+                        10000));
+  EXPECT_FALSE(program_.FolderDialogOpen()) << "a full scan asks for no folder";
+  ASSERT_TRUE(WaitForScanEnd());
+
+  auto row_of = [&](const std::string& path) -> std::string {
+    for (const auto& row : FileThreats()) {
+      if (row[0] == path) return row[3] + "|" + row[4] + "|" + row[6];
+    }
+    return "<none>";
+  };
+  EXPECT_EQ(row_of(tool + "\\tiny.exe"), "exploit File|Suspected file|");
+  EXPECT_EQ(row_of("E:\\small-" + std::to_string(GetCurrentProcessId()) + ".exe"),
+            "exploit File|Suspected file|");
+  EXPECT_EQ(row_of(usb + "\\pattern1_pure.exe"), "Variant|Detected|");
+  EXPECT_EQ(row_of(usb + "\\checksum_list_hit.bin"), "Variant|Detected Virus KARVO.Test.CrcList|");
+  std::string kept;
+  EXPECT_TRUE(ReadBytes(tool + "\\tiny.exe", kept) && kept == program);
+  EXPECT_TRUE(ReadBytes("E:\\small-" + std::to_string(GetCurrentProcessId()) + ".exe", kept) &&
+              kept == program);
+  // Every drive root was walked; the area scan's pass ended on the last.
+  EXPECT_EQ(program_.Text(kIdLblFolder), "E:\\");
+  EXPECT_FALSE(program_.Text(kIdLabel59).empty());
+  EXPECT_TRUE(program_.Running());
+}
+
+// The statuses of the passes, in the order they come.
+const char* const kPassStatuses[] = {
+    "Please wait...doing analyze your pc!",       // counting
+    "Please wait...doing scan files (string)!",   // heuristic
+    "Please wait...doing scan files (string2)!",  // signature
+    "Please wait...scanning file (variant)!",     // area scan's variant pass
+};
+
+TEST_F(FormAvScanTest, StopScanInEachPassStopsAtOnceAndSkipsTheLaterPasses) {
+  // Enough files that every pass runs a while under Wine.
+  const std::string tree = MakeScratchFolder("D:", "stop tree");
+  const std::string filler(6000, 'f');
+  for (int folder = 0; folder < 40; ++folder) {
+    const std::string sub = tree + "\\folder " + std::to_string(folder);
+    ASSERT_TRUE(win::CreateFolderAt(sub));
+    for (int file = 0; file < 150; ++file) {
+      ASSERT_TRUE(WriteBytes(sub + "\\file " + std::to_string(file) + ".txt", filler));
+    }
+  }
+  StartAndShow();
+  for (size_t pass = 0; pass < std::size(kPassStatuses); ++pass) {
+    SCOPED_TRACE(kPassStatuses[pass]);
+    StartFolderScan(tree);
+    ASSERT_TRUE(WaitUntil([&] { return program_.Text(kIdLblPesan) == kPassStatuses[pass]; },
+                          kScanTimeoutMs, 1))
+        << "the pass never came";
+    const DWORD pressed = GetTickCount();
+    program_.Click(ButtonControlId(FormAvButton::kStartScan));  // reads STOP SCAN
+    // Follow the walk until it has stood still for a second: the last
+    // file it showed came within half a second of the press.
+    std::string shown = program_.Text(kIdTxtPosisi);
+    DWORD last_change = pressed;
+    std::set<std::string> statuses;
+    while (GetTickCount() - last_change < 1000) {
+      const std::string now = program_.Text(kIdTxtPosisi);
+      if (now != shown) {
+        shown = now;
+        last_change = GetTickCount();
+      }
+      statuses.insert(program_.Text(kIdLblPesan));
+      Sleep(5);
+    }
+    EXPECT_LT(last_change - pressed, 500u) << "the walk went on after STOP SCAN";
+    EXPECT_TRUE(WaitForScanEnd(5000));
+    for (size_t later = pass + 1; later < std::size(kPassStatuses); ++later) {
+      EXPECT_EQ(statuses.count(kPassStatuses[later]), 0u) << kPassStatuses[later];
+    }
+    if (pass < 3) {
+      EXPECT_EQ(program_.Text(kIdLblJmlVariant), "") << "the variant pass ran";
+    }
+    EXPECT_TRUE(program_.Enabled(kIdOptionScan1));
+  }
+  // After all that, a scan runs to its end.
+  StartFolderScan(tree + "\\folder 0");
+  EXPECT_TRUE(WaitForScanEnd());
+  EXPECT_EQ(program_.Text(kIdLblJmlVariant), "150");
+}
+
+TEST_F(FormAvScanTest, CommandLinePathGetsTheAreaScan) {
+  const std::string tree = MakeScratchFolder("D:", "command line");
+  WriteTestFilesTo(tree);
+  ASSERT_TRUE(program_.Start("\"" + tree + "\""));
+  // The main window shows the scan; its end is the scan's end.
+  EXPECT_TRUE(WaitUntil([&] { return IsWindowVisible(program_.main_window()) != FALSE; }, 10000));
+  ASSERT_TRUE(WaitForScanEnd());
+  const Rows threats = Threats();
+  ASSERT_EQ(threats.size(), 1u);
+  EXPECT_EQ(threats[0][1], tree + "\\sampled_checksum.exe");
+  EXPECT_TRUE(FileThreats().empty()) << "the area scan has no file passes";
+  EXPECT_NE(program_.Text(kIdLblJmlVariant), "");
+}
+
+TEST_F(FormAvScanTest, HostileTreeIsWalkedToTheEndAndOnlyListed) {
+  // Made on the host (hostile_tree.sh): a folder nobody may list holding
+  // a threat, and links looping back up.
+  const std::string tree = "D:\\hostile tree";
+  ASSERT_TRUE(win::IsFolder(tree + "\\a\\b")) << "run through ctest: the host makes the tree";
+  // The first byte-pattern signature, made here: the test program must not
+  // hold it, or the full scan of C: takes it for a threat and ends it.
+  const std::string_view signature = BytePatternSignatures[0];
+  const std::string pattern =
+      std::string(5000, 'x') + HexToBytes(signature.substr(0, signature.find(':')));
+  const std::string word = "a script calling CopyFileA\r\n";
+  // Names a command interpreter would take apart.
+  ASSERT_TRUE(WriteBytes(tree + "\\a & b.exe", pattern));
+  ASSERT_TRUE(WriteBytes(tree + "\\100% sure.txt", word));
+  ASSERT_TRUE(WriteBytes(tree + "\\up^caret.exe", pattern));
+  // A path past 260 characters.
+  std::string deep = tree;
+  while (deep.size() < 280) {
+    deep += "\\a folder whose name is rather long to make the path long";
+    ASSERT_TRUE(win::CreateFolderAt(deep)) << deep.size();
+  }
+  ASSERT_TRUE(WriteBytes(deep + "\\far away.exe", pattern));
+  // Files that vanish while the walk is under way.
+  const std::string vanish = tree + "\\vanish";
+  ASSERT_TRUE(win::CreateFolderAt(vanish));
+  std::vector<std::string> doomed;
+  for (int i = 0; i < 400; ++i) {
+    doomed.push_back(vanish + "\\v" + std::to_string(i) + ".txt");
+    ASSERT_TRUE(WriteBytes(doomed.back(), word + std::string(6000, 'v')));
+  }
+  const std::set<std::string> links = {"up", "self", "root"};
+  std::map<std::string, std::string> before;
+  Snapshot(tree, before, links);
+
+  StartAndShow();
+  StartFolderScan(tree);
+  // Take the files away one by one while the program walks.
+  bool ended = false;
+  for (int round = 0; round < 24000 && !ended; ++round) {
+    if (!doomed.empty()) {
+      win::DeleteFileAt(doomed.back());
+      doomed.pop_back();
+    }
+    ended = program_.Text(kIdLblPesan) == kDone &&
+            program_.Text(ButtonControlId(FormAvButton::kStartScan)) == "START SCAN";
+    Sleep(10);
+  }
+  ASSERT_TRUE(ended || WaitForScanEnd()) << "the scan did not end";
+  EXPECT_TRUE(program_.Running());
+
+  const std::multimap<std::string, std::string> rows = FileThreatsByName();
+  EXPECT_EQ(rows.count("a & b.exe"), 1u);
+  EXPECT_EQ(rows.count("up^caret.exe"), 1u);
+  EXPECT_EQ(rows.count("far away.exe"), 1u);
+  EXPECT_EQ(rows.count("100% sure.txt"), 1u);
+  EXPECT_EQ(rows.count("inside.exe"), 0u) << "the locked folder was listed";
+  bool far_path_listed = false;
+  for (const auto& row : FileThreats()) far_path_listed |= row[0] == deep + "\\far away.exe";
+  EXPECT_TRUE(far_path_listed) << "the long path was not shown whole";
+
+  // Nothing but the vanished files changed.
+  std::map<std::string, std::string> after;
+  Snapshot(tree, after, links);
+  for (const auto& [path, content] : before) {
+    if (path.starts_with(vanish + "\\")) continue;
     auto it = after.find(path);
     ASSERT_NE(it, after.end()) << path << " is gone";
     EXPECT_TRUE(it->second == content) << path << " changed";
