@@ -17,6 +17,7 @@
 # KARVO_CORPUS_FILES size it (400, 4000). KARVO_BENCH_RUNS (2) whole scans
 # each way; the best counts.
 set -euo pipefail
+export LC_ALL=C
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build/win64}
 corpus=${2:-/tmp/karvo-corpus}
@@ -57,7 +58,7 @@ status=0
 rm -rf "$(dirname "$args")"
 echo "load after: $(uptime | sed 's/.*load average/load average/')"
 [ "$status" -eq 0 ] || { echo "program_scan_bench failed ($status)" >&2; cat "$out" >&2; exit 1; }
-figure() { awk -v n="$1" '$1 == n {print $2}' "$out"; }
+figure() { tr -d '\r' < "$out" | awk -v n="$1" '$1 == n {print $2}'; }
 calc() { awk "BEGIN { print $* }"; }
 program=$(figure program_ms)
 scanner=$(figure scanner_ms)

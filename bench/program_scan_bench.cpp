@@ -86,12 +86,18 @@ class Bench {
            program_.Text(ButtonControlId(FormAvButton::kStartScan)) == "START SCAN";
   }
 
-  // START SCAN and the dialog answered; the time of the answer, or 0.
+  // START SCAN and the dialog answered; the time of the answer, or 0. The
+  // window shows its model every 100 ms: until the button reads STOP SCAN
+  // the texts may still be those of the last scan.
   double StartScan(const std::string& folder) {
     program_.Click(ButtonControlId(FormAvButton::kStartScan));
     if (!WaitUntil([&] { return program_.FolderDialogOpen(); }, 10000)) return 0;
     const double start = NowMs();
-    if (!program_.AnswerFolderDialog(folder)) return 0;
+    if (!program_.AnswerFolderDialog(folder) ||
+        !WaitUntil(
+            [&] { return program_.Text(ButtonControlId(FormAvButton::kStartScan)) == "STOP SCAN"; },
+            10000, 1))
+      return 0;
     return start;
   }
 
@@ -100,9 +106,14 @@ class Bench {
     const double start = StartScan(folder);
     if (start == 0) return Fail("the folder dialog did not take the corpus");
     longest_answer_ms = 0;
-    // The status changes as soon as the scan starts.
-    while (!Done() || NowMs() - start < 50) {
+    std::string status;
+    while (!Done()) {
       longest_answer_ms = std::max(longest_answer_ms, program_.AnswerTimeMs(10000));
+      const std::string now = program_.Text(kIdLblPesan);
+      if (now != status) {
+        status = now;
+        std::fprintf(stderr, "    %7.0f ms: %s\n", NowMs() - start, status.c_str());
+      }
       if (NowMs() - start > kScanTimeoutMs) return Fail("the scan did not end");
       Sleep(2);
     }
@@ -116,12 +127,20 @@ class Bench {
   // the pass never came (the scan ended first).
   bool StopIn(const std::string& folder, const std::string& pass, double& shown_ms,
               double& walk_ms) {
-    if (StartScan(folder) == 0) return Fail("the folder dialog did not take the corpus");
-    if (!WaitUntil([&] { return program_.Text(kIdLblPesan) == pass || Done(); }, kScanTimeoutMs,
-                   1) ||
-        Done()) {
-      return false;
-    }
+    const double start = StartScan(folder);
+    if (start == 0) return Fail("the folder dialog did not take the corpus");
+    std::string status;
+    const bool came = WaitUntil(
+        [&] {
+          const std::string now = program_.Text(kIdLblPesan);
+          if (now != status) {
+            status = now;
+            std::fprintf(stderr, "    %7.0f ms: %s\n", NowMs() - start, status.c_str());
+          }
+          return now == pass || Done();
+        },
+        kScanTimeoutMs, 1);
+    if (!came || Done()) return false;
     Sleep(300);  // well into the pass
     std::string shown = program_.Text(kIdTxtPosisi);
     const double pressed = NowMs();
