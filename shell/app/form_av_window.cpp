@@ -22,7 +22,9 @@ FormAvWindow* g_form_av = nullptr;
 // The user profile folder: the parent (with its trailing backslash) of the
 // documents folder.
 std::string UserProfileFolder() {
-  const std::string documents = win::SpecialFolder(CSIDL_PERSONAL);
+  // Asked for every file a scan checks; the lookup goes through the
+  // registry and does not change while the program runs.
+  static const std::string documents = win::SpecialFolder(CSIDL_PERSONAL);
   const size_t slash = documents.find_last_of('\\');
   return slash == std::string::npos ? std::string() : documents.substr(0, slash + 1);
 }
