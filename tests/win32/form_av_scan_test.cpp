@@ -231,6 +231,13 @@ TEST_F(FormAvScanTest, FullScanWalksEveryDriveAndListsSmallProgramsWithoutErasin
   EXPECT_EQ(program_.Text(kIdLblFolder), "E:\\");
   EXPECT_FALSE(program_.Text(kIdLabel59).empty());
   EXPECT_TRUE(program_.Running());
+  // The removable drive's root got the autorun blocker, read-only; taken
+  // away again for the tests that follow.
+  const DWORD blocker = Attributes("E:\\autorun.inf");
+  EXPECT_NE(blocker, INVALID_FILE_ATTRIBUTES);
+  EXPECT_TRUE(blocker != INVALID_FILE_ATTRIBUTES && (blocker & FILE_ATTRIBUTE_READONLY));
+  SetAttributes("E:\\autorun.inf", FILE_ATTRIBUTE_NORMAL);
+  win::DeleteFileAt("E:\\autorun.inf");
 }
 
 // The statuses of the passes, in the order they come.

@@ -96,7 +96,8 @@ bool ProgramUnderTest::Install(const std::string& bin_folder, const std::string&
          ReadBytes(bin_folder + "\\KARVO_START.exe", launcher) &&
          WriteBytes(folder + "\\KARVO_START.exe", launcher) &&
          WriteBytes(folder + "\\KARVO_START.ex_", launcher) &&
-         WriteBytes(folder + "\\Signature.KVOGuard", database);
+         WriteBytes(folder + "\\Signature.KVOGuard", database) &&
+         WriteBytes(folder + "\\KARVO_AV.exe.exe", "KARVO decoy source\r\n");
 }
 
 bool ProgramUnderTest::Start(const std::string& arguments, DWORD timeout_ms) {

@@ -25,7 +25,8 @@ class ProgramUnderTest {
   ProgramUnderTest& operator=(const ProgramUnderTest&) = delete;
 
   // Puts KARVO_AV.exe (from `bin_folder`), its launcher and the launcher's
-  // backup, and a sound empty signature database into `folder`, which
+  // backup, the source of its decoy files ("KARVO_AV.exe.exe") and a
+  // sound empty signature database into `folder`, which
   // exists. False when a file cannot be written.
   bool Install(const std::string& bin_folder, const std::string& folder);
   const std::string& folder() const { return folder_; }
