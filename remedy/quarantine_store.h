@@ -12,8 +12,10 @@
 // actions) goes through QuarantineFile.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace karvo {
 
@@ -31,10 +33,50 @@ struct QuarantineOutcome {
 // yield, the processes that run it ended (by file title; the deny list of
 // critical processes holds), then the container written and decoded back;
 // only when it decodes to the same bytes is the original emptied and
-// removed. On any failure the original stays where it was, unchanged, and
-// no partial container is left. The activity log names the original path
+// removed. On any failure the original stays where it was, unchanged
+// (attributes included), and no partial container is left. The activity log names the original path
 // and `threat`. The quarantine folder is made when missing.
 QuarantineOutcome QuarantineFile(const std::string& program_folder, const std::string& path,
                                  const std::string& threat, const std::function<void()>& yield);
+
+// The same step, watched: `stored` runs once the container is in place and
+// checked, before the original is touched.
+struct QuarantineSteps {
+  std::function<void()> yield;
+  std::function<void(const std::string& container)> stored;
+};
+QuarantineOutcome QuarantineFile(const std::string& program_folder, const std::string& path,
+                                 const std::string& threat, const QuarantineSteps& steps);
+
+// The names of the files in the quarantine folder (containers, restored
+// files, anything else), in listing order; empty when there is no folder.
+std::vector<std::string> QuarantineFileNames(const std::string& program_folder);
+
+// Decodes the container `name` of the quarantine folder into a new file
+// there, named without ".kvo" and the number (or a free variant of that
+// name: a restore never writes over a file), and reads it back. False, with
+// nothing written, for a name that is not a container's, and for a
+// container that is damaged or fails its checksum. The container stays: the
+// caller deletes it once the restore has succeeded.
+struct RestoreOutcome {
+  bool restored = false;
+  std::string target;  // full path of the restored file
+};
+RestoreOutcome RestoreQuarantined(const std::string& program_folder, const std::string& name);
+
+// The shield warning window's quarantine of one file (its "Quarantine
+// File" button): the common step, then the text and colour (blue, COLORREF
+// order) of the window's result label. `threat` (the window's threat text)
+// goes into the activity log.
+inline constexpr char kQuarantineDoneText[] = "Virus Success Move to Quarantine !";
+inline constexpr char kQuarantineFailedText[] = "Virus seal infalid !";
+inline constexpr uint32_t kQuarantineResultColor = 0xFF0000;
+struct QuarantineLabel {
+  std::string text;
+  uint32_t color = kQuarantineResultColor;
+};
+QuarantineLabel Quarantine_ThreadVariantVirus(const std::string& program_folder,
+                                              const std::string& path, const std::string& threat,
+                                              const std::function<void()>& yield);
 
 }  // namespace karvo

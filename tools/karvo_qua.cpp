@@ -1,18 +1,32 @@
-// karvo-qua: writes or restores a quarantine container by hand.
+// karvo-qua: writes, restores or checks quarantine containers by hand, on
+// any machine (the program's quarantine folder copied to Linux, say).
 //
 //   karvo-qua encode IN OUT   writes the container of IN to OUT
 //   karvo-qua decode IN OUT   restores the plain file held in container IN
+//   karvo-qua list DIR        one line per file of the folder DIR, by name:
+//                             state, size, size restored, name, where the
+//                             state is "sound", "damaged" (a container name
+//                             whose data does not decode in full with its
+//                             checksum) or "other" (not a container name:
+//                             a restored file, say)
 //
-// Exit status: 0 done; 1 IN is not a sound container (decode only: not a
-// container, checksum mismatch or damaged), nothing written; 2 usage or
+// Exit status: 0 done (list: every container is sound); 1 IN is not a
+// sound container (decode: not a container, checksum mismatch or damaged;
+// nothing written) or, for list, some container is damaged; 2 usage or
 // file error.
+#include <algorithm>
+#include <cinttypes>
 #include <cstdio>
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "cli/console_text.h"
 #include "core/file_bytes.h"
 #include "quarantine/cls_qua.h"
+#include "quarantine/container_names.h"
+#include "quarantine/quarantine_steps.h"
+#include "scan/folder_listing.h"
 
 namespace {
 
@@ -27,7 +41,8 @@ void Fail(const std::string& text) { karvo::cli::WriteText(stderr, "karvo-qua: "
 int Usage() {
   std::fprintf(stderr,
                "usage: karvo-qua encode IN OUT   write the quarantine container of IN\n"
-               "       karvo-qua decode IN OUT   restore the file held in container IN\n");
+               "       karvo-qua decode IN OUT   restore the file held in container IN\n"
+               "       karvo-qua list DIR        check every container of the folder DIR\n");
   return kUsageOrFile;
 }
 
@@ -42,7 +57,66 @@ const char* ReadError(karvo::FileStatus status) {
   }
 }
 
+// One line per file of the folder, sorted by name: state, size, restored
+// size ("-" when none), name.
+int List(const std::string& folder) {
+  karvo::scan::FolderListing listing;
+  if (!listing.Open(folder)) {
+    Fail(folder + ": " + listing.error());
+    return kUsageOrFile;
+  }
+  std::vector<std::string> names;
+  for (karvo::scan::ListedEntry entry; listing.Next(entry);) {
+    if (entry.kind == karvo::scan::EntryKind::kFile) names.push_back(entry.name);
+  }
+  if (!listing.error().empty()) {
+    Fail(folder + ": " + listing.error());
+    return kUsageOrFile;
+  }
+  std::sort(names.begin(), names.end());
+  int status = kOk;
+  size_t containers = 0, damaged = 0;
+  for (const std::string& name : names) {
+    const std::string path = folder + karvo::scan::PathSeparator() + name;
+    karvo::Bytes bytes;
+    const karvo::FileStatus read = karvo::ReadWholeFile(path, bytes);
+    const uint64_t size = bytes.size();
+    std::string state = "other";
+    std::string restored = "-";
+    if (karvo::IsContainerName(name)) {
+      state = "damaged";
+      if (read == karvo::FileStatus::kOk) {
+        const karvo::ContainerCheck check = karvo::CheckContainer(std::move(bytes));
+        if (check.sound) {
+          state = "sound";
+          restored = std::to_string(check.plain_size);
+        }
+      }
+      ++containers;
+      if (state != "sound") {
+        ++damaged;
+        status = std::max(status, kNotSound);
+      }
+    }
+    if (read != karvo::FileStatus::kOk) {
+      Fail(path + ": " + ReadError(read));
+      status = kUsageOrFile;
+      continue;
+    }
+    char columns[64];
+    std::snprintf(columns, sizeof columns, "%-8s %12" PRIu64 " %12s  ", state.c_str(), size,
+                  restored.c_str());
+    karvo::cli::WriteText(stdout, columns + name + "\n");
+  }
+  if (damaged != 0) {
+    Fail(std::to_string(damaged) + " of " + std::to_string(containers) +
+         " containers do not restore soundly");
+  }
+  return status;
+}
+
 int Run(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "list") return List(argv[2]);
   if (argc != 4) return Usage();
   const std::string mode = argv[1];
   const std::string in = argv[2];

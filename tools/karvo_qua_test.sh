@@ -19,7 +19,7 @@ run() {
   want=$1
   what=$2
   shift 2
-  "$qua" "$@" 2>"$dir/stderr"
+  "$qua" "$@" >"$dir/stdout" 2>"$dir/stderr"
   got=$?
   if [ "$got" != "$want" ]; then
     fail "$what: exit status $got, expected $want"
@@ -57,6 +57,34 @@ run 1 "decode checksum error" decode "$dir/bad_checksum" "$dir/out2"
 head -c 17 "$dir/abc.qua" >"$dir/truncated"
 run 1 "decode truncated" decode "$dir/truncated" "$dir/out3"
 [ -e "$dir/out3" ] && fail "decode truncated: output written"
+
+# list: every file of a quarantine folder, sorted by name, with its state.
+mkdir "$dir/qf" "$dir/qf/sub folder"
+cp "$dir/abc.qua" "$dir/qf/abc.abc.kvo2"
+printf 'HE0\raaaa' >"$dir/qf/a a.txt.kvo10"
+cp "$dir/truncated" "$dir/qf/cut.exe.kvo1"
+printf 'restored' >"$dir/qf/abc.abc"
+run 1 "list with a damaged container" list "$dir/qf"
+"$qua" list "$dir/qf" >"$dir/list" 2>/dev/null
+cat >"$dir/list.expected" <<'EOT'
+sound               8            4  a a.txt.kvo10
+other               8            -  abc.abc
+sound              19            3  abc.abc.kvo2
+damaged            17            -  cut.exe.kvo1
+EOT
+cmp -s "$dir/list" "$dir/list.expected" || { fail "list: wrong lines"; diff "$dir/list.expected" "$dir/list"; }
+rm "$dir/qf/cut.exe.kvo1"
+run 0 "list of sound containers" list "$dir/qf"
+run 2 "list of a missing folder" list "$dir/no such folder"
+
+# A container KARVO_AV.exe wrote under Wine (tests/win32/quarantine_store_test
+# keeps one among its artifacts) restores here to the file it came from.
+fixtures=$(cd "$(dirname "$0")/../tests/fixtures/quarantine" && pwd)
+run 0 "list of the program's container" list "$fixtures"
+grep -q '^sound  *3313  *3000  protected.dat.dat.kvo1$' "$dir/stdout" ||
+  fail "list of the program's container: $(cat "$dir/stdout")"
+run 0 "decode of the program's container" decode "$fixtures/protected.dat.dat.kvo1" "$dir/protected"
+cmp -s "$dir/protected" "$fixtures/protected.dat" || fail "the program's container restores other bytes"
 
 run 2 "no arguments"
 run 2 "unknown mode" squeeze "$dir/abc" "$dir/out4"

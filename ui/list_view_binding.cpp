@@ -19,7 +19,8 @@ HWND ListViewBinding::CreateListView(HWND parent, int id, const RECT& bounds,
   if (!list) return nullptr;
   if (font) SendMessageW(list, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0,
-               LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_LABELTIP);
+               LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_LABELTIP |
+                   (model.check_boxes() ? LVS_EX_CHECKBOXES : 0));
   if (images) SendMessageW(list, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(images));
   WindowDc dc(list);
   const int dpi = dc.Get() ? GetDeviceCaps(dc.Get(), LOGPIXELSX) : 96;
@@ -75,8 +76,20 @@ void ListViewBinding::Sync() {
     item.iImage = row.icon - 1;
     item.stateMask = LVIS_SELECTED;
     item.state = row.selected ? LVIS_SELECTED : 0;
+    if (m.check_boxes()) {
+      item.stateMask |= LVIS_STATEIMAGEMASK;
+      item.state |= INDEXTOSTATEIMAGEMASK(row.checked ? 2 : 1);
+    }
     SendMessageW(list_, is_new ? LVM_INSERTITEMW : LVM_SETITEMW, 0,
                  reinterpret_cast<LPARAM>(&item));
+    // A new item of a list with check boxes starts unticked whatever it
+    // was inserted with: its box is set afterwards.
+    if (is_new && m.check_boxes()) {
+      LVITEMW box{};
+      box.stateMask = LVIS_STATEIMAGEMASK;
+      box.state = INDEXTOSTATEIMAGEMASK(row.checked ? 2 : 1);
+      SendMessageW(list_, LVM_SETITEMSTATE, i, reinterpret_cast<LPARAM>(&box));
+    }
     for (size_t c = 1; c < row.cells.size(); ++c) {
       if (old && c < old->cells.size() && old->cells[c] == row.cells[c]) continue;
       if (is_new && row.cells[c].empty()) continue;
@@ -153,11 +166,17 @@ void ListViewBinding::OnItemChanged(const NMLISTVIEW* change) {
   const size_t first = change->iItem < 0 ? 0 : static_cast<size_t>(change->iItem);
   const size_t last = change->iItem < 0 ? shown_.size() : first + 1;
   for (size_t i = first; i < last && i < shown_.size() && i < m.size(); ++i) {
-    const UINT state = static_cast<UINT>(
-        SendMessageW(list_, LVM_GETITEMSTATE, i, LVIS_SELECTED | LVIS_FOCUSED));
+    const UINT state = static_cast<UINT>(SendMessageW(
+        list_, LVM_GETITEMSTATE, i, LVIS_SELECTED | LVIS_FOCUSED | LVIS_STATEIMAGEMASK));
     const bool selected = (state & LVIS_SELECTED) != 0;
     m.SetSelected(i + 1, selected);
     shown_[i].selected = selected;
+    if (m.check_boxes()) {
+      // State image 2 is the ticked box, 1 the empty one.
+      const bool checked = (state & LVIS_STATEIMAGEMASK) == INDEXTOSTATEIMAGEMASK(2);
+      m.SetChecked(i + 1, checked);
+      shown_[i].checked = checked;
+    }
     if ((state & LVIS_FOCUSED) && m.current_row() != i + 1) {
       m.SetCurrentRow(i + 1);
       shown_current_ = i + 1;

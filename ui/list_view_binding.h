@@ -1,8 +1,9 @@
 // Binds a list view in report mode to a ResultListModel: the model's
 // columns become the list's columns, and Sync() brings the control in line
 // with the model's rows (cells, icons, text colours, selection, the current
-// row) and its enabled state. What the user selects goes back into the
-// model at once, through the list's notifications.
+// row, the check boxes of a list that shows them) and its enabled state.
+// What the user selects or ticks goes back into the model at once, through
+// the list's notifications.
 //
 //   HWND list = ListViewBinding::CreateListView(parent, id, bounds, model, font, images);
 //   binding.Bind(list, model, /*icons=*/true);

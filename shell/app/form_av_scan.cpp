@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "remedy/file_utils.h"
+#include "remedy/quarantine_store.h"
 #include "scan/program_heuristic_actions.h"
 #include "scan/program_walker_checks.h"
 #include "scan/scan_flags.h"
@@ -38,6 +39,12 @@ scan::HeuristicSettings CurrentHeuristicSettings() {
   return settings;
 }
 
+// The walkers' quarantine step: true only when the file is stored and gone.
+bool QuarantineSmallProgram(const std::string& path, const std::string& threat) {
+  const QuarantineOutcome outcome = QuarantineFile(ModMain::ProgramFolder(), path, threat, DoEvents);
+  return outcome.stored && outcome.removed;
+}
+
 void CALLBACK CommandLineScanTimer(HWND window, UINT, UINT_PTR id, DWORD) {
   KillTimer(window, id);
   ModMain::ShowMainWindow();
@@ -49,11 +56,8 @@ void CALLBACK CommandLineScanTimer(HWND window, UINT, UINT_PTR id, DWORD) {
 struct FormAvScan::Parts {
   explicit Parts(FormAvWindow& window)
       : view(window.model(), window.window()->icons(), Hooks(window)),
-        // HOOK (quarantine store): QuarantineFile(ModMain::ProgramFolder(),
-        // path, threat, DoEvents) once the store is built. Until then
-        // nothing is taken: the drive-root walker lists the file as a
-        // suspect instead. HOOK (process sweep work): SweepProcesses.
-        checks(CurrentContext, TheFormAvChecks().file_reports(), {}),
+        // HOOK (process sweep work): SweepProcesses.
+        checks(CurrentContext, TheFormAvChecks().file_reports(), QuarantineSmallProgram),
         actions(CurrentContext, TheFormAvChecks().file_reports(),
                 TheFormAvChecks().shield_warnings(), Shield(), DoEvents),
         heuristics(view, scan::ProgramScanFlags(), TheFormAvChecks().file_reports(), actions,

@@ -6,6 +6,7 @@
 #include "detect/known_virus_list.h"
 #include "shell/app/form_av_scan.h"
 #include "shell/app/mod_main.h"
+#include "shell/app/program_quarantine.h"
 #include "shell/app/shell_windows.h"
 #include "shell/models/program_state.h"
 #include "shell/windows/form_av.h"
@@ -57,9 +58,16 @@ FormAvWindow::FormAvWindow() {
     ModMain::EndProgram();
   };
   handlers.On(FormAvButton::kStartScan) = [] { TheFormAvScan().StartScanClick(); };
-  // HOOK (quarantine work): QUARANTINE SHOW; (shield work): RTP SHOW and
-  // show_file_warning; (action work): the DELETE / CLEAN / QUARANTINE
-  // buttons.
+  // The quarantine monitor and the quarantine of the file threat list.
+  handlers.On(FormAvButton::kQuarantineShow) = [] { TheQuarantine().ShowMonitor(); };
+  handlers.On(FormAvButton::kFileQuarantine) = [] {
+    TheQuarantine().actions().Quarantine_FileStringVirus();
+  };
+  handlers.On(FormAvButton::kFileQuarantineAll) = [] {
+    TheQuarantine().actions().Quarantine_AllStringVirus();
+  };
+  // HOOK (shield work): RTP SHOW and show_file_warning; (action work): the
+  // DELETE / CLEAN buttons.
   window_ = std::make_unique<FormAv>(model_, std::move(handlers));
   if (!g_form_av) g_form_av = this;
 }

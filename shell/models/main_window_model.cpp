@@ -79,6 +79,8 @@ MainWindowModel::MainWindowModel()
   intro_animation.Show();
   intro_animation.Play();
   status_bar[0] = kSignatureDbDate;
+  // The quarantine actions take the ticked rows of the file threat list.
+  ListView1.SetCheckBoxes(true);
 }
 
 void MainWindowModel::ChooseScanOption(bool full_scan) {

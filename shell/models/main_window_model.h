@@ -116,7 +116,7 @@ struct MainWindowModel {
   // Status text shown and remembered, as every status change does.
   void SetStatus(std::string text);
 
-  // File threats.
+  // File threats; the rows have check boxes.
   ResultListModel ListView1;
   CounterLabel LblJmlInf;    // "Infected"
   CounterLabel LblJmlDel;    // "Deleted"

@@ -202,6 +202,9 @@ TEST(MainWindowModelTest, FileThreatRowsCountAndColour) {
   EXPECT_EQ(w.ListView1.Row(1)->color, kRowTextGreen);
   EXPECT_EQ(w.ListView1.Row(2)->color, kRowTextDefault);
   EXPECT_EQ(w.ListView1.Row(2)->cells[6], "");
+  // Finds come ticked: QUARANTINE ALL takes them unless the user unticks one.
+  EXPECT_TRUE(w.ListView1.check_boxes());
+  EXPECT_TRUE(w.ListView1.Row(1)->checked && w.ListView1.Row(2)->checked);
 }
 
 TEST(MainWindowModelTest, TabsShowOneListAtATime) {

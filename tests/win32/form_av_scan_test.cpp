@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "detect/byte_patterns.h"
+#include "remedy/quarantine_store.h"
 #include "shell/windows/form_av.h"
 #include "tests/win32/program_driver.h"
 #include "tests/win32/win_test_util.h"
@@ -188,16 +189,17 @@ TEST_F(FormAvScanTest, FolderScanNamesEachTestFileInItsListAndChangesNothing) {
   }
 }
 
-TEST_F(FormAvScanTest, FullScanWalksEveryDriveAndListsSmallProgramsWithoutErasingThem) {
+TEST_F(FormAvScanTest, FullScanListsSmallProgramsAndQuarantinesThoseInARemovableDrivesRoot) {
   // A small clean program under D:\Program Files and one in E:'s root;
-  // a byte-pattern copy on E:.
+  // a byte-pattern copy and the other test files below E:'s root.
   ASSERT_TRUE(win::CreateFolderAt("D:\\Program Files") || win::IsFolder("D:\\Program Files"));
   const std::string tool = MakeScratchFolder("D:\\Program Files", "Tool");
   std::string program(3000, '\x90');
   program[0] = 'M';
   program[1] = 'Z';
   ASSERT_TRUE(WriteBytes(tool + "\\tiny.exe", program));
-  ASSERT_TRUE(WriteBytes("E:\\small-" + std::to_string(GetCurrentProcessId()) + ".exe", program));
+  const std::string small_name = "small-" + std::to_string(GetCurrentProcessId()) + ".exe";
+  ASSERT_TRUE(WriteBytes("E:\\" + small_name, program));
   const std::string usb = MakeScratchFolder("E:", "usb files");
   WriteTestFilesTo(usb);
 
@@ -218,15 +220,27 @@ TEST_F(FormAvScanTest, FullScanWalksEveryDriveAndListsSmallProgramsWithoutErasin
     }
     return "<none>";
   };
+  // The fixed drive's small program is a suspect and stays.
   EXPECT_EQ(row_of(tool + "\\tiny.exe"), "exploit File|Suspected file|");
-  EXPECT_EQ(row_of("E:\\small-" + std::to_string(GetCurrentProcessId()) + ".exe"),
-            "exploit File|Suspected file|");
-  EXPECT_EQ(row_of(usb + "\\pattern1_pure.exe"), "Variant|Detected|");
-  EXPECT_EQ(row_of(usb + "\\checksum_list_hit.bin"), "Variant|Detected Virus KARVO.Test.CrcList|");
   std::string kept;
   EXPECT_TRUE(ReadBytes(tool + "\\tiny.exe", kept) && kept == program);
-  EXPECT_TRUE(ReadBytes("E:\\small-" + std::to_string(GetCurrentProcessId()) + ".exe", kept) &&
-              kept == program);
+  EXPECT_EQ(row_of(usb + "\\clean_program.exe"), "exploit File|Suspected file|")
+      << "below the root of E: the small programs are only listed";
+  EXPECT_EQ(row_of(usb + "\\pattern1_pure.exe"), "Variant|Detected|");
+  EXPECT_EQ(row_of(usb + "\\checksum_list_hit.bin"), "Variant|Detected Virus KARVO.Test.CrcList|");
+  // The one in E:'s root is in the quarantine, not listed, and comes back
+  // whole.
+  EXPECT_EQ(row_of("E:\\" + small_name), "<none>");
+  EXPECT_EQ(Attributes("E:\\" + small_name), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(program_.Text(kIdLblJmlQua), "1");
+  std::string container;
+  for (const std::string& name : QuarantineFileNames(program_folder_)) {
+    if (name.starts_with("small-")) container = name;
+  }
+  ASSERT_FALSE(container.empty()) << "no container in " << QuarantineFolder(program_folder_);
+  const RestoreOutcome restored = RestoreQuarantined(program_folder_, container);
+  ASSERT_TRUE(restored.restored);
+  EXPECT_TRUE(ReadBytes(restored.target, kept) && kept == program);
   // Every drive root was walked; the area scan's pass ended on the last.
   EXPECT_EQ(program_.Text(kIdLblFolder), "E:\\");
   EXPECT_FALSE(program_.Text(kIdLabel59).empty());

@@ -91,6 +91,13 @@ void ResultListModel::SetSelected(size_t row, bool selected) {
   }
 }
 
+void ResultListModel::SetChecked(size_t row, bool checked) {
+  if (ListRow* r = MutableRow(row); r && r->checked != checked) {
+    r->checked = checked;
+    Touch();
+  }
+}
+
 void ResultListModel::SelectOnly(size_t row) {
   for (size_t i = 1; i <= rows_.size(); ++i) SetSelected(i, i == row);
 }

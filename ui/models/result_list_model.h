@@ -41,6 +41,7 @@ struct ListRow {
   int icon = 0;  // image number in the window's small-icon list, from 1; 0 none
   uint32_t color = kRowTextDefault;
   bool selected = false;
+  bool checked = false;  // its check box, in a list that shows them
 
   bool operator==(const ListRow&) const = default;
 };
@@ -73,6 +74,7 @@ class ResultListModel {
   void SetTag(size_t row, std::string tag);
   void SetColor(size_t row, uint32_t color);
   void SetSelected(size_t row, bool selected);
+  void SetChecked(size_t row, bool checked);
   void SelectOnly(size_t row);  // selects `row` and deselects every other
 
   // The current row (the list's "selected item": the last row added, or the
@@ -89,6 +91,10 @@ class ResultListModel {
   void SortByColumn(size_t cell);
   size_t sort_key() const { return sort_key_; }
   bool sorted_ascending() const { return sorted_ascending_; }
+
+  // Whether the rows show check boxes (set before the list view is made).
+  bool check_boxes() const { return check_boxes_; }
+  void SetCheckBoxes(bool shown) { check_boxes_ = shown; }
 
   // Whether the list takes user input; actions disable it while they run.
   bool enabled() const { return enabled_; }
@@ -109,6 +115,7 @@ class ResultListModel {
   bool sorted_ascending_ = false;
   bool sorted_once_ = false;
   bool enabled_ = true;
+  bool check_boxes_ = false;
   uint64_t revision_ = 0;
 };
 
