@@ -36,15 +36,22 @@ class FormAvChecks {
   scan::ShieldWarnings& shield_warnings() { return shield_; }
 
   // The program's folder, the work folder and the label settings of the
-  // current options.
+  // current options (the shield's checks use them too).
   scan::CheckContext Context();
 
  private:
+  // The shield's warning windows and per-file check, once the shield
+  // window is there (before, a warning is not shown).
+  class ShieldSide final : public scan::ShieldWarnings {
+   public:
+    void ShowFileWarning(const SuspectWarningTexts& texts) override;
+    void ShowRegistryWarning(const scan::RegistryWarningTexts& texts) override;
+    void CheckStartupEntry(const std::string& data) override;
+  };
+
   MainWindowFileReports file_reports_;
   MainWindowRegistryReports registry_reports_;
-  // The shield's windows and per-file check do not exist yet: its warnings
-  // are not shown, and nothing else happens in their place.
-  scan::ShieldWarnings shield_;
+  ShieldSide shield_;
   scan::StartupEntryWatch watch_;
 };
 

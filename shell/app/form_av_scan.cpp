@@ -77,21 +77,21 @@ struct FormAvScan::Parts {
     };
     // HOOK (sweep work): enable Timer1 and run one sweep at once.
     hooks.start_directory_monitor = [] { ModMain::ShieldWindow().StartMonitor(); };
-    hooks.clear_rtp_halt = [this] { rtp_halt = false; };
+    hooks.clear_rtp_halt = [] { ModMain::Shield().rtp_halt = false; };
     hooks.refresh_known_virus_list = [&window] { window.FillKnownVirusList(); };
     return hooks;
   }
 
-  // HOOK (shield work): the shield window's current-file box, RtpHalt and
-  // SystemAreaFlag; until then RtpHalt is kept here.
-  scan::ShieldSide Shield() {
+  // The shield window's current-file box, RtpHalt and SystemAreaFlag.
+  static scan::ShieldSide Shield() {
     scan::ShieldSide side;
-    side.rtp_halt = [this] { return rtp_halt; };
-    side.set_rtp_halt = [this](bool halt) { rtp_halt = halt; };
+    side.show_current_file = [](const std::string& path) { ModMain::Shield().position = path; };
+    side.rtp_halt = [] { return ModMain::Shield().rtp_halt; };
+    side.set_rtp_halt = [](bool halt) { ModMain::Shield().rtp_halt = halt; };
+    side.system_area_flag = [] { return ModMain::Shield().system_area; };
     return side;
   }
 
-  bool rtp_halt = false;
   MainWindowScanView view;
   scan::ProgramWalkerChecks checks;
   scan::ProgramHeuristicActions actions;

@@ -58,6 +58,11 @@ FormAvWindow::FormAvWindow() {
     ModMain::EndProgram();
   };
   handlers.On(FormAvButton::kStartScan) = [] { TheFormAvScan().StartScanClick(); };
+  // RTP SHOW: this window goes, the shield window comes.
+  handlers.On(FormAvButton::kRtpShow) = [] {
+    ModMain::MainWindow().Hide();
+    ModMain::ShieldWindow().Show();
+  };
   // The quarantine monitor and the quarantine of the file threat list.
   handlers.On(FormAvButton::kQuarantineShow) = [] { TheQuarantine().ShowMonitor(); };
   handlers.On(FormAvButton::kFileQuarantine) = [] {
@@ -66,8 +71,9 @@ FormAvWindow::FormAvWindow() {
   handlers.On(FormAvButton::kFileQuarantineAll) = [] {
     TheQuarantine().actions().Quarantine_AllStringVirus();
   };
-  // HOOK (shield work): RTP SHOW and show_file_warning; (action work): the
-  // DELETE / CLEAN buttons.
+  // HOOK (action work): the DELETE / CLEAN buttons. The shield's checks
+  // show their file warning through FormAvChecks' shield side, not through
+  // show_file_warning.
   window_ = std::make_unique<FormAv>(model_, std::move(handlers));
   if (!g_form_av) g_form_av = this;
 }
