@@ -97,7 +97,10 @@ bool ProgramUnderTest::Install(const std::string& bin_folder, const std::string&
          WriteBytes(folder + "\\KARVO_START.exe", launcher) &&
          WriteBytes(folder + "\\KARVO_START.ex_", launcher) &&
          WriteBytes(folder + "\\Signature.KVOGuard", database) &&
-         WriteBytes(folder + "\\KARVO_AV.exe.exe", "KARVO decoy source\r\n");
+         // The decoy source is a copy of the program, as installed: far longer
+         // than a dropper's autorun.inf, so the shield's drive repair keeps
+         // the blockers made from it.
+         win::CopyFileTo(bin_folder + "\\KARVO_AV.exe", folder + "\\KARVO_AV.exe.exe", false);
 }
 
 bool ProgramUnderTest::Start(const std::string& arguments, DWORD timeout_ms) {
