@@ -4,9 +4,11 @@
 
 #include "detect/checksum_tables.h"
 #include "detect/known_virus_list.h"
+#include "shell/app/form_av_scan.h"
 #include "shell/app/mod_main.h"
 #include "shell/app/program_quarantine.h"
 #include "shell/app/shell_windows.h"
+#include "shell/models/program_state.h"
 #include "shell/windows/form_av.h"
 #include "shell/windows/form_control_win.h"
 #include "winapi/file_api.h"
@@ -21,7 +23,9 @@ FormAvWindow* g_form_av = nullptr;
 // The user profile folder: the parent (with its trailing backslash) of the
 // documents folder.
 std::string UserProfileFolder() {
-  const std::string documents = win::SpecialFolder(CSIDL_PERSONAL);
+  // Asked for every file a scan checks; the lookup goes through the
+  // registry and does not change while the program runs.
+  static const std::string documents = win::SpecialFolder(CSIDL_PERSONAL);
   const size_t slash = documents.find_last_of('\\');
   return slash == std::string::npos ? std::string() : documents.substr(0, slash + 1);
 }
@@ -53,6 +57,7 @@ FormAvWindow::FormAvWindow() {
     TheShellWindows().tray_hosts.ServedWindowUnloaded();
     ModMain::EndProgram();
   };
+  handlers.On(FormAvButton::kStartScan) = [] { TheFormAvScan().StartScanClick(); };
   // RTP SHOW: this window goes, the shield window comes.
   handlers.On(FormAvButton::kRtpShow) = [] {
     ModMain::MainWindow().Hide();
@@ -66,9 +71,9 @@ FormAvWindow::FormAvWindow() {
   handlers.On(FormAvButton::kFileQuarantineAll) = [] {
     TheQuarantine().actions().Quarantine_AllStringVirus();
   };
-  // HOOK (scan work): START SCAN; (action work): the DELETE / CLEAN buttons.
-  // The shield's checks show their file warning through FormAvChecks'
-  // shield side, not through show_file_warning.
+  // HOOK (action work): the DELETE / CLEAN buttons. The shield's checks
+  // show their file warning through FormAvChecks' shield side, not through
+  // show_file_warning.
   window_ = std::make_unique<FormAv>(model_, std::move(handlers));
   if (!g_form_av) g_form_av = this;
 }
@@ -101,12 +106,7 @@ void FormAvWindow::Load() {
   // The checksum tables, and from them the known-virus list with the
   // program's version, the title and the status bar.
   LoadChecksumTables();
-  const ChecksumTables& tables = LoadedChecksumTables();
-  const VersionTexts version = ReadVersionTexts();
-  KnownVirusList known;
-  FillKnownVirusList(known, tables.virus_names, tables.sample_signatures, version.major,
-                     version.minor);
-  window_->FillVirusNameList(known);
+  FillKnownVirusList();
   // HOOK (process scan work): refresh the process list.
   // The work folder, with normal attributes.
   const std::string work = WorkFolderPath();
@@ -116,11 +116,24 @@ void FormAvWindow::Load() {
   }
   // The first tab shows its list.
   model_.SwitchTab(kTabThreatList);
-  // The command line's target is in ProgramState(); HOOK (scan work):
-  // ScanNow(0) on it when initial_scan_pending.
+  // The command line's path: the area scan runs on it as soon as the
+  // start-up steps that load this window are over.
+  if (ProgramState().initial_scan_pending) {
+    ProgramState().initial_scan_pending = false;
+    ScanCommandLineTargetSoon(window_->hwnd());
+  }
   // The window is not shown here: the tray step that loads it hides it
   // again.
   window_->Refresh();
+}
+
+void FormAvWindow::FillKnownVirusList() {
+  const ChecksumTables& tables = LoadedChecksumTables();
+  const VersionTexts version = ReadVersionTexts();
+  KnownVirusList known;
+  karvo::FillKnownVirusList(known, tables.virus_names, tables.sample_signatures, version.major,
+                            version.minor);
+  window_->FillVirusNameList(known);
 }
 
 void FormAvWindow::Show() {
