@@ -196,7 +196,8 @@ void ProcessWatcher::tmrProcRefTimer() {
     return;
   }
   CompareProcessLists();
-  housekeeping_.ProcessWatcherPass();
+  if (!places_) places_ = std::make_unique<WatchedPlaces>(host_.ProgramFolder());
+  if (places_->DriveRootsDue()) housekeeping_.ProcessWatcherPass();
 
   ProcRefState state;
   state.auto_quarantine_box = host_.OptionCopies().auto_quarantine;
@@ -206,9 +207,11 @@ void ProcessWatcher::tmrProcRefTimer() {
   const ProcRefPlan plan = PlanProcRefTick(state);
   if (plan.quarantine_rows) host_.QuarantineShieldRows();
   if (plan.delete_detections) host_.DeleteShieldDetections();
-  host_.RunStartupEntryWatch();
-  SuspiciousStartupValues();
-  housekeeping_.ProgramFolderStrays();
+  if (places_->StartupKeysDue()) {
+    host_.RunStartupEntryWatch();
+    SuspiciousStartupValues();
+  }
+  if (places_->ProgramFolderDue()) housekeeping_.ProgramFolderStrays();
   if (plan.end_startup_phase) {
     host_.EndStartupPhase();
     file_check_.tmrGetAddExplo2Timer("", false);  // starts the Explorer watcher

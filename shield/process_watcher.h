@@ -3,7 +3,8 @@
 // tick's, checks what started, holds a second instance of a running program
 // until its file is checked, reads the modules of the processes when the
 // set changed, and runs the drive repair, the auto quarantine, the
-// start-up sweeps and the program-folder clean-up. A finding alerts once:
+// start-up sweeps and the program-folder clean-up (these three only when
+// what they read may have changed: see watched_places.h). A finding alerts once:
 // a program found and ended is gone from the next snapshot, a start-up
 // value already listed gets no new row or beep, and the status popup's
 // warning shows once per detection alert.
@@ -14,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -23,6 +25,7 @@
 #include "shield/models/process_watch_rules.h"
 #include "shield/models/shield_model.h"
 #include "shield/shield_host.h"
+#include "shield/watched_places.h"
 
 namespace karvo {
 
@@ -64,6 +67,10 @@ class ProcessWatcher {
   ShieldModel& shield_;
   RealTimeFileCheck& file_check_;
   DriveHousekeeping& housekeeping_;
+  // What the tick looks at besides the processes, looked at again only
+  // when it may have changed (made at the first tick, once the program
+  // folder is known).
+  std::unique_ptr<WatchedPlaces> places_;
   std::vector<ProcessSnapshotEntry> previous_;
   std::vector<ProcessSnapshotEntry> table_;
   std::set<std::string> modules_seen_;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "shield/models/process_watch_rules.h"
+#include "shield/models/refresh_gate.h"
 
 namespace karvo {
 namespace {
@@ -188,6 +189,35 @@ TEST(ExplorerWatch, TickChecksANewFolderOnceAndKeepsHousekeepingOffWithoutAPath)
     EXPECT_EQ(p.read, c.plan.read) << c.what;
     EXPECT_EQ(p.housekeeping, c.plan.housekeeping) << c.what;
     EXPECT_EQ(p.check_folder, c.plan.check_folder) << c.what;
+  }
+}
+
+// The tick's steps over rarely changing things run on the first tick, on a
+// change, and once the longest interval passed, also across the wrap of
+// the millisecond count.
+TEST(RefreshGate, RunsFirstOnAChangeAndAfterTheLongestInterval) {
+  struct Step {
+    bool changed;
+    uint32_t now;
+    bool due;
+  };
+  const struct {
+    const char* what;
+    uint32_t start;
+  } starts[] = {{"from zero", 0}, {"across the wrap", 0xFFFFFF00u}};
+  for (const auto& start : starts) {
+    RefreshGate gate(500);
+    const Step steps[] = {
+        {false, 0, true},     // the first look
+        {false, 50, false},   // nothing changed, interval not over
+        {true, 100, true},    // a change
+        {false, 550, false},  // counted from the change's run
+        {false, 600, true},   // the interval over
+        {false, 650, false},
+    };
+    for (const Step& step : steps)
+      EXPECT_EQ(gate.Due(step.changed, start.start + step.now), step.due)
+          << start.what << " at " << step.now;
   }
 }
 
