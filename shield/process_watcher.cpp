@@ -75,6 +75,8 @@ void ProcessWatcher::FullCheck(bool at_start) {
     uint32_t pid = p.pid;
     // A file the signature records named was handled and reported there.
     if (file_check_.CheckRunningFile(p.path, pid)) continue;
+    // A walk stopped by a closed warning judged nothing: look again next time.
+    if (!shield_.rtp_continue) checked_files_.erase(stamp);
     if (!at_start) {
       shield_.path_text = p.path;
       file_check_.tmrGetAddExplo2Timer(p.path, true);
@@ -83,14 +85,27 @@ void ProcessWatcher::FullCheck(bool at_start) {
   in_full_check_ = false;
 }
 
+bool ProcessWatcher::ProcessListMayHaveChanged() {
+  // The list's size moves with every process that starts or ends; the
+  // longest interval covers one ending as another of the same size starts.
+  const ULONG size = win::ProcessListSize();
+  const bool changed = size == 0 || size != list_size_;
+  list_size_ = size;
+  return snapshot_gate_.Due(changed, GetTickCount());
+}
+
 void ProcessWatcher::CompareProcessLists() {
   std::vector<ProcessSnapshotEntry> current = Snapshot();
   table_.assign(current.begin(),
                 current.begin() + static_cast<std::ptrdiff_t>(std::min(current.size(), kProcessTableSlots)));
   shield_.processes = static_cast<int>(current.size());
   // A full check under way (this comparison runs inside its message
-  // pumping) would skip the new programs: they wait for the next tick.
-  if (in_full_check_) return;
+  // pumping) would skip the new programs: they wait for the next tick,
+  // which takes a snapshot whatever the list's size says.
+  if (in_full_check_) {
+    list_size_ = 0;
+    return;
+  }
   if (baseline_pending_ || !shield_.process_watch_on) {
     baseline_pending_ = false;
     previous_ = std::move(current);
@@ -123,12 +138,10 @@ void ProcessWatcher::HoldAndCheck(const ProcessSnapshotEntry& entry) {
   InstanceCheck check = InstanceCheck::kFileMissing;
   if (UsablePath(path)) {
     uint32_t pid = entry.pid;
-    // The check needs the shield's go-ahead; without it nothing was judged.
-    if (!shield_.rtp_continue) {
-      check = InstanceCheck::kCheckFailed;
-    } else {
-      check = file_check_.CheckRunningFile(path, pid) ? InstanceCheck::kThreat : InstanceCheck::kClean;
-    }
+    const bool threat = file_check_.CheckRunningFile(path, pid);
+    // A walk stopped (shield off, a warning closed meanwhile) judged nothing.
+    check = threat ? InstanceCheck::kThreat
+                   : shield_.rtp_continue ? InstanceCheck::kClean : InstanceCheck::kCheckFailed;
   }
   if (DecideHeldInstance(check) == HeldInstanceOutcome::kEnd) {
     EndProcessById(entry.pid);  // already ended by the check, normally
@@ -195,7 +208,7 @@ void ProcessWatcher::tmrProcRefTimer() {
     in_tick_ = false;
     return;
   }
-  CompareProcessLists();
+  if (ProcessListMayHaveChanged()) CompareProcessLists();
   if (!places_) places_ = std::make_unique<WatchedPlaces>(host_.ProgramFolder());
   if (places_->DriveRootsDue()) housekeeping_.ProcessWatcherPass();
 

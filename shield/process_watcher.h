@@ -23,6 +23,7 @@
 #include "shield/drive_housekeeping.h"
 #include "shield/file_check.h"
 #include "shield/models/process_watch_rules.h"
+#include "shield/models/refresh_gate.h"
 #include "shield/models/shield_model.h"
 #include "shield/shield_host.h"
 #include "shield/watched_places.h"
@@ -62,6 +63,7 @@ class ProcessWatcher {
   void FullCheck(bool at_start);
   void HoldAndCheck(const ProcessSnapshotEntry& entry);
   std::vector<ProcessSnapshotEntry> Snapshot();
+  bool ProcessListMayHaveChanged();
 
   ShieldHost& host_;
   ShieldModel& shield_;
@@ -71,6 +73,10 @@ class ProcessWatcher {
   // when it may have changed (made at the first tick, once the program
   // folder is known).
   std::unique_ptr<WatchedPlaces> places_;
+  // A snapshot is taken when the size of the system's process list moved,
+  // or once a second.
+  unsigned long list_size_ = 0;
+  RefreshGate snapshot_gate_{1000};
   std::vector<ProcessSnapshotEntry> previous_;
   std::vector<ProcessSnapshotEntry> table_;
   std::set<std::string> modules_seen_;

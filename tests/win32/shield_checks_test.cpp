@@ -375,7 +375,7 @@ TEST_F(ShieldChecksTest, ARunningProgramOfASignatureRecordIsEndedStoredAndDelete
   EXPECT_EQ(shield_.deleted_files, 1);
 }
 
-TEST_F(ShieldChecksTest, TheProcessFileCheckSparesCriticalProcessesAndStopsAfterAWarningClosed) {
+TEST_F(ShieldChecksTest, TheProcessFileCheckSparesCriticalProcessesAndStopsWhenAWarningCloses) {
   ProbeSet probes;
   // A program under a name on the deny list, matching a record.
   const std::string folder = MakeScratchFolder("D:", "shield critical");
@@ -387,15 +387,25 @@ TEST_F(ShieldChecksTest, TheProcessFileCheckSparesCriticalProcessesAndStopsAfter
   file_check_->CheckRunningFile(exe, pid);
   EXPECT_TRUE(MakesProgress(*critical)) << "a process on the deny list was ended or suspended";
 
-  // A warning closed ("Close" clears RtpContinue): no match until restart.
+  // A warning closed while the record walk runs ("Close" clears
+  // RtpContinue): that walk stops without a match...
   const std::string other = files_ + "\\other worm.exe";
   ProbeSet::Probe* worm = probes.Start(other);
   ASSERT_NE(worm, nullptr);
-  host_->database.records.push_back({"Worm.Other", "", PositionalKey(other), "", ""});
-  shield_.rtp_continue = false;
+  // (The probes share one program, so the deny-list record would match the
+  // worm too: the worm's record comes second, after one that matches
+  // nothing, so that a yield falls inside the walk before it.)
+  host_->database.records = {{"Nothing.Here", "", PositionalKeyOfBytes({}), "", ""},
+                             {"Worm.Other", "", PositionalKey(other), "", ""}};
+  host_->on_yield = [this] { shield_.rtp_continue = false; };
   uint32_t other_pid = worm->pid;
   EXPECT_FALSE(file_check_->CheckRunningFile(other, other_pid));
   EXPECT_TRUE(MakesProgress(*worm));
+  // ...and the next check, the shield still on, finds the program again.
+  host_->on_yield = nullptr;
+  other_pid = worm->pid;
+  EXPECT_TRUE(file_check_->CheckRunningFile(other, other_pid));
+  EXPECT_FALSE(MakesProgress(*worm)) << "the threat still runs";
 }
 
 TEST_F(ShieldChecksTest, AFileTooShortForAnyKeyByteMatchesNoRecord) {
