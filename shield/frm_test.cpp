@@ -194,6 +194,12 @@ void FrmTest::SetText(int id, const std::string& text) {
 
 void FrmTest::Refresh() {
   if (!hwnd()) return;
+  // Hidden, as it nearly always is, the window is brought up to date only
+  // when something it shows changed: the timers refresh it some 40 times a
+  // second, and each refresh asks some forty things of its controls.
+  const bool visible = IsWindowVisible(hwnd()) != FALSE;
+  if (!visible && shown_state_ && shown_state_->first == model_ && shown_state_->second == boxes_)
+    return;
   syncing_ = true;
   SetText(kIdLblMonme, model_.state_text);
   if (state_label_ && shown_state_color_ != model_.state_color) {
@@ -225,6 +231,7 @@ void FrmTest::Refresh() {
   }
   SetText(kIdTxtMemVal, boxes_.booster_text);
   syncing_ = false;
+  shown_state_.emplace(model_, boxes_);
 }
 
 void FrmTest::MirrorOptionCopies() {

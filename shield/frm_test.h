@@ -18,7 +18,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "shield/models/shield_model.h"
 #include "shield/models/shield_options_rules.h"
@@ -135,6 +137,9 @@ class FrmTest : public ui::Window {
   Actions actions_;
   Beeper& beeper_;
   ShieldOptionBoxes boxes_;
+  // What the controls last showed (Refresh skips a hidden window's refresh
+  // when nothing changed).
+  std::optional<std::pair<ShieldModel, ShieldOptionBoxes>> shown_state_;
   bool loaded_ = false;
   bool syncing_ = false;  // controls are being set from the model
   std::map<int, std::string> shown_;  // control id -> the text it shows

@@ -2,14 +2,18 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 #include "core/path_text.h"
 #include "remedy/guarded_process.h"
 #include "remedy/mod_registry.h"
 #include "remedy/process_control.h"
+#include "remedy/process_rules.h"
 #include "scan/registry_report.h"
 #include "winapi/file_api.h"
 #include "winapi/module_files.h"
 #include "winapi/process_snapshot.h"
+#include "winapi/system_folders.h"
 #include "winapi/unique_handle.h"
 #include "winapi/wide_text.h"
 
@@ -63,24 +67,42 @@ void ProcessWatcher::Check_activitiprocess() { FullCheck(false); }
 void ProcessWatcher::FullCheck(bool at_start) {
   if (in_full_check_) return;
   in_full_check_ = true;
-  const uint32_t self = GetCurrentProcessId();
   for (const RunningProcess& p : RefreshRunningList()) {
     if (!shield_.process_watch_on) break;
-    ++shield_.scanned;
-    host_.YieldOnce();
-    if (p.pid == self || !UsablePath(p.path)) continue;
-    // A file judged before and not changed since is no new finding.
-    const std::string stamp = FileStamp(p.path);
-    if (!stamp.empty() && !checked_files_.insert(stamp).second) continue;
-    uint32_t pid = p.pid;
-    // A file the signature records named was handled and reported there.
-    if (file_check_.CheckRunningFile(p.path, pid)) continue;
-    // A walk stopped by a closed warning judged nothing: look again next time.
-    if (!shield_.rtp_continue) checked_files_.erase(stamp);
-    if (!at_start) {
-      shield_.path_text = p.path;
-      file_check_.tmrGetAddExplo2Timer(p.path, true);
-    }
+    CheckProgram(p, at_start);
+  }
+  in_full_check_ = false;
+}
+
+void ProcessWatcher::CheckProgram(const RunningProcess& p, bool at_start) {
+  ++shield_.scanned;
+  host_.YieldOnce();
+  if (p.pid == GetCurrentProcessId() || !UsablePath(p.path)) return;
+  // A file judged before and not changed since is no new finding.
+  const std::string stamp = FileStamp(p.path);
+  if (!stamp.empty() && !checked_files_.insert(stamp).second) return;
+  uint32_t pid = p.pid;
+  // A file the signature records named was handled and reported there.
+  if (file_check_.CheckRunningFile(p.path, pid)) return;
+  // A walk stopped by a closed warning judged nothing: look again next time.
+  if (!shield_.rtp_continue) checked_files_.erase(stamp);
+  if (!at_start) {
+    shield_.path_text = p.path;
+    file_check_.tmrGetAddExplo2Timer(p.path, true);
+  }
+}
+
+void ProcessWatcher::CheckStartedPrograms(const std::vector<ProcessSnapshotEntry>& started,
+                                          const std::vector<ProcessSnapshotEntry>& held) {
+  in_full_check_ = true;
+  for (const ProcessSnapshotEntry& e : started) {
+    if (!shield_.process_watch_on) break;
+    const bool is_held = std::any_of(held.begin(), held.end(),
+                                     [&](const ProcessSnapshotEntry& h) { return h.pid == e.pid; });
+    if (is_held) continue;
+    // ("SYSTEM" when the path cannot be read: not usable, so not checked.)
+    CheckProgram({NormalizeProcessPath(ProcessPathById(e.pid), win::WindowsDirectory()), e.pid},
+                 false);
   }
   in_full_check_ = false;
 }
@@ -122,6 +144,13 @@ void ProcessWatcher::CompareProcessLists() {
   for (const ProcessSnapshotEntry& e : plan.hold)
     if (SuspendThreadsUnlessCritical(e.pid)) held.push_back(e);
 
+  for (const ProcessSnapshotEntry& e : changes.started) unswept_.push_back(e.pid);
+
+  // The new programs first, so that a threat is ended before the slower
+  // walks over everything that runs; their files are judged once, so the
+  // full check passes over them.
+  if (plan.full_check) CheckStartedPrograms(changes.started, held);
+  for (const ProcessSnapshotEntry& e : held) HoldAndCheck(e);
   const bool auto_quarantine = host_.OptionCopies().auto_quarantine;
   const bool delete_after = host_.Settings().autoqua == "1";
   if (plan.full_check) Check_activitiprocess();
@@ -130,7 +159,6 @@ void ProcessWatcher::CompareProcessLists() {
     if (delete_after) host_.DeleteShieldDetections();
   }
   if (plan.sweep_modules) SweepModules();
-  for (const ProcessSnapshotEntry& e : held) HoldAndCheck(e);
 }
 
 void ProcessWatcher::HoldAndCheck(const ProcessSnapshotEntry& entry) {
@@ -151,8 +179,18 @@ void ProcessWatcher::HoldAndCheck(const ProcessSnapshotEntry& entry) {
 }
 
 void ProcessWatcher::SweepModules() {
+  // Reading another process's module list is slow (under Wine, some
+  // milliseconds a process): the programs started since the last sweep are
+  // read each time, every process on the longest interval.
+  std::vector<DWORD> pids;
+  if (all_modules_gate_.Due(false, GetTickCount())) {
+    pids = win::EnumerateProcessIds();
+  } else {
+    pids.assign(unswept_.begin(), unswept_.end());
+  }
+  unswept_.clear();
   std::vector<std::string> loaded;
-  for (DWORD pid : win::EnumerateProcessIds()) {
+  for (DWORD pid : pids) {
     win::UniqueHandle process(OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid));
     if (!process) continue;
     for (HMODULE module : win::ProcessModules(process.Get(), kModuleRoom))
@@ -201,8 +239,14 @@ void ProcessWatcher::SuspiciousStartupValues() {
 }
 
 void ProcessWatcher::tmrProcRefTimer() {
-  // A tick that pumps messages lets later ticks run inside it: they wait.
-  if (in_tick_) return;
+  // A tick that pumps messages lets later ticks run inside it: they wait,
+  // and the tick after them takes a snapshot whatever the list's size says
+  // (meanwhile one program may have ended as another of the same size
+  // started).
+  if (in_tick_) {
+    list_size_ = 0;
+    return;
+  }
   in_tick_ = true;
   if (!shield_.Active()) {
     in_tick_ = false;

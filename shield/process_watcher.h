@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "remedy/process_control.h"
 #include "shield/drive_housekeeping.h"
 #include "shield/file_check.h"
 #include "shield/models/process_watch_rules.h"
@@ -61,6 +62,12 @@ class ProcessWatcher {
 
  private:
   void FullCheck(bool at_start);
+  // One running program's file through the running-file check (once per
+  // file version).
+  void CheckProgram(const RunningProcess& p, bool at_start);
+  // The programs that just started, except the held second instances.
+  void CheckStartedPrograms(const std::vector<ProcessSnapshotEntry>& started,
+                            const std::vector<ProcessSnapshotEntry>& held);
   void HoldAndCheck(const ProcessSnapshotEntry& entry);
   std::vector<ProcessSnapshotEntry> Snapshot();
   bool ProcessListMayHaveChanged();
@@ -77,6 +84,10 @@ class ProcessWatcher {
   // or once a second.
   unsigned long list_size_ = 0;
   RefreshGate snapshot_gate_{1000};
+  // The module sweep reads the programs started since it last ran, and
+  // every process every 30 s.
+  std::vector<uint32_t> unswept_;
+  RefreshGate all_modules_gate_{30000};
   std::vector<ProcessSnapshotEntry> previous_;
   std::vector<ProcessSnapshotEntry> table_;
   std::set<std::string> modules_seen_;

@@ -36,14 +36,16 @@ void WatchedPlaces::WatchFixedDrives(uint32_t mask) {
 
 bool WatchedPlaces::DriveRootsDue() {
   bool changed = false;
+  for (DriveWatch& drive : drives_) changed = drive.signal->Changed() || changed;
+  if (!drive_gate_.Due(changed, GetTickCount())) return false;
+  // The set of drives is asked when the roots are looked at anyway: a drive
+  // that comes is seen within the longest interval.
   const uint32_t mask = GetLogicalDrives();
   if (mask != drive_mask_) {
     drive_mask_ = mask;
     WatchFixedDrives(mask);
-    changed = true;
   }
-  for (DriveWatch& drive : drives_) changed = drive.signal->Changed() || changed;
-  return drive_gate_.Due(changed, GetTickCount());
+  return true;
 }
 
 }  // namespace karvo
