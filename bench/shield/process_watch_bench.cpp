@@ -9,7 +9,8 @@
 //             time from its own copy: the time from its start until it has
 //             ended (median, 95th percentile).
 //   process_watch_bench.exe            runs the benchmark
-//   process_watch_bench.exe --idle     an idle process (sleeps, then ends)
+//   process_watch_bench.exe --idle     an idle process (waits for the
+//                                      benchmark's end)
 #include <windows.h>
 
 #include <algorithm>
@@ -33,6 +34,7 @@ namespace {
 
 constexpr int kIdleProcesses = 60;
 constexpr int kStarts = 50;
+constexpr wchar_t kIdleEndEvent[] = L"KarvoProcessWatchBenchIdleEnd";
 
 struct Search {
   DWORD pid;
@@ -120,6 +122,8 @@ int Run() {
   loaded.database.records.push_back({"KARVO.Bench.Running", "", PositionalKey(threat_source), "", ""});
   if (SaveSignatureDatabase(database, loaded.database) != FileStatus::kOk) return 2;
 
+  // The idle processes end when this is set.
+  HANDLE idle_end = CreateEventW(nullptr, TRUE, FALSE, kIdleEndEvent);
   std::vector<HANDLE> idle;
   const std::string self = win::ModuleFileName(nullptr);
   for (int i = 0; i < kIdleProcesses; ++i)
@@ -166,18 +170,19 @@ int Run() {
     const double start = NowMs();
     HANDLE h = Start(exe, "\"" + drop + "\\beat" + std::to_string(i) + ".txt\"");
     if (!h) continue;
+    // One not ended is left to the session's end.
     if (WaitForSingleObject(h, 5000) == WAIT_OBJECT_0) {
       times.push_back(NowMs() - start);
     } else {
       ++missed;
-      TerminateProcess(h, 1);
     }
     CloseHandle(h);
   }
   PostMessageW(shield, WM_COMMAND, MAKEWPARAM(frm_test::kMenuExit, 0), 0);
   WaitForSingleObject(program, 15000);
+  SetEvent(idle_end);
   for (HANDLE h : idle) {
-    TerminateProcess(h, 0);
+    WaitForSingleObject(h, 5000);
     CloseHandle(h);
   }
 
@@ -198,7 +203,8 @@ int Run() {
 
 int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "--idle") == 0) {
-    Sleep(600000);
+    HANDLE end = OpenEventW(SYNCHRONIZE, FALSE, karvo::test::kIdleEndEvent);
+    if (end) WaitForSingleObject(end, 600000);
     return 0;
   }
   return karvo::test::Run();
