@@ -51,12 +51,17 @@ void QuarantineFolderTree(ShieldHost& host, const std::string& folder, const std
   }
 }
 
-void QuarantineShortcutsIn(ShieldHost& host, const std::string& folder) {
+void QuarantineFilesEndingIn(ShieldHost& host, const std::string& folder,
+                             const std::string& upper_ending, const std::string& reason) {
   const std::string base = WithTrailingBackslash(folder);
   for (const win::FoundFile& entry : win::FolderEntries(base)) {
-    if (entry.IsFolder() || !UpperEndsWith(entry.name, ".LNK")) continue;
-    QuarantineCompanion(host, base + entry.name, "Shortcut beside autorun.inf");
+    if (entry.IsFolder() || !UpperEndsWith(entry.name, upper_ending)) continue;
+    QuarantineCompanion(host, base + entry.name, reason);
   }
+}
+
+void QuarantineShortcutsIn(ShieldHost& host, const std::string& folder) {
+  QuarantineFilesEndingIn(host, folder, ".LNK", "Shortcut beside autorun.inf");
 }
 
 }  // namespace karvo

@@ -1,7 +1,7 @@
 // Taking away the usual companions of removable-drive malware that no
 // engine named: a dropper-sized "autorun.inf", the "Recycler" folder,
 // shortcuts beside an autorun.inf in a drive root, "Watermark.exe" and its
-// folder. None of them is erased: each file goes to the quarantine (it
+// folder, strays in the program's own folder. None of them is erased: each file goes to the quarantine (it
 // stays where it is when it cannot be stored), and a folder goes only once
 // it is empty.
 #pragma once
@@ -24,6 +24,11 @@ bool QuarantineCompanion(ShieldHost& host, const std::string& path, const std::s
 // quarantine, then every folder left empty removed, deepest first.
 inline constexpr size_t kMaxCompanionFiles = 2000;
 void QuarantineFolderTree(ShieldHost& host, const std::string& folder, const std::string& reason);
+
+// The files directly in `folder` whose upper-cased names end in
+// `upper_ending` into the quarantine.
+void QuarantineFilesEndingIn(ShieldHost& host, const std::string& folder,
+                             const std::string& upper_ending, const std::string& reason);
 
 // The "*.LNK" files directly in `folder` into the quarantine.
 void QuarantineShortcutsIn(ShieldHost& host, const std::string& folder);

@@ -104,11 +104,14 @@ void DriveHousekeeping::BoosterPass() { host_.BoosterPass(); }
 void DriveHousekeeping::ProgramFolderStrays() {
   const std::string folder = host_.ProgramFolder();
   if (folder.empty()) return;
-  ForceDeleteFile(folder + "\\*.tmp");
+  // No engine names them: stored, not erased (the pass runs on every tick
+  // of the process watcher, so whatever a user keeps there would go).
+  QuarantineFilesEndingIn(host_, folder, ".TMP", "Temporary file in the program folder");
   // Entries named after the folder itself followed by "My Computer".
   for (const char* name : {"My Computer", "my computer", "MY COMPUTER"}) {
-    ForceDeleteFile(folder + name);
-    win::DeleteFileAt(folder + name);
+    const std::optional<win::AttributeData> data = win::AttributeDataOf(folder + name);
+    if (data && !(data->attributes & FILE_ATTRIBUTE_DIRECTORY))
+      QuarantineCompanion(host_, folder + name, "Stray beside the program folder");
   }
 }
 

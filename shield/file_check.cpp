@@ -59,7 +59,7 @@ void RealTimeFileCheck::tmrGetAddExplo2Timer(std::string xLokasi, bool xSys) {
     // The pass's own checks are the system area's; this file keeps its flag.
     shield_.system_area = xSys;
   }
-  std::string path = Trimmed(xLokasi).empty() ? host_.StartExplorerWatch() : xLokasi;
+  std::string path = Trimmed(xLokasi).empty() ? (explorer_start_ ? explorer_start_() : std::string()) : xLokasi;
   if (!WouldCheck(path)) return;
 
   checks_.BeginFile();
@@ -90,6 +90,11 @@ void RealTimeFileCheck::PositionalKeyCheck(std::string& path) {
 }
 
 bool RealTimeFileCheck::CheckRunningFile(const std::string& path, uint32_t& pid) {
+  // A warning closed while an earlier check ran stopped that check; this one
+  // starts with the shield's go-ahead again (were the flag left off, no
+  // running threat would be found until the shield is switched off and on,
+  // while it still shows as active).
+  shield_.rtp_continue = shield_.Active();
   checks_.RtpWordCheckFile(path);
   scan::DetectByChecksumAndKill(path, host_.CheckContext().work_folder, [this] { host_.YieldOnce(); });
   ++shield_.scanned;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "scan/shield_warnings.h"
@@ -47,6 +48,10 @@ class RealTimeFileCheck {
   // bytes (twenty-four zeros) names nothing.
   bool CheckRunningFile(const std::string& path, uint32_t& pid);
 
+  // What an empty path does: starts the Explorer watcher and gives the
+  // folder it shows.
+  void SetExplorerStart(std::function<std::string()> start) { explorer_start_ = std::move(start); }
+
  private:
   void PositionalKeyCheck(std::string& path);
   void DeleteAndReport(const std::string& path, const std::string& name);
@@ -56,6 +61,7 @@ class RealTimeFileCheck {
   RealTimeChecks& checks_;
   DriveHousekeeping& housekeeping_;
   scan::ShieldWarnings& warnings_;
+  std::function<std::string()> explorer_start_;
 };
 
 }  // namespace karvo

@@ -18,6 +18,13 @@ namespace {
 constexpr UINT kTrayCallback = WM_MOUSEMOVE;
 constexpr UINT_PTR kDisplayTimer = 1;
 constexpr UINT kDisplayMs = 250;
+// tmrProcRef ticks every 50 ms. The Explorer watcher asks for the same: the
+// foreground window is looked at 20 times a second, and a folder is checked
+// only when it newly shows, so a faster tick would buy nothing.
+constexpr UINT_PTR kProcRefTimer = 2;
+constexpr UINT kProcRefMs = 50;
+constexpr UINT_PTR kExplorerTimer = 3;
+constexpr UINT kExplorerMs = 50;
 
 constexpr int kWidth = 640, kHeight = 470;
 constexpr int kBandHeight = 60;
@@ -187,6 +194,12 @@ void FrmTest::SetText(int id, const std::string& text) {
 
 void FrmTest::Refresh() {
   if (!hwnd()) return;
+  // Hidden, as it nearly always is, the window is brought up to date only
+  // when something it shows changed: the timers refresh it some 40 times a
+  // second, and each refresh asks some forty things of its controls.
+  const bool visible = IsWindowVisible(hwnd()) != FALSE;
+  if (!visible && shown_state_ && shown_state_->first == model_ && shown_state_->second == boxes_)
+    return;
   syncing_ = true;
   SetText(kIdLblMonme, model_.state_text);
   if (state_label_ && shown_state_color_ != model_.state_color) {
@@ -218,6 +231,7 @@ void FrmTest::Refresh() {
   }
   SetText(kIdTxtMemVal, boxes_.booster_text);
   syncing_ = false;
+  shown_state_.emplace(model_, boxes_);
 }
 
 void FrmTest::MirrorOptionCopies() {
@@ -258,22 +272,36 @@ void FrmTest::Hide() {
 void FrmTest::Toggle() {
   if (SwitchStarts(model_)) {
     StartShield(model_);
-    host_.CheckAllProcesses();
+    if (actions_.check_all_processes) actions_.check_all_processes();
     model_.last_threat.clear();
     Refresh();
     host_.ShowStatusPopup(true);
-    host_.SetProcessWatcher(true);
+    SetProcessWatcher(true);
     if (actions_.start_monitor) actions_.start_monitor();
   } else {
     StopShield(model_);
     Refresh();
     host_.ShowStatusPopup(false);
-    host_.SetProcessWatcher(false);
+    SetProcessWatcher(false);
     host_.EndStartupPhase();
     // The monitor runs only while the shield is on.
     if (actions_.stop_monitor) actions_.stop_monitor();
   }
   Refresh();
+}
+
+void FrmTest::SetProcessWatcher(bool on) {
+  if (!hwnd()) return;
+  if (on) {
+    process_timer_on_ = StartTimer(kProcRefTimer, kProcRefMs);
+  } else {
+    StopTimer(kProcRefTimer);
+    process_timer_on_ = false;
+  }
+}
+
+void FrmTest::StartExplorerWatcher() {
+  if (hwnd() && !explorer_timer_on_) explorer_timer_on_ = StartTimer(kExplorerTimer, kExplorerMs);
 }
 
 void FrmTest::Tones(unsigned from, unsigned to) {
@@ -378,7 +406,15 @@ LRESULT FrmTest::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     }
     case WM_TIMER: {
-      if (wp == kDisplayTimer) MirrorOptionCopies();
+      if (wp == kDisplayTimer) {
+        MirrorOptionCopies();
+      } else if (wp == kProcRefTimer) {
+        if (actions_.process_tick) actions_.process_tick();
+        Refresh();
+      } else if (wp == kExplorerTimer) {
+        if (actions_.explorer_tick) actions_.explorer_tick();
+        Refresh();
+      }
       return 0;
     }
     case WM_CLOSE: {

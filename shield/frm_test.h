@@ -18,7 +18,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "shield/models/shield_model.h"
 #include "shield/models/shield_options_rules.h"
@@ -80,6 +82,12 @@ class FrmTest : public ui::Window {
     // Start: the directory monitor (StartDirMon); stop: StopDirMon.
     std::function<void()> start_monitor;
     std::function<void()> stop_monitor;
+    // The full process check at each start (before the process watcher's
+    // timer runs), and the ticks of the process watcher tmrProcRef and the
+    // Explorer location watcher tmrGetAddExplo2.
+    std::function<void()> check_all_processes;
+    std::function<void()> process_tick;
+    std::function<void()> explorer_tick;
   };
 
   FrmTest(ShieldHost& host, ShieldModel& model, Actions actions, Beeper& beeper);
@@ -103,6 +111,12 @@ class FrmTest : public ui::Window {
   // runs).
   void MirrorOptionCopies();
 
+  // The process watcher's timer runs while the shield is on; the Explorer
+  // watcher's, once started, for the rest of the program.
+  void SetProcessWatcher(bool on);
+  void StartExplorerWatcher();
+  bool ProcessWatcherRunning() const { return process_timer_on_; }
+
   ShieldOptionBoxes& boxes() { return boxes_; }
   ShieldModel& model() { return model_; }
   LRESULT OnMessage(UINT msg, WPARAM wp, LPARAM lp);
@@ -123,6 +137,9 @@ class FrmTest : public ui::Window {
   Actions actions_;
   Beeper& beeper_;
   ShieldOptionBoxes boxes_;
+  // What the controls last showed (Refresh skips a hidden window's refresh
+  // when nothing changed).
+  std::optional<std::pair<ShieldModel, ShieldOptionBoxes>> shown_state_;
   bool loaded_ = false;
   bool syncing_ = false;  // controls are being set from the model
   std::map<int, std::string> shown_;  // control id -> the text it shows
@@ -132,6 +149,8 @@ class FrmTest : public ui::Window {
   std::unique_ptr<ui::SkinnedButton> back_;
   std::unique_ptr<ui::SkinnedButton> exit_;
   uint32_t shown_state_color_ = 0xFFFFFFFF;
+  bool process_timer_on_ = false;
+  bool explorer_timer_on_ = false;
 };
 
 }  // namespace karvo

@@ -13,13 +13,22 @@ RealTimeShield::RealTimeShield(ShieldHost& host, ShieldModel& model, WarningMode
       checks_(host, model, warnings_),
       housekeeping_(host, checks_),
       file_check_(host, model, checks_, housekeeping_, warnings_),
+      process_watcher_(host, model, file_check_, housekeeping_),
+      explorer_watcher_(host, model, file_check_, housekeeping_),
       window_(host, model,
               {[this] {
                  std::string root = "C:\\";
                  monitor_.StartDirMon(root);
                },
-               [this] { monitor_.StopDirMon(); }},
+               [this] { monitor_.StopDirMon(); },
+               [this] { process_watcher_.Check_activitiproc(); },
+               [this] { process_watcher_.tmrProcRefTimer(); },
+               [this] { explorer_watcher_.tmrGetAddExplo2Timer(); }},
               beeper) {
+  file_check_.SetExplorerStart([this] {
+    window_.StartExplorerWatcher();
+    return explorer_watcher_.tmrGetAddExplo2Timer();
+  });
   MonitorHooks hooks;
   hooks.entry_housekeeping = [this] { housekeeping_.EntryPass(); };
   hooks.shield_active = [this] { return model_.Active(); };

@@ -8,10 +8,12 @@
 
 #include "shield/directory_monitor.h"
 #include "shield/drive_housekeeping.h"
+#include "shield/explorer_watcher.h"
 #include "shield/file_check.h"
 #include "shield/frm_test.h"
 #include "shield/models/shield_model.h"
 #include "shield/models/warning_model.h"
+#include "shield/process_watcher.h"
 #include "shield/realtime_checks.h"
 #include "shield/shield_host.h"
 #include "shield/warning_windows.h"
@@ -31,6 +33,8 @@ class RealTimeShield {
   RealTimeChecks& checks() { return checks_; }
   DriveHousekeeping& housekeeping() { return housekeeping_; }
   RealTimeFileCheck& file_check() { return file_check_; }
+  ProcessWatcher& process_watcher() { return process_watcher_; }
+  ExplorerWatcher& explorer_watcher() { return explorer_watcher_; }
   DirectoryMonitor& monitor() { return monitor_; }
   ShieldModel& model() { return model_; }
 
@@ -42,6 +46,8 @@ class RealTimeShield {
   RealTimeChecks checks_;
   DriveHousekeeping housekeeping_;
   RealTimeFileCheck file_check_;
+  ProcessWatcher process_watcher_;
+  ExplorerWatcher explorer_watcher_;
   FrmTest window_;
 };
 

@@ -5,6 +5,7 @@
 // The shield never reaches the shell's windows or models itself.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@
 #include "remedy/quarantine_store.h"
 #include "scan/check_context.h"
 #include "scan/file_threat_report.h"
+#include "scan/registry_report.h"
 #include "shield/models/shield_options_model.h"
 #include "shield/models/shield_options_rules.h"
 
@@ -26,6 +28,7 @@ struct ShieldSettings {
   std::string system_process;  // "1": only the system's folders are watched
   std::string protype;         // the protection level
   std::string sndmess;         // "0": the warning beep sounds
+  std::string opend;           // "1": end a process, "0": its tree, "": neither
 };
 
 class ShieldHost {
@@ -95,14 +98,22 @@ class ShieldHost {
   virtual QuarantineLabel QuarantineFromWarning(const std::string& path,
                                                 const std::string& threat) = 0;
 
-  // Hooks of the process watcher and the memory booster (their own work):
-  // the full process check at start, the process watcher's timer, the
-  // booster window's process pass, and the Explorer watcher started by an
-  // empty path (returns the address of the foreground Explorer window).
-  virtual void CheckAllProcesses() {}
-  virtual void SetProcessWatcher(bool on) { (void)on; }
+  // The hook of the memory booster (its own work): the booster window's
+  // process pass.
   virtual void BoosterPass() {}
-  virtual std::string StartExplorerWatch() { return {}; }
+
+  // What the process watcher reaches in the program: the start-up entry
+  // watch over its keys; the main window's registry list (null: none);
+  // the status popup with a heading (red) and three lines of the caller's;
+  // the detection alert's flag (BeepPlayed), read and cleared.
+  virtual void RunStartupEntryWatch() {}
+  virtual scan::RegistryReport* RegistryReports() { return nullptr; }
+  virtual void ShowStatusWarning(const std::string& heading, const std::array<std::string, 3>& lines) {
+    (void)heading;
+    (void)lines;
+  }
+  virtual bool DetectionAlertPending() { return false; }
+  virtual void ClearDetectionAlert() {}
 };
 
 }  // namespace karvo

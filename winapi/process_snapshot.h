@@ -84,4 +84,22 @@ inline std::vector<DWORD> EnumerateProcessIds() {
   }
 }
 
+// The size the system gives for its list of processes and threads, asked
+// without the list: it changes when a process (or a thread) starts or ends,
+// and asking costs far less than a snapshot (which also gathers each
+// process's memory and each thread's times). 0 when it cannot be asked;
+// the caller then takes snapshots as before.
+inline ULONG ProcessListSize() {
+  using Query = LONG(WINAPI*)(int, void*, ULONG, ULONG*);
+  static const Query query = reinterpret_cast<Query>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQuerySystemInformation")));
+  if (!query) return 0;
+  constexpr int kSystemProcessInformation = 5;
+  constexpr LONG kInfoLengthMismatch = static_cast<LONG>(0xC0000004);
+  ULONG probe = 0, needed = 0;
+  return query(kSystemProcessInformation, &probe, sizeof probe, &needed) == kInfoLengthMismatch
+             ? needed
+             : 0;
+}
+
 }  // namespace karvo::win

@@ -36,7 +36,7 @@ class ProgramShieldHost final : public ShieldHost {
  public:
   ShieldSettings Settings() override {
     const karvo::Settings& o = ModMain::Options();
-    return {o.warmess, o.autoqua, o.system_process, o.protype, o.sndmess};
+    return {o.warmess, o.autoqua, o.system_process, o.protype, o.sndmess, o.opend};
   }
   std::string ProgramFolder() override { return ModMain::ProgramFolder(); }
   bool X86Folder() override { return ProgramState().is_x86_folder; }
@@ -58,6 +58,14 @@ class ProgramShieldHost final : public ShieldHost {
   void ShowStatusPopup(bool shield_active) override {
     TheShellWindows().status_popup.Show(shield_active);
   }
+  void ShowStatusWarning(const std::string& heading,
+                         const std::array<std::string, 3>& lines) override {
+    TheShellWindows().status_popup.ShowWarning(heading, lines);
+  }
+  bool DetectionAlertPending() override { return ProgramState().beep_played; }
+  void ClearDetectionAlert() override { ProgramState().beep_played = false; }
+  void RunStartupEntryWatch() override { TheFormAvChecks().startup_watch().Run(); }
+  scan::RegistryReport* RegistryReports() override { return &TheFormAvChecks().registry_reports(); }
   void Message(const std::string& text) override { PesanNew(text, 0); }
   void EndProgram() override { ModMain::EndProgram(); }
   bool StartupPhase() override { return ProgramState().startup_phase; }

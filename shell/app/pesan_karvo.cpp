@@ -176,6 +176,17 @@ void PesanKarvo::Show(bool shield_active, const std::string& detail) {
   if (!Load()) return;
   SetShieldStatusTexts(model_, shield_active);
   model_.detail = detail;
+  Present();
+}
+
+void PesanKarvo::ShowWarning(const std::string& heading, const std::array<std::string, 3>& lines) {
+  if (!Load()) return;
+  SetWarningTexts(model_, heading, lines);
+  model_.detail.clear();
+  Present();
+}
+
+void PesanKarvo::Present() {
   const bool was_loaded = model_.loaded;
   if (!LoadStatusPopup(model_, ui::ScreenWidthTwips(), ui::ScreenHeightTwips())) {
     Destroy();

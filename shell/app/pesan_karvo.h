@@ -33,6 +33,9 @@ class PesanKarvo : public ui::Window {
   // Fills the texts for the shield's state (and the detail line under
   // them) and shows the popup.
   void Show(bool shield_active, const std::string& detail = {});
+  // Shows the caller's heading (in red, with the warning picture) and
+  // lines instead.
+  void ShowWarning(const std::string& heading, const std::array<std::string, 3>& lines);
   void Unload() { Destroy(); }
   const StatusPopupModel& model() const { return model_; }
 
@@ -44,6 +47,7 @@ class PesanKarvo : public ui::Window {
   void MoveToModel();
   void ShowTexts();
   void FitDetail();
+  void Present();
 
   StatusPopupModel& model_;
   std::function<bool()> shield_active_;

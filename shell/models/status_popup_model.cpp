@@ -18,6 +18,14 @@ void SetShieldStatusTexts(StatusPopupModel& popup, bool shield_active) {
   }
 }
 
+void SetWarningTexts(StatusPopupModel& popup, const std::string& heading,
+                     const std::array<std::string, 3>& lines) {
+  popup.heading = heading;
+  popup.heading_color = kStatusRed;
+  popup.picture_visible = true;
+  popup.lines = lines;
+}
+
 bool LoadStatusPopup(StatusPopupModel& popup, int screen_width, int screen_height) {
   if (popup.loaded && popup.marked) {
     popup = StatusPopupModel{};

@@ -42,6 +42,11 @@ struct StatusPopupModel {
 // blue) or not ("Warning !!" in red, with the warning picture).
 void SetShieldStatusTexts(StatusPopupModel& popup, bool shield_active);
 
+// A caller's texts: its heading in red with the warning picture, and its
+// three lines (the process watcher's "Warning !!" after a detection).
+void SetWarningTexts(StatusPopupModel& popup, const std::string& heading,
+                     const std::array<std::string, 3>& lines);
+
 // Show: a popup not yet loaded is loaded below the bottom edge, its right
 // edge on the screen's right edge, with its rise and stay timers started; a
 // loaded one is only made visible where it is. The texts are the caller's

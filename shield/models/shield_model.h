@@ -61,6 +61,7 @@ struct ShieldModel {
   bool system_area = false;
 
   bool Active() const { return state_text == kShieldActiveText; }
+  bool operator==(const ShieldModel&) const = default;
 };
 
 // The switch's decision: its caption "Start RTP" starts, any other stops.

@@ -60,6 +60,7 @@ struct ShieldOptionBoxes {
   ShieldOptionsModel checked;
   ShieldOptionsEnabled enabled;
   std::string booster_text = "16";  // TxtMemVal "Speed Up in Bytes"
+  bool operator==(const ShieldOptionBoxes&) const = default;
 };
 
 bool IsChecked(const ShieldOptionBoxes& boxes, OptionControl control);

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "remedy/quarantine_store.h"
 #include "shell/app/command_line.h"
 #include "shell/windows/form_av.h"
 #include "tests/win32/script_names.h"
@@ -353,9 +354,18 @@ TEST_F(KarvoAvTest, TheTrayHostRestoresTheMainWindowAndItsExitEndsAtOnce) {
   const DWORD pid = Start();
   HWND anchor = WaitUntilResident(pid);
   ASSERT_NE(anchor, nullptr);
-  // Made once the program runs: the shield's start removes the program
-  // folder's "*.tmp" files.
+  // Made once the program runs: the process watcher's pass over the
+  // program folder takes it into the quarantine, never erases it.
   ASSERT_TRUE(WriteBytes(Path("\\kept.tmp"), "x"));
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        if (Attributes(Path("\\kept.tmp")) != INVALID_FILE_ATTRIBUTES) return false;
+        for (const std::string& name : QuarantineFileNames(folder_))
+          if (name.rfind("kept", 0) == 0) return true;
+        return false;
+      },
+      10000))
+      << "the stray .tmp file was not stored in the quarantine";
   HWND main = static_cast<HWND>(GetPropA(anchor, "MainWindow"));
   ASSERT_TRUE(IsWindow(main));
   // "MIN" (control 1005 of the main window): a hidden tray host.
@@ -372,7 +382,6 @@ TEST_F(KarvoAvTest, TheTrayHostRestoresTheMainWindowAndItsExitEndsAtOnce) {
   // "&Exit" of its menu: the process ends without the clean-up.
   PostMessageA(host, WM_COMMAND, MAKEWPARAM(403, 0), 0);
   EXPECT_EQ(WaitForExit(pid, 10000), 0);
-  EXPECT_NE(Attributes(Path("\\kept.tmp")), INVALID_FILE_ATTRIBUTES);
 }
 
 // The program installed in a folder named in several scripts, with an

@@ -9,6 +9,7 @@
 #include "shell/app/frm_about.h"
 #include "shell/app/frm_progress.h"
 #include "shell/app/pesan_karvo.h"
+#include "shield/models/process_watch_rules.h"
 #include "tests/win32/ui_test_util.h"
 #include "ui/window_placement.h"
 
@@ -83,6 +84,28 @@ TEST(StatusPopup, HideHidesAtOnce) {
   EXPECT_FALSE(IsWindowVisible(popup));
   status.Unload();
   EXPECT_EQ(status.hwnd(), nullptr);
+}
+
+// The process watcher's warning after a detection: the caller's heading
+// and lines, the heading red; shown over a popup already up, the texts
+// change where it is.
+TEST(StatusPopup, ShowsTheCallersHeadingAndLines) {
+  StatusPopupModel model;
+  PesanKarvo status(model, [] { return true; });
+  status.Show(true);
+  PumpMessages(2200);
+  status.ShowWarning(kWarningHeading, {kWarningLines[0], kWarningLines[1], kWarningLines[2]});
+  HWND popup = status.hwnd();
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(Text(popup, PesanKarvo::kHeadingId), "Warning !!");
+  EXPECT_EQ(Text(popup, PesanKarvo::kLineIds[0]), "Some threats happen");
+  EXPECT_EQ(Text(popup, PesanKarvo::kLineIds[1]), "KARVO Guard will protect");
+  EXPECT_EQ(Text(popup, PesanKarvo::kLineIds[2]), "your computer from threats");
+  EXPECT_EQ(model.heading_color, kStatusRed);
+  EXPECT_TRUE(IsWindowVisible(popup));
+  PumpMessages(200);
+  Screenshot(popup, "status_popup_threats.bmp");
+  status.Unload();
 }
 
 TEST(AnimatedPopup, SitsInTheBottomRightCornerAndItsRightPictureHidesIt) {

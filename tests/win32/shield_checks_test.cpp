@@ -19,14 +19,17 @@
 #include "detect/signature_db.h"
 #include "remedy/forced_removal.h"
 #include "shield/drive_housekeeping.h"
+#include "shield/explorer_watcher.h"
 #include "shield/file_check.h"
 #include "shield/models/shield_model.h"
+#include "shield/process_watcher.h"
 #include "shield/realtime_checks.h"
 #include "tests/win32/probe_util.h"
 #include "tests/win32/shield_fakes.h"
 #include "tests/win32/win_test_util.h"
 #include "tools/test_files.h"
 #include "winapi/file_api.h"
+#include "winapi/wide_text.h"
 
 namespace karvo::test {
 namespace {
@@ -372,7 +375,7 @@ TEST_F(ShieldChecksTest, ARunningProgramOfASignatureRecordIsEndedStoredAndDelete
   EXPECT_EQ(shield_.deleted_files, 1);
 }
 
-TEST_F(ShieldChecksTest, TheProcessFileCheckSparesCriticalProcessesAndStopsAfterAWarningClosed) {
+TEST_F(ShieldChecksTest, TheProcessFileCheckSparesCriticalProcessesAndStopsWhenAWarningCloses) {
   ProbeSet probes;
   // A program under a name on the deny list, matching a record.
   const std::string folder = MakeScratchFolder("D:", "shield critical");
@@ -384,15 +387,25 @@ TEST_F(ShieldChecksTest, TheProcessFileCheckSparesCriticalProcessesAndStopsAfter
   file_check_->CheckRunningFile(exe, pid);
   EXPECT_TRUE(MakesProgress(*critical)) << "a process on the deny list was ended or suspended";
 
-  // A warning closed ("Close" clears RtpContinue): no match until restart.
+  // A warning closed while the record walk runs ("Close" clears
+  // RtpContinue): that walk stops without a match...
   const std::string other = files_ + "\\other worm.exe";
   ProbeSet::Probe* worm = probes.Start(other);
   ASSERT_NE(worm, nullptr);
-  host_->database.records.push_back({"Worm.Other", "", PositionalKey(other), "", ""});
-  shield_.rtp_continue = false;
+  // (The probes share one program, so the deny-list record would match the
+  // worm too: the worm's record comes second, after one that matches
+  // nothing, so that a yield falls inside the walk before it.)
+  host_->database.records = {{"Nothing.Here", "", PositionalKeyOfBytes({}), "", ""},
+                             {"Worm.Other", "", PositionalKey(other), "", ""}};
+  host_->on_yield = [this] { shield_.rtp_continue = false; };
   uint32_t other_pid = worm->pid;
   EXPECT_FALSE(file_check_->CheckRunningFile(other, other_pid));
   EXPECT_TRUE(MakesProgress(*worm));
+  // ...and the next check, the shield still on, finds the program again.
+  host_->on_yield = nullptr;
+  other_pid = worm->pid;
+  EXPECT_TRUE(file_check_->CheckRunningFile(other, other_pid));
+  EXPECT_FALSE(MakesProgress(*worm)) << "the threat still runs";
 }
 
 TEST_F(ShieldChecksTest, AFileTooShortForAnyKeyByteMatchesNoRecord) {
@@ -406,6 +419,165 @@ TEST_F(ShieldChecksTest, AFileTooShortForAnyKeyByteMatchesNoRecord) {
   file_check_->tmrGetAddExplo2Timer(small, false);
   EXPECT_TRUE(warnings_.files.empty());
   EXPECT_TRUE(Exists(small));
+}
+
+// ------------------------------------------------------- Explorer watcher
+
+// A stand-in for an Explorer window: a visible top-level window of
+// `top_class` with the chain of child windows `chain` under it, the last
+// of which shows `text`. The classes are this process's own, registered
+// under Explorer's class names.
+class StandInExplorer {
+ public:
+  StandInExplorer(const wchar_t* top_class, std::initializer_list<const wchar_t*> chain,
+                  const std::string& text) {
+    HWND parent = Make(top_class, nullptr, WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    top_ = parent;
+    for (const wchar_t* cls : chain) parent = Make(cls, parent, WS_CHILD | WS_VISIBLE);
+    SetWindowTextW(parent, win::Wide(text).c_str());
+  }
+  ~StandInExplorer() {
+    if (top_) DestroyWindow(top_);
+  }
+  HWND top() const { return top_; }
+  void Front() {
+    SetForegroundWindow(top_);
+    Pump();
+  }
+  static void Pump() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+  }
+
+ private:
+  static HWND Make(const wchar_t* cls, HWND parent, DWORD style) {
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = cls;
+    RegisterClassW(&wc);  // already registered by an earlier stand-in: fine
+    return CreateWindowExW(0, cls, L"", style, 10, 10, 300, 200, parent, nullptr,
+                           GetModuleHandleW(nullptr), nullptr);
+  }
+  HWND top_ = nullptr;
+};
+
+const std::initializer_list<const wchar_t*> kXpChain = {L"WorkerW", L"ReBarWindow32",
+                                                        L"ComboBoxEx32", L"ComboBox", L"Edit"};
+const std::initializer_list<const wchar_t*> kSevenChain = {
+    L"WorkerW", L"ReBarWindow32", L"Address Band Root", L"msctls_progress32",
+    L"Breadcrumb Parent", L"ToolbarWindow32"};
+
+TEST(ExplorerAddress, ReadsTheForegroundExplorersFolderInBothLayouts) {
+  struct Case {
+    const char* what;
+    const wchar_t* top;
+    std::initializer_list<const wchar_t*> chain;
+    const char* text;
+    const char* folder;
+  };
+  const Case cases[] = {
+      {"XP, folder pane", L"ExploreWClass", kXpChain, "E:\\Photos", "E:\\Photos"},
+      {"XP, no folder pane", L"CabinetWClass", kXpChain, "E:\\", "E:\\"},
+      {"7, bread-crumb bar", L"CabinetWClass", kSevenChain, "Address: E:\\Photos", "E:\\Photos"},
+      {"7, a virtual folder", L"CabinetWClass", kSevenChain, "Address: Libraries", ""},
+      {"a level missing", L"CabinetWClass", {L"WorkerW", L"ReBarWindow32", L"Edit"}, "E:\\", ""},
+      {"not Explorer", L"NotExplorer", kXpChain, "E:\\Photos", ""},
+  };
+  for (const Case& c : cases) {
+    StandInExplorer window(c.top, c.chain, c.text);
+    ASSERT_NE(window.top(), nullptr) << c.what;
+    window.Front();
+    EXPECT_EQ(ForegroundExplorerAddress(), c.folder) << c.what;
+  }
+  // An Explorer window behind another is never read.
+  StandInExplorer behind(L"CabinetWClass", kXpChain, "E:\\Photos");
+  StandInExplorer front(L"Notepad", {}, "");
+  front.Front();
+  EXPECT_EQ(ForegroundExplorerAddress(), "");
+  EXPECT_EQ(ExplorerWindowAddress(behind.top()), "E:\\Photos");
+}
+
+TEST_F(ShieldChecksTest, TheExplorerWatcherChecksTheShownUsbFolderOnceAndCleansItsDrive) {
+  TestFiles();
+  const std::string folder = MakeScratchFolder("E:", "usb");
+  ASSERT_FALSE(folder.empty());
+  CopyTestFile("positional_key_hit.bin", folder + "\\pk.bin");
+  CopyTestFile("clean_text.txt", folder + "\\clean.txt");
+  host_->database.records.push_back(
+      {testfiles::kPosKeyThreat, "", PositionalKey(folder + "\\pk.bin"), "", ""});
+  ASSERT_TRUE(WriteBytes("E:\\autorun.inf", "[autorun]\r\nopen=x.exe\r\n"));
+  host_->settings.warmess = "1";
+  ExplorerWatcher watcher(*host_, shield_, *file_check_, *housekeeping_);
+
+  StandInExplorer explorer(L"CabinetWClass", kXpChain, folder);
+  explorer.Front();
+  EXPECT_EQ(watcher.tmrGetAddExplo2Timer(), folder);
+  ASSERT_EQ(warnings_.files.size(), 1u);
+  EXPECT_EQ(warnings_.files[0].location, folder + "\\pk.bin");
+  EXPECT_TRUE(Exists(folder + "\\clean.txt"));
+  // The removable drive's housekeeping took its autorun.inf into the quarantine.
+  const std::vector<std::string> taken = host_->QuarantinedPaths();
+  EXPECT_NE(std::find(taken.begin(), taken.end(), "E:\\autorun.inf"), taken.end());
+  EXPECT_FALSE(Exists("E:\\autorun.inf"));
+
+  // Later ticks on the same folder find nothing new to report.
+  watcher.tmrGetAddExplo2Timer();
+  watcher.tmrGetAddExplo2Timer();
+  EXPECT_EQ(warnings_.files.size(), 1u);
+
+  // With no Explorer in front the box is cleared; with the shield off it
+  // keeps its text and nothing is read.
+  StandInExplorer other(L"Notepad", {}, "");
+  other.Front();
+  EXPECT_EQ(watcher.tmrGetAddExplo2Timer(), "");
+  EXPECT_EQ(shield_.position, "");
+  explorer.Front();
+  StopShield(shield_);
+  EXPECT_EQ(watcher.tmrGetAddExplo2Timer(), "");
+  EXPECT_EQ(shield_.position, "");
+}
+
+// -------------------------------------------------------- process watcher
+
+TEST_F(ShieldChecksTest, ASecondInstanceIsHeldCheckedAndResumedWhenCleanOrEndedWhenAThreat) {
+  ProbeSet probes;
+  const std::string first = MakeScratchFolder("D:", "first"), second = MakeScratchFolder("D:", "second");
+  ASSERT_FALSE(first.empty() || second.empty());
+  ProbeSet::Probe* clean_a = probes.Start(first + "\\tool.exe");
+  ProbeSet::Probe* worm_a = probes.Start(first + "\\worm.exe");
+  ASSERT_TRUE(clean_a && worm_a);
+  ProcessWatcher watcher(*host_, shield_, *file_check_, *housekeeping_);
+  watcher.Check_activitiproc();  // the programs running at the shield's start
+  ASSERT_TRUE(warnings_.files.empty());
+
+  // A clean second instance runs on after its check.
+  ProbeSet::Probe* clean_b = probes.Start(second + "\\TOOL.EXE");
+  ASSERT_NE(clean_b, nullptr);
+  watcher.CompareProcessLists();
+  EXPECT_TRUE(MakesProgress(*clean_b)) << "the clean second instance was left suspended";
+  EXPECT_TRUE(MakesProgress(*clean_a));
+  EXPECT_TRUE(warnings_.files.empty());
+
+  // A second instance whose file a record names is ended and stored.
+  const std::string worm_b_exe = second + "\\worm.exe";
+  ASSERT_TRUE(ProbeSet::CopyProbe(worm_b_exe));
+  host_->database.records.push_back({"Worm.Second", "", PositionalKey(worm_b_exe), "", ""});
+  win::DeleteFileAt(worm_b_exe);
+  ProbeSet::Probe* worm_b = probes.Start(worm_b_exe);
+  ASSERT_NE(worm_b, nullptr);
+  watcher.CompareProcessLists();
+  EXPECT_TRUE(HasEnded(*worm_b));
+  EXPECT_FALSE(Exists(worm_b_exe));
+  const std::vector<std::string> taken = host_->QuarantinedPaths();
+  EXPECT_NE(std::find(taken.begin(), taken.end(), worm_b_exe), taken.end());
+  EXPECT_EQ(warnings_.files.size(), 1u) << "one warning for one find";
+  EXPECT_TRUE(MakesProgress(*clean_b));
+
+  // The next comparisons see nothing new: no further warning.
+  watcher.CompareProcessLists();
+  watcher.CompareProcessLists();
+  EXPECT_EQ(warnings_.files.size(), 1u);
 }
 
 }  // namespace

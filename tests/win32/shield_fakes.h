@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -67,7 +68,9 @@ class FakeShieldHost final : public ShieldHost {
     return context;
   }
   bool ScanRunning() override { return false; }
-  void YieldOnce() override {}
+  void YieldOnce() override {
+    if (on_yield) on_yield();
+  }
   void AddShieldIcon() override {}
   void RemoveShieldIcon() override {}
   bool TrayMessage(unsigned) override { return false; }
@@ -109,8 +112,10 @@ class FakeShieldHost final : public ShieldHost {
     return paths;
   }
 
-  ShieldSettings settings{"0", "0", "0", "1", "1"};
+  ShieldSettings settings{"0", "0", "0", "1", "1", ""};
   SignatureDatabase database;
+  // Runs at each yield (where a user's click would be handled).
+  std::function<void()> on_yield;
   RecordingFileReport reports;
   std::vector<std::pair<std::string, std::string>> quarantined;
   std::vector<std::string> messages;

@@ -8,6 +8,8 @@
 // no threat of a burst of 2,000 files is missed; the warning window's
 // "Quarantine File" and the auto quarantine take a threat into the
 // program's quarantine folder, in a container that gives its bytes back.
+// A program a signature record names is ended, quarantined and reported
+// once when it starts while the shield is on; a clean one keeps running.
 // Screenshots of the shield window on and off and of the warning window.
 #include <gtest/gtest.h>
 
@@ -16,12 +18,14 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "detect/signature_db.h"
 #include "shell/windows/form_av.h"
 #include "shield/frm_test.h"
 #include "remedy/quarantine_store.h"
@@ -421,4 +425,97 @@ TEST_F(ShieldProgramTest, QuarantineFileAndAutoQuarantineTakeAThreatIntoTheQuara
 }
 
 }  // namespace
+}  // namespace karvo::test
+
+namespace karvo::test {
+namespace {
+
+// Starts `exe` with `args`; its process (also kept for the tear-down).
+PROCESS_INFORMATION StartHelper(const std::string& exe, const std::string& args,
+                                std::vector<PROCESS_INFORMATION>& started) {
+  std::wstring line = win::Wide("\"" + exe + "\" " + args);
+  STARTUPINFOW si = {};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi = {};
+  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
+                      nullptr, &si, &pi)) {
+    ADD_FAILURE() << "cannot start " << exe << ": " << GetLastError();
+    return pi;
+  }
+  CloseHandle(pi.hThread);
+  started.push_back(pi);
+  return pi;
+}
+
+// The heartbeat count process_probe writes ("<pid> <count>"); -1 when none.
+long Heartbeat(const std::string& path) {
+  std::string text;
+  if (!ReadBytes(path, text)) return -1;
+  const size_t space = text.find(' ');
+  return space == std::string::npos ? -1 : std::strtol(text.c_str() + space + 1, nullptr, 10);
+}
+
+bool SamePath(const std::string& a, const std::string& b) {
+  return lstrcmpiW(win::Wide(a).c_str(), win::Wide(b).c_str()) == 0;
+}
+
+}  // namespace
+
+// A program whose file a signature record names, started while the shield
+// is on, is ended, its file taken into the quarantine and reported in one
+// warning; a clean program started beside it keeps running.
+TEST_F(ShieldProgramTest, AThreatProgramStartedWhileTheShieldIsOnIsEndedOnceAndQuarantined) {
+  const std::string bin = TestBinFolder();
+  const std::string tools = MakeScratchFolder("D:", "started programs");
+  ASSERT_FALSE(tools.empty());
+  const std::string threat = tools + "\\thr.exe", clean = tools + "\\clean.exe";
+  ASSERT_TRUE(win::CopyFileTo(bin + "\\hold_file_helper.exe", threat, false));
+  ASSERT_TRUE(win::CopyFileTo(bin + "\\process_probe.exe", clean, false));
+  const std::string key = PositionalKey(threat);
+  ASSERT_NE(key, PositionalKey(clean)) << "the clean program would be named too";
+  std::string threat_bytes;
+  ASSERT_TRUE(ReadBytes(threat, threat_bytes));
+  // The program's records name the threat program's file.
+  const std::string database = folder_ + "\\" + testfiles::kDatabaseFileName;
+  SignatureLoadResult loaded = LoadSignatureDatabase(database);
+  ASSERT_TRUE(loaded.ok()) << loaded.ErrorMessage();
+  loaded.database.records.push_back({"KARVO.Test.Running", "", key, "", ""});
+  ASSERT_EQ(SaveSignatureDatabase(database, loaded.database), FileStatus::kOk);
+
+  HWND shield = StartProgram();
+  ASSERT_NE(shield, nullptr);
+  const std::vector<std::string> before = QuarantineFileNames(folder_);
+
+  const std::string heartbeat = tools + "\\beat.txt";
+  PROCESS_INFORMATION clean_run = StartHelper(clean, "\"" + heartbeat + "\"", started_);
+  PROCESS_INFORMATION threat_run =
+      StartHelper(threat, "\"" + heartbeat + "\" \"" + tools + "\\ready.txt\"", started_);
+  ASSERT_NE(threat_run.hProcess, nullptr);
+
+  HWND warning = nullptr;
+  const std::string location = AwaitWarning(warning);
+  ASSERT_NE(warning, nullptr) << "the running threat was not reported";
+  EXPECT_TRUE(SamePath(location, threat)) << location;
+  EXPECT_EQ(WaitForSingleObject(threat_run.hProcess, 5000), WAIT_OBJECT_0) << "still running";
+  EXPECT_FALSE(win::Exists(threat));
+  const std::vector<std::string> added = NewInQuarantine(before);
+  ASSERT_EQ(added.size(), 1u);
+  const RestoreOutcome restored = RestoreQuarantined(folder_, added.front());
+  ASSERT_TRUE(restored.restored);
+  std::string back;
+  ASSERT_TRUE(ReadBytes(restored.target, back));
+  EXPECT_EQ(back, threat_bytes);
+  win::DeleteFileAt(restored.target);
+  CloseWarning(warning);
+
+  // Many ticks later: no second warning for the same finding, and the clean
+  // program still makes progress.
+  const long beat = Heartbeat(heartbeat);
+  Sleep(1500);
+  EXPECT_TRUE(Warnings().empty()) << "the finding was reported again";
+  EXPECT_EQ(WaitForSingleObject(clean_run.hProcess, 0), WAIT_TIMEOUT) << "the clean program ended";
+  EXPECT_GT(Heartbeat(heartbeat), beat) << "the clean program is held";
+  EndProgram(shield);
+}
+
 }  // namespace karvo::test
