@@ -66,7 +66,7 @@ class ProgramResultFiles final : public ResultActionsPort {
   }
   void RefreshProcessTable() override {}  // EndProcessOfFile takes a fresh table
   void EndProcessesByTitle(const std::string& path) override { karvo::EndProcessesByTitle(path); }
-  void DeleteFile(const std::string& path) override {
+  void RemoveFile(const std::string& path) override {
     if (!ForceDeleteFileAnyPath(path)) win::DeleteFileAt(path);
   }
   bool DeleteFileOrFolder(const std::string& path) override {

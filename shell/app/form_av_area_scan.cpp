@@ -7,6 +7,7 @@
 #include "detect/checksum_detect.h"
 #include "remedy/process_control.h"
 #include "scan/process_memory_scan.h"
+#include "scan/system_processes.h"
 #include "scan/scan_flags.h"
 #include "shell/app/form_av_checks.h"
 #include "shell/app/form_av_scan.h"
@@ -34,28 +35,15 @@ scan::SystemPlaces Places() {
 }
 
 // The system's processes and the main window, for the process memory scan.
-class ProgramProcesses final : public scan::ProcessScanPort {
+class ProgramProcesses final : public scan::SystemProcesses {
  public:
-  explicit ProgramProcesses(FormAvWindow& window) : window_(window) {}
+  explicit ProgramProcesses(FormAvWindow& window) : SystemProcesses(WorkFolder()), window_(window) {}
 
-  std::vector<scan::RunningProcessEntry> RunningList() override {
-    std::vector<scan::RunningProcessEntry> list;
-    for (const RunningProcess& process : RefreshRunningList()) {
-      list.push_back({process.path, process.pid});
-    }
-    listed_ = list;  // the rows' icons come from these paths
-    return list;
-  }
-  bool FileExists(const std::string& path) override {
-    return win::Exists(path) && !win::IsFolder(path);
-  }
-  std::string NameThreat(const std::string& path) override { return karvo::NameThreat(path); }
-  bool EndProcess(uint32_t pid) override { return EndProcessById(pid); }
-  bool IsRunning(uint32_t pid) override { return IsPidRunning(pid); }
   size_t AddProcessRecord(const std::string& threat, const std::string& file_name,
                           uint32_t pid) override {
+    const std::string path = ListedPath(pid);
     return AddProcessRow(window_.model(), window_.window()->icons(), threat,
-                         ProcessPathOf(pid, file_name), pid);
+                         path.empty() ? file_name : path, pid);
   }
   void SetProcessInformation(size_t row, std::string_view text) override {
     window_.model().LVProcDet.SetCell(row, 3, std::string(text));
@@ -72,15 +60,7 @@ class ProgramProcesses final : public scan::ProcessScanPort {
   void SystemAreaScan() override { TheFormAvAreaScan().SystemAreaScan(); }
 
  private:
-  std::string ProcessPathOf(uint32_t pid, const std::string& file_name) const {
-    for (const scan::RunningProcessEntry& entry : listed_) {
-      if (entry.pid == pid) return entry.path;
-    }
-    return file_name;
-  }
-
   FormAvWindow& window_;
-  std::vector<scan::RunningProcessEntry> listed_;
 };
 
 }  // namespace

@@ -120,7 +120,9 @@ void FormAvWindow::Load() {
   // program's version, the title and the status bar.
   LoadChecksumTables();
   FillKnownVirusList();
-  // HOOK (process scan work): refresh the process list.
+  // The "Scan Process" tab lists the infected processes only: a row for
+  // every running process there would read as a finding, and its buttons
+  // act on the rows.
   // The work folder, with normal attributes.
   const std::string work = WorkFolderPath();
   if (!work.empty()) {

@@ -81,7 +81,7 @@ void ResultActions::Say(const std::string& text) {
   box_.PesanNew(text, 0);
 }
 
-void ResultActions::Yield() {
+void ResultActions::LetMessagesRun() {
   Changed();
   if (hooks_.yield) hooks_.yield();
 }
@@ -93,7 +93,7 @@ void ResultActions::Changed() {
 bool ResultActions::DeleteRowFile(const std::string& path) {
   port_.ClearAttributes(path);
   port_.EndProcessesOfFile(path);
-  if (port_.PathExists(path)) port_.DeleteFile(path);
+  if (port_.PathExists(path)) port_.RemoveFile(path);
   const bool gone = !port_.PathExists(path);
   if (gone && IsAutorunThreat(path)) port_.AutorunCleanUp(path);
   return gone;
@@ -112,7 +112,7 @@ void ResultActions::DeleteSelectedFileThreat() {
   if (busy_) return;
   BusyScope busy(busy_);
   ResultListModel& list = window_.ListView1;
-  if (list.empty()) return Say(kNoFileToDelete);
+  if (list.empty()) return Say(kNoFileThreatToDelete);
   const size_t row = list.current_row();
   const std::string path = list.Cell(row, kCellFileName);
   if (row == 0 || !IsFullPath(path)) return Say(kSelectFileToDelete);
@@ -127,7 +127,7 @@ void ResultActions::DeleteAllFileThreats() {
   if (busy_) return;
   BusyScope busy(busy_);
   ResultListModel& list = window_.ListView1;
-  if (list.empty()) return Say(kNoFileToDelete);
+  if (list.empty()) return Say(kNoFileThreatToDelete);
   window_.LblJmlDel.Clear();
   std::vector<std::vector<std::string>> targets;
   for (const ListRow& row : list.rows()) {
@@ -152,7 +152,7 @@ void ResultActions::DeleteAllFileThreats() {
       window_.LblJmlDel.Add();
     }
     all_gone = all_gone && gone;
-    Yield();
+    LetMessagesRun();
   }
   Say(all_gone ? kAllDeletedMessage : kSomeNotDeletedMessage);
   window_.SetStatus("Delete Virus done!");
@@ -176,7 +176,7 @@ void ResultActions::CleanSelectedFileThreat() {
   if (busy_) return;
   BusyScope busy(busy_);
   ResultListModel& list = window_.ListView1;
-  if (list.empty()) return Say(kNoFileToDelete);
+  if (list.empty()) return Say(kNoFileThreatToDelete);
   const size_t row = list.current_row();
   if (row == 0 || !IsFullPath(list.Cell(row, kCellFileName))) return Say(kSelectFileToClean);
   window_.SetStatus("Cleaning virus in one file!");
@@ -197,7 +197,7 @@ void ResultActions::CleanAllFileThreats() {
   if (busy_) return;
   BusyScope busy(busy_);
   ResultListModel& list = window_.ListView1;
-  if (list.empty()) return Say(kNoFileToClean);
+  if (list.empty()) return Say(kNoFileThreatToClean);
   window_.SetStatus("Please wait...doing clean exploit file!");
   window_.LblJmlClean.Clear();
   bool all_cleaned = true;
@@ -221,7 +221,7 @@ void ResultActions::CleanAllFileThreats() {
     } else if (!IsHandled(cells[kCellThreatType])) {
       all_cleaned = false;  // a random name, a file that stays, no path
     }
-    Yield();
+    LetMessagesRun();
   }
   Say(all_cleaned ? kAllCleanedMessage : kSomeNotCleanedMessage);
   window_.SetStatus("Clean Virus done!");
@@ -287,7 +287,7 @@ bool ResultActions::CleanRegViri(int wType) {
     const size_t row = FindRowByCells(list, cells, hint);
     if (row == 0) continue;
     all_done = CleanRegViriEx(row) && all_done;
-    Yield();
+    LetMessagesRun();
   }
   list.SetEnabled(true);
   Changed();
@@ -331,7 +331,7 @@ bool ResultActions::DeleteViri(int wType) {
       const size_t row = list ? FindRowByCells(*list, targets[k].second, targets[k].first) : 0;
       if (row != 0) all_gone = DeleteViriEx(row) && all_gone;
       window_.PBMain.value = std::round((static_cast<double>(k) * 100 + 100) / n);
-      Yield();
+      LetMessagesRun();
     }
     window_.PBMain.visible = false;
     window_.PBMain.value = 0;

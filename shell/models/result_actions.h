@@ -33,8 +33,8 @@
 namespace karvo {
 
 // Messages and texts of the actions.
-inline constexpr char kNoFileToDelete[] = "No File should be Deleted! ";
-inline constexpr char kNoFileToClean[] = "No File should be cleaned! ";
+inline constexpr char kNoFileThreatToDelete[] = "No File should be Deleted! ";
+inline constexpr char kNoFileThreatToClean[] = "No File should be cleaned! ";
 inline constexpr char kSelectFileToDelete[] = "There is no virus to delete, select the file first!";
 inline constexpr char kSelectFileToClean[] = "There is no virus to clean, select the file first!";
 inline constexpr char kVirusDeletedMessage[] = "Virus has been deleted! ";
@@ -75,7 +75,7 @@ class ResultActionsPort {
   // spares the critical ones).
   virtual void EndProcessesByTitle(const std::string& path) = 0;
   // ForceDeleteFile, then a plain delete when that left it.
-  virtual void DeleteFile(const std::string& path) = 0;
+  virtual void RemoveFile(const std::string& path) = 0;
   // A file with normal attributes deleted, else an empty folder removed.
   virtual bool DeleteFileOrFolder(const std::string& path) = 0;
   // The clean routine (the file removed; for a shortcut or autorun.inf
@@ -147,7 +147,7 @@ class ResultActions {
   // is handled or names a random-looking threat.
   void CleanRow(size_t row, bool& cleaned);
   void Say(const std::string& text);
-  void Yield();
+  void LetMessagesRun();
   void Changed();
 
   MainWindowModel& window_;

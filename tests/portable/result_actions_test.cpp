@@ -36,7 +36,7 @@ struct FakeSystem final : ResultActionsPort {
   void EndProcessesOfFile(const std::string& path) override { ended.push_back(path); }
   void RefreshProcessTable() override {}
   void EndProcessesByTitle(const std::string& path) override { ended_by_title.push_back(path); }
-  void DeleteFile(const std::string& path) override {
+  void RemoveFile(const std::string& path) override {
     if (!locked.count(path)) files.erase(path);
   }
   bool DeleteFileOrFolder(const std::string& path) override {
@@ -45,7 +45,7 @@ struct FakeSystem final : ResultActionsPort {
   }
   bool CleanVirus(const std::string& path) override {
     cleaned.push_back(path);
-    DeleteFile(path);
+    RemoveFile(path);
     return !files.count(path);
   }
   void AutorunCleanUp(const std::string& path) override { autorun_cleanups.push_back(path); }
@@ -169,10 +169,10 @@ TEST(ResultActions, FileListButtonsOnAnEmptyListOrWithoutSelection) {
     std::string message;
   };
   const Case cases[] = {
-      {&ResultActions::DeleteSelectedFileThreat, true, kNoFileToDelete},
-      {&ResultActions::DeleteAllFileThreats, true, kNoFileToDelete},
-      {&ResultActions::CleanSelectedFileThreat, true, kNoFileToDelete},
-      {&ResultActions::CleanAllFileThreats, true, kNoFileToClean},
+      {&ResultActions::DeleteSelectedFileThreat, true, kNoFileThreatToDelete},
+      {&ResultActions::DeleteAllFileThreats, true, kNoFileThreatToDelete},
+      {&ResultActions::CleanSelectedFileThreat, true, kNoFileThreatToDelete},
+      {&ResultActions::CleanAllFileThreats, true, kNoFileThreatToClean},
       {&ResultActions::DeleteSelectedFileThreat, false, kSelectFileToDelete},
       {&ResultActions::CleanSelectedFileThreat, false, kSelectFileToClean},
   };
