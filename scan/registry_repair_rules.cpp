@@ -204,6 +204,9 @@ ValueFile FileOfValueData(std::string_view data, const FindValueFile& find_file,
         (static_cast<unsigned char>(unquoted[length]) & 0xC0) == 0x80) {
       continue;
     }
+    // Windows drops a path's trailing spaces and dots: such a prefix names
+    // the shorter one's file.
+    if (unquoted[length - 1] == ' ' || unquoted[length - 1] == '.') continue;
     const std::optional<std::string> file = find_file(unquoted.substr(0, length));
     if (!file) continue;
     result.path = *file;

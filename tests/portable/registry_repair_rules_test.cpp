@@ -157,8 +157,11 @@ TEST(RegistryRepairRules, LocationTextJoinsWithSingleBackslashes) {
 }
 
 TEST(RegistryRepairRules, ValueFileIsTheLongestNamedElseTheShortestExistingPrefix) {
-  const std::set<std::string> files = {"C:\\a", "C:\\a b.exe", "C:\\bad.exe", "C:\\bad.exe x"};
-  const std::set<std::string> infected = {"C:\\bad.exe", "C:\\a b.exe"};
+  // As Windows finds them: a trailing space or dot names the same file.
+  const std::set<std::string> files = {"C:\\a",       "C:\\a b.exe",  "C:\\bad.exe",
+                                       "C:\\bad.exe ", "C:\\bad.exe.", "C:\\bad.exe x"};
+  const std::set<std::string> infected = {"C:\\bad.exe", "C:\\bad.exe ", "C:\\bad.exe.",
+                                          "C:\\a b.exe"};
   std::vector<std::string> asked;
   const FindValueFile find = [&](const std::string& prefix) -> std::optional<std::string> {
     asked.push_back(prefix);
@@ -176,6 +179,7 @@ TEST(RegistryRepairRules, ValueFileIsTheLongestNamedElseTheShortestExistingPrefi
   const Case cases[] = {
       {"\"C:\\bad.exe\" /run", "C:\\bad.exe", "Worm"},
       {"C:\\bad.exe x", "C:\\bad.exe", "Worm"},  // the longer clean file is passed over
+      {"C:\\bad.exe. /run", "C:\\bad.exe", "Worm"},
       {"C:\\a c.exe", "C:\\a", ""},
       {"C:\\a b.exe", "C:\\a b.exe", "Worm"},
       {"C:\\nothing.exe", "", ""},
