@@ -27,10 +27,17 @@ void ProcessMemoryScan::Run() {
   };
   std::vector<std::string> names;
   std::vector<Found> found;
+  // Many processes run one file (svchost.exe, a worm's copies): its
+  // verdict is taken once a scan.
+  std::map<std::string, std::string> verdicts;
   for (const RunningProcessEntry& entry : port_.RunningList()) {
     window_.YieldOnce();
     if (!port_.FileExists(entry.path)) continue;  // gone since the listing
-    const std::string threat = port_.NameThreat(entry.path);
+    auto verdict = verdicts.find(entry.path);
+    if (verdict == verdicts.end()) {
+      verdict = verdicts.emplace(entry.path, port_.NameThreat(entry.path)).first;
+    }
+    const std::string& threat = verdict->second;
     if (!threat.empty()) {
       window_.AddThreatRecord({threat, entry.path, kProcessFile, ""});
       const size_t row = port_.AddProcessRecord(threat, FileNameOf(entry.path), entry.pid);

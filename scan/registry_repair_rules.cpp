@@ -192,21 +192,35 @@ std::string LocationText(uint32_t root, std::string_view key_path, std::string_v
 
 ValueFile FileOfValueData(std::string_view data, const FindValueFile& find_file,
                           const NameThreat& name_threat) {
+  // The text without quotes, and where a file name can end in it: at a
+  // removed quote, before a separator of arguments, and at its end.
   std::string unquoted;
   unquoted.reserve(data.size());
+  std::vector<bool> quote_at;  // a quote was removed before unquoted[i]
   for (char c : data) {
-    if (c != '"') unquoted += c;
-  }
-  ValueFile result;
-  for (size_t length = std::min(unquoted.size(), kMaxValueFilePrefix); length > 0; --length) {
-    // Whole characters only: a prefix never ends inside a UTF-8 sequence.
-    if (length < unquoted.size() &&
-        (static_cast<unsigned char>(unquoted[length]) & 0xC0) == 0x80) {
-      continue;
+    if (c == '"') {
+      quote_at.resize(unquoted.size() + 1, false);
+      quote_at[unquoted.size()] = true;
+    } else {
+      unquoted += c;
     }
+  }
+  quote_at.resize(unquoted.size() + 1, false);
+  const auto can_end = [&](size_t length) {
+    if (length == unquoted.size() || quote_at[length]) return true;
+    const char next = unquoted[length];
+    return next == ' ' || next == '\t' || next == ',' || next == '/' || next == ';';
+  };
+  ValueFile result;
+  size_t tried = unquoted.size() + 1;
+  for (size_t end = std::min(unquoted.size(), kMaxValueFilePrefix); end > 0; --end) {
+    if (!can_end(end)) continue;
     // Windows drops a path's trailing spaces and dots: such a prefix names
-    // the shorter one's file.
-    if (unquoted[length - 1] == ' ' || unquoted[length - 1] == '.') continue;
+    // the file of the prefix without them.
+    size_t length = end;
+    while (length > 0 && (unquoted[length - 1] == ' ' || unquoted[length - 1] == '.')) --length;
+    if (length == 0 || length >= tried) continue;
+    tried = length;
     const std::optional<std::string> file = find_file(unquoted.substr(0, length));
     if (!file) continue;
     result.path = *file;

@@ -106,11 +106,12 @@ struct ValueFile {
 };
 
 // The file a value's data names for the value check: the data without
-// double quotes; every prefix (whole characters, at most
-// kMaxValueFilePrefix bytes, not ending in a space or a dot, which Windows
-// drops) from the longest down that names a file is
-// remembered, stopping at the first the checksum test names. The last one
-// remembered: the longest named one, else the shortest existing one.
+// double quotes; every prefix that ends where a file name can end (at a
+// removed quote, before a space, tab, ",", "/" or ";", or at the end; at
+// most kMaxValueFilePrefix bytes; trailing spaces and dots, which Windows
+// drops, taken off) from the longest down that names a file is remembered,
+// stopping at the first the checksum test names. The last one remembered:
+// the longest named one, else the shortest existing one.
 ValueFile FileOfValueData(std::string_view data, const FindValueFile& find_file,
                           const NameThreat& name_threat);
 

@@ -47,11 +47,34 @@ std::optional<uint32_t> ReadDword(uint32_t root, const std::string& key, const s
 
 }  // namespace
 
+// One top-level scan: verdicts are remembered from its start to its end.
+class RegistryScan::ScanScope {
+ public:
+  explicit ScanScope(RegistryScan& scan) : scan_(scan) {
+    if (scan_.running_scans_++ == 0) scan_.verdicts_.clear();
+  }
+  ~ScanScope() {
+    if (--scan_.running_scans_ == 0) scan_.verdicts_.clear();
+  }
+
+ private:
+  RegistryScan& scan_;
+};
+
+std::string RegistryScan::NameThreat(const std::string& file) {
+  if (!hooks_.name_threat) return {};
+  if (running_scans_ == 0) return hooks_.name_threat(file);
+  auto it = verdicts_.find(file);
+  if (it == verdicts_.end()) it = verdicts_.emplace(file, hooks_.name_threat(file)).first;
+  return it->second;
+}
+
 RegistryScan::RegistryScan(ScanWindow& window, ScanFlags& flags, RegistryReport& report,
                            FolderWalkers& walkers, RegistryScanHooks hooks)
     : window_(window), flags_(flags), report_(report), walkers_(walkers), hooks_(std::move(hooks)) {}
 
 void RegistryScan::StartupScan() {
+  ScanScope scope(*this);
   const std::string cv = kCv;
   const std::string ntcv = kNtcv;
   const uint32_t hkcu = kRootCurrentUser;
@@ -77,6 +100,7 @@ void RegistryScan::StartupScan() {
 }
 
 void RegistryScan::RegistryRepairScan() {
+  ScanScope scope(*this);
   const std::vector<StringCheck> strings = RepairStringChecks(hooks_.places.system_folder);
   // The Safe-Mode shells come after the file classes' values.
   for (const StringCheck& check : strings) {
@@ -96,6 +120,7 @@ void RegistryScan::RegistryRepairScan() {
 }
 
 void RegistryScan::SystemAreaScan() {
+  ScanScope scope(*this);
   StartupScan();
   RegistryRepairScan();
   const std::string& windows = hooks_.places.windows_folder;
@@ -145,8 +170,8 @@ void RegistryScan::ValueCheck(uint32_t root, const std::string& key_path,
   const std::string location = LocationText(root, key_path, value_name);
   window_.ShowProgress();
   window_.StepProgress();
-  const ValueFile file =
-      FileOfValueData(EntryCommandText(type, data), FindEntryPrefixFile, hooks_.name_threat);
+  const ValueFile file = FileOfValueData(EntryCommandText(type, data), FindEntryPrefixFile,
+                                        [this](const std::string& f) { return NameThreat(f); });
   if (!file.path.empty()) window_.ShowCurrentFile(file.path);
   if (!file.threat.empty()) {
     bool added = false;

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 
 #include "scan/folder_walkers.h"
@@ -81,6 +82,10 @@ class RegistryScan {
 
  private:
   bool Finished() const { return flags_.area_scan_finished || flags_.scan_stopped; }
+  // The checksum test's verdict of a file; remembered while a scan runs
+  // (many values name one program), asked afresh otherwise.
+  std::string NameThreat(const std::string& file);
+  class ScanScope;
   void AddRegistryRow(const RegistryRecord& record);
 
   ScanWindow& window_;
@@ -88,6 +93,8 @@ class RegistryScan {
   RegistryReport& report_;
   FolderWalkers& walkers_;
   RegistryScanHooks hooks_;
+  int running_scans_ = 0;
+  std::map<std::string, std::string> verdicts_;
 };
 
 }  // namespace karvo::scan

@@ -115,11 +115,8 @@ int Run() {
 
   const double startup_ms = TimeMs([&] { scan.StartupScan(); });
   const double registry_ms = TimeMs([&] { scan.RegistryRepairScan(); });
-  size_t listed = 0;
-  const double process_ms = TimeMs([&] {
-    listed = processes.RunningList().size();
-    scan::ProcessMemoryScan(rig.view, processes).Run();
-  });
+  const size_t listed = processes.RunningList().size();
+  const double process_ms = TimeMs([&] { scan::ProcessMemoryScan(rig.view, processes).Run(); });
 
   SetEvent(stop);
   for (const std::wstring& name : names) RegDeleteValueW(run, name.c_str());

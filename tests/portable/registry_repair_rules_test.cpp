@@ -190,15 +190,27 @@ TEST(RegistryRepairRules, ValueFileIsTheLongestNamedElseTheShortestExistingPrefi
     EXPECT_EQ(file.path, c.path) << c.data;
     EXPECT_EQ(file.threat, c.threat) << c.data;
   }
-  // Long data: no prefix past the longest Win32 path, none inside a
-  // character.
+  // Only where a file name can end is a prefix tried: one lookup per
+  // argument, not one per character; none past the longest Win32 path.
   asked.clear();
-  FileOfValueData(std::string(300, 'x') + "\xC3\xA9", find, name);
+  FileOfValueData("\"C:\\Program Files\\App\\app.exe\"/min -x", find, name);
+  EXPECT_EQ(asked, (std::vector<std::string>{"C:\\Program Files\\App\\app.exe/min -x",
+                                             "C:\\Program Files\\App\\app.exe/min",
+                                             "C:\\Program Files\\App\\app.exe",
+                                             "C:\\Program"}));
+  asked.clear();
+  std::string long_data = "C:\\x";
+  for (int i = 0; i < 40; ++i) long_data += " arg\xC3\xA9";
+  FileOfValueData(long_data, find, name);
   ASSERT_FALSE(asked.empty());
-  EXPECT_EQ(asked.front().size(), kMaxValueFilePrefix);
-  asked.clear();
-  FileOfValueData("C:\\\xC3\xA9", find, name);
-  for (const std::string& prefix : asked) EXPECT_NE(prefix, "C:\\\xC3") << "cut inside a character";
+  for (const std::string& prefix : asked) {
+    EXPECT_LE(prefix.size(), kMaxValueFilePrefix);
+    ASSERT_EQ(long_data.compare(0, prefix.size(), prefix), 0);
+    if (prefix.size() < long_data.size()) {
+      EXPECT_NE(static_cast<unsigned char>(long_data[prefix.size()]) & 0xC0, 0x80u)
+          << "cut in a character";
+    }
+  }
 }
 
 TEST(RegistryRepairRules, LogLineHoldsWhatPutsTheValueBack) {
