@@ -446,6 +446,52 @@ TEST_F(RegistryScanTest, RepairScanFlagsEachHijackAndCleanAllPutsWindowsValuesBa
   for (const std::string& location : locations) EXPECT_TRUE(RegRows(location).empty()) << location;
 }
 
+TEST_F(RegistryScanTest, RunValueNameCheckFlagsForeignTextAndDeletesOnlyUnderAutoqua) {
+  const std::string key = "Software\\KARVO-tests\\names-" + Pid();
+  struct Case {
+    const char* what;
+    std::string data;
+    const char* autoqua;
+    bool flagged;
+    const char* information;  // of its LVRegDet row
+    bool value_stays;
+  };
+  const Case cases[] = {
+      {"allowed text in another case", "c:\\program files\\karvo\\karvo_start.exe", "1",
+       false, "", true},
+      {"empty", "   ", "1", false, "", true},
+      {"foreign, listed only", "C:\\RECYCLER\\x.exe", "0", true, "", true},
+      {"foreign, autoqua", "C:\\RECYCLER\\x.exe", "1", true, "Deleted", false},
+  };
+  restore_.Keep(scan::kRootCurrentUser, key, "KARVO_AV");
+  for (const Case& c : cases) {
+    ScanRig rig;
+    MainWindowRegistryReports registry(rig.model, rig.icons, "C:\\windows\\regedit.exe", {});
+    scan::RegistryScanHooks hooks;
+    hooks.settings = [&] { return scan::StartupWatchSettings{program_, "0", c.autoqua, false}; };
+    scan::RegistryScan scan(rig.view, rig.flags, registry, rig.walkers, hooks);
+    ASSERT_TRUE(SetText(scan::kRootCurrentUser, key, "KARVO_AV", c.data)) << c.what;
+    EXPECT_EQ(scan.RunValueNameCheck(scan::kRootCurrentUser, key, "KARVO_AV",
+                                     "C:\\Program Files\\KARVO\\KARVO_START.exe"),
+              c.flagged)
+        << c.what;
+    ASSERT_EQ(rig.model.LVRegDet.size(), c.flagged ? 1u : 0u) << c.what;
+    if (c.flagged) {
+      EXPECT_EQ(rig.model.LVRegDet.Cell(1, 2), "Suspected String Value") << c.what;
+      EXPECT_EQ(rig.model.LVRegDet.Row(1)->tag, "Delete|-2147483647|" + key + "|KARVO_AV");
+      EXPECT_EQ(rig.model.LVRegDet.Cell(1, 3), c.information) << c.what;
+    }
+    EXPECT_EQ(GetRaw(scan::kRootCurrentUser, key, "KARVO_AV").has_value(), c.value_stays) << c.what;
+  }
+  // The one deletion was logged with the value's data first.
+  const std::vector<std::string> log = LogLines();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_NE(log[0].find("Deleting registry value: key HKEY_CURRENT_USER\\" + key +
+                        ", name \"KARVO_AV\", type REG_SZ, data \"C:\\RECYCLER\\x.exe\""),
+            std::string::npos)
+      << log[0];
+}
+
 // The process scan's window side over the real model, its message recorded.
 class RecordingProcesses final : public scan::SystemProcesses {
  public:
