@@ -39,9 +39,10 @@ void ProcessMemoryScan::Run() {
     }
     const std::string& threat = verdict->second;
     if (!threat.empty()) {
-      window_.AddThreatRecord({threat, entry.path, kProcessFile, ""});
+      const bool new_file = window_.AddThreatRecord({threat, entry.path, kProcessFile, ""});
       const size_t row = port_.AddProcessRecord(threat, FileNameOf(entry.path), entry.pid);
-      port_.DetectionBeep();
+      // One beep a file: another process of a listed file is no new finding.
+      if (new_file) port_.DetectionBeep();
       names.push_back(threat);
       found.push_back({entry.pid, row});
     }

@@ -1,7 +1,7 @@
 // ModScan's process memory scan, the first step of every area scan: the
 // executable of every running process goes to the checksum test; infected
-// processes are listed (LVDetect "Process File", LVProcDet), ended, and the
-// user is offered the system area scan.
+// processes are listed (LVDetect "Process File", LVProcDet; the detection
+// beep once a file), ended, and the user is offered the system area scan.
 //
 // Ending is bounded: every infected process is ended, then tested, for at
 // most kMaxEndRounds rounds, so a process that cannot be ended (a protected

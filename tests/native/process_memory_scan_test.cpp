@@ -86,6 +86,7 @@ TEST(ProcessMemoryScan, InfectedProcessesAreListedOnceEndedAndTheSystemScanOffer
             (std::vector<std::string>{"C:\\x\\worm.exe", "C:\\x\\other.exe"}));
   EXPECT_EQ(Column(rig.model.LVDetect, 2),
             (std::vector<std::string>{"Process File", "Process File"}));
+  EXPECT_EQ(system.beeps, 2);  // one a file
   EXPECT_EQ(system.running, (std::set<uint32_t>{12}));  // the clean program runs on
   EXPECT_EQ(system.end_calls.count(12), 0u);
   EXPECT_EQ(system.messages,
