@@ -25,6 +25,7 @@
 #include "scan/registry_scan.h"
 #include "scan/system_processes.h"
 #include "shell/app/form_av_actions.h"
+#include "shell/app/form_av_area_scan.h"
 #include "shell/models/main_window_reports.h"
 #include "shell/models/result_actions.h"
 // winbase.h makes Yield a macro; the scan doubles have a member of that name.
@@ -557,6 +558,16 @@ TEST_F(RegistryScanTest, ProcessScanEndsTheInfectedProgramAndSparesTheCleanOne) 
                                                       " Virus! KARVO will scan your system"});
   EXPECT_EQ(system.system_scans, 0);  // cancelled
   EXPECT_EQ(rig_.model.LblJmlVirusProc.text, "1");
+}
+
+TEST(PathByPidNavi, FullPathOfARunningProcessElseNothing) {
+  wchar_t own[MAX_PATH] = L"";
+  ASSERT_NE(GetModuleFileNameW(nullptr, own, MAX_PATH), 0u);
+  EXPECT_TRUE(SamePathText(PathByPIDNAVI(GetCurrentProcessId()), win::Utf8(own)));
+  // The idle process, and an identifier no process has (they are multiples
+  // of 4).
+  EXPECT_EQ(PathByPIDNAVI(0), "");
+  EXPECT_EQ(PathByPIDNAVI(0xFFFFFFF1u), "");
 }
 
 }  // namespace
