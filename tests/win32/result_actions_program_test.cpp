@@ -1,7 +1,8 @@
 // The result tabs and the action buttons of KARVO_AV.exe, driven from
 // outside as a user drives them: a Run value naming a file that carries a
-// sampled-checksum signature and a byte-pattern copy in the scanned folder;
-// START SCAN lists them, CLEAN ALL under the tabs repairs the registry,
+// sampled-checksum signature, a byte-pattern copy in the scanned folder and
+// a running program that carries the signature; START SCAN lists them (and
+// ends the program, offering the system scan), CLEAN ALL under the tabs repairs the registry,
 // DELETE SELECTED FILE under the file list and DELETE ALL FILE under the
 // tabs remove the files. Screenshots of the tabbed lists with findings are
 // kept as artifacts. Every value the program repairs is put back after.
@@ -16,7 +17,9 @@
 #include <vector>
 
 #include "shell/models/main_window_model.h"
+#include "detect/checksum_detect.h"
 #include "shell/windows/form_av.h"
+#include "tests/win32/probe_util.h"
 #include "tests/win32/program_driver.h"
 #include "tests/win32/ui_test_util.h"
 #include "tests/win32/win_test_util.h"
@@ -200,11 +203,36 @@ TEST_F(ResultActionsProgramTest, ScanListsTheRunValueAndTheButtonsRemoveWhatTheR
   saved_.push_back(Save({HKEY_CURRENT_USER, kRun, value}));
   ASSERT_TRUE(SetRunValue(value, "\"" + sig + "\" /min"));
 
+  // A running program whose file carries the signature in its header
+  // padding, and a clean one beside it.
+  std::string signature, image;
+  ASSERT_TRUE(ReadBytes(files + "\\sampled_checksum.exe", signature));
+  ASSERT_TRUE(ReadBytes(TestBinFolder() + "\\padded_probe.exe", image));
+  const size_t from = kSamplePositionA - 1, to = kSamplePositionC + kSampleLastIndex;
+  ASSERT_GE(image.size(), to);
+  image.replace(from, to - from, signature.substr(from, to - from));
+  const std::string running = files + "\\running-" + pid + ".exe";
+  ASSERT_TRUE(WriteBytes(running, image));
+  ProbeSet probes;
+  ProbeSet::Probe* infected = probes.Launch(running);
+  ProbeSet::Probe* bystander = probes.Start(files + "\\bystander-" + pid + ".exe");
+  ASSERT_NE(infected, nullptr);
+  ASSERT_NE(bystander, nullptr);
+
   ASSERT_TRUE(program_.Start("1"));
   ASSERT_TRUE(program_.ShowMainWindow());
   program_.Click(ButtonControlId(FormAvButton::kStartScan));
   ASSERT_TRUE(program_.AnswerFolderDialog(tree));
+  // The area scan's first step ends the program and offers the system scan.
+  EXPECT_EQ(AnswerBox(program_.pid()),
+            " System was infected by " + threat + " Virus! KARVO will scan your system ");
+  EXPECT_TRUE(HasEnded(*infected));
   ASSERT_TRUE(WaitForScanEnd());
+  EXPECT_TRUE(MakesProgress(*bystander));
+  const Rows processes = program_.Rows(kIdLVProcDet, 4);
+  ASSERT_EQ(processes.size(), 1u);
+  EXPECT_EQ(processes[0], (std::vector<std::string>{threat, "running-" + pid + ".exe",
+                                                     std::to_string(infected->pid), "Killed"}));
 
   // The registry list names the Run value with its threat; the threat list
   // names its file.
@@ -232,6 +260,12 @@ TEST_F(ResultActionsProgramTest, ScanListsTheRunValueAndTheButtonsRemoveWhatTheR
   ASSERT_TRUE(ListShown(kIdLVRegDet)) << "the tab strip did not switch";
   Sleep(300);
   program_.SaveMainWindowPicture("result_tabs_register_infected.bmp");
+  MoveTab(VK_RIGHT);
+  ASSERT_TRUE(ListShown(kIdLVProcDet));
+  Sleep(300);
+  program_.SaveMainWindowPicture("result_tabs_scan_process.bmp");
+  MoveTab(VK_LEFT);
+  ASSERT_TRUE(ListShown(kIdLVRegDet));
 
   // CLEAN ALL FILE under the tabs: every registry row repaired.
   program_.Click(ButtonControlId(FormAvButton::kTabCleanAll));
@@ -265,6 +299,7 @@ TEST_F(ResultActionsProgramTest, ScanListsTheRunValueAndTheButtonsRemoveWhatTheR
   program_.Click(ButtonControlId(FormAvButton::kTabDeleteAll));
   EXPECT_EQ(AnswerBox(program_.pid()), " Virus has been deleted ");
   EXPECT_FALSE(win::Exists(sig));
+  EXPECT_FALSE(win::Exists(running)) << "the ended program's file is a listed threat";
   EXPECT_TRUE(win::Exists(files + "\\clean_program.exe"));
   for (const auto& row : program_.Rows(kIdLVDetect, 4)) {
     if (row[1] == sig) {
