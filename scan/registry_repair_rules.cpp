@@ -181,11 +181,12 @@ std::string LocationText(uint32_t root, std::string_view key_path, std::string_v
   std::string joined(RootNameOf(root));
   joined.append("\\").append(key_path).append("\\");
   joined.append(value_name.empty() ? std::string_view("(Default)") : value_name);
+  // One left-to-right pass, as a plain text replace does: "\\\" gives "\\".
   std::string text;
   text.reserve(joined.size());
-  for (char c : joined) {
-    if (c == '\\' && !text.empty() && text.back() == '\\') continue;
-    text += c;
+  for (size_t i = 0; i < joined.size(); ++i) {
+    text.push_back(joined[i]);
+    if (joined[i] == '\\' && i + 1 < joined.size() && joined[i + 1] == '\\') ++i;
   }
   return text;
 }

@@ -87,7 +87,8 @@ std::optional<RepairTag> ParseRepairTag(std::string_view tag, std::string_view l
 // for any other code.
 std::string_view RootNameOf(uint32_t root);
 // The location text as the lists show it: root name \ key path \ value
-// name ("(Default)" for ""), every doubled backslash then made single.
+// name ("(Default)" for ""), every doubled backslash then made single in one
+// left-to-right pass (ModRegistry::RegLocationText, without Windows).
 std::string LocationText(uint32_t root, std::string_view key_path, std::string_view value_name);
 
 // Answers for one prefix of a value's data: the full path of the existing

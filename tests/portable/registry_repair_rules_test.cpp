@@ -154,6 +154,8 @@ TEST(RegistryRepairRules, LocationTextJoinsWithSingleBackslashes) {
   EXPECT_EQ(LocationText(kRootCurrentUser, "\\Control Panel\\Desktop", "SCRNSAVE.EXE"),
             "HKEY_CURRENT_USER\\Control Panel\\Desktop\\SCRNSAVE.EXE");
   EXPECT_EQ(LocationText(kRootClassesRoot, "exefile", ""), "HKEY_CLASSES_ROOT\\exefile\\(Default)");
+  // A plain replace's single pass: three backslashes leave two.
+  EXPECT_EQ(LocationText(kRootCurrentUser, "K\\", "\\v"), "HKEY_CURRENT_USER\\K\\\\v");
 }
 
 TEST(RegistryRepairRules, ValueFileIsTheLongestNamedElseTheShortestExistingPrefix) {

@@ -21,6 +21,7 @@
 
 #include "detect/checksum_detect.h"
 #include "remedy/activity_log.h"
+#include "remedy/mod_registry.h"
 #include "scan/process_memory_scan.h"
 #include "scan/registry_scan.h"
 #include "scan/system_processes.h"
@@ -558,6 +559,24 @@ TEST_F(RegistryScanTest, ProcessScanEndsTheInfectedProgramAndSparesTheCleanOne) 
                                                       " Virus! KARVO will scan your system"});
   EXPECT_EQ(system.system_scans, 0);  // cancelled
   EXPECT_EQ(rig_.model.LblJmlVirusProc.text, "1");
+}
+
+TEST(LocationText, IsTheRegistryLayersLocationText) {
+  struct Case {
+    uint32_t root;
+    const char* key;
+    const char* name;
+  };
+  const Case cases[] = {{scan::kRootCurrentUser, "Software\\Run", "v"},
+                        {scan::kRootClassesRoot, "exefile", ""},
+                        {scan::kRootCurrentUser, "\\Control Panel\\Desktop", "SCRNSAVE.EXE"},
+                        {scan::kRootLocalMachine, "K\\", "\\v"},
+                        {scan::kRootLocalMachine, "K\\\\", "a|b"}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(scan::LocationText(c.root, c.key, c.name),
+              ModRegistry::RegLocationText(c.root, c.key, c.name))
+        << c.key << " " << c.name;
+  }
 }
 
 TEST(PathByPidNavi, FullPathOfARunningProcessElseNothing) {
