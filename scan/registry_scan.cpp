@@ -34,13 +34,18 @@ std::string ReadText(uint32_t root, const std::string& key, const std::string& n
   return data;
 }
 
-std::optional<uint32_t> ReadDword(uint32_t root, const std::string& key, const std::string& name) {
+// A DWORD value as the check reads it: nothing when it is missing; a value
+// of another type or size reads as a number no check expects (Windows
+// holds a REG_DWORD there), so it is flagged and the repair rewrites it.
+std::optional<uint32_t> ReadDword(uint32_t root, const std::string& key, const std::string& name,
+                                  uint32_t expected) {
   uint32_t type = REG_NONE;
   std::vector<uint8_t> data;
-  if (ReadRegistryRaw(root, key, name, sizeof(uint32_t), type, data) != ERROR_SUCCESS) {
-    return std::nullopt;
+  const long status = ReadRegistryRaw(root, key, name, 64, type, data);
+  if (status == ERROR_FILE_NOT_FOUND) return std::nullopt;
+  if (status != ERROR_SUCCESS || type != REG_DWORD || data.size() != sizeof(uint32_t)) {
+    return expected + 1;
   }
-  if (type != REG_DWORD || data.size() != sizeof(uint32_t)) return std::nullopt;
   return static_cast<uint32_t>(data[0]) | static_cast<uint32_t>(data[1]) << 8 |
          static_cast<uint32_t>(data[2]) << 16 | static_cast<uint32_t>(data[3]) << 24;
 }
@@ -199,7 +204,10 @@ void RegistryScan::CheckString(const StringCheck& check) {
 }
 
 void RegistryScan::CheckDword(const DwordCheck& check) {
-  if (!DwordValueFlagged(ReadDword(check.root, check.key_path, check.value_name), check)) return;
+  if (!DwordValueFlagged(ReadDword(check.root, check.key_path, check.value_name, check.expected),
+                         check)) {
+    return;
+  }
   AddRegistryRow({check.value_name, LocationText(check.root, check.key_path, check.value_name),
                   "Suspected DWORD Value",
                   FixDwordTag(check.root, check.key_path, check.value_name, check.expected)});

@@ -49,6 +49,7 @@ constexpr char kWinlogon[] = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\W
 const std::string kRun = std::string(kCv) + "\\Run";
 const std::string kRunOnce = std::string(kCv) + "\\RunOnce";
 const std::string kHideFileExt = std::string(kCv) + "\\Explorer\\Advanced\\Folder\\HideFileExt";
+const std::string kSuperHidden = std::string(kCv) + "\\Explorer\\Advanced\\Folder\\SuperHidden";
 constexpr char kSafeBoot3[] = "SYSTEM\\ControlSet003\\Control\\SafeBoot";
 
 HKEY Root(uint32_t code) { return reinterpret_cast<HKEY>(static_cast<uintptr_t>(code)); }
@@ -394,6 +395,10 @@ TEST_F(RegistryScanTest, RepairScanFlagsEachHijackAndCleanAllPutsWindowsValuesBa
   restore_.Keep(scan::kRootLocalMachine, kHideFileExt, "UncheckedValue");
   ASSERT_TRUE(SetDword(scan::kRootLocalMachine, kHideFileExt, "UncheckedValue", 1));
   locations.push_back(scan::LocationText(scan::kRootLocalMachine, kHideFileExt, "UncheckedValue"));
+  // Of another type than Windows holds there: flagged, rewritten as a DWORD.
+  restore_.Keep(scan::kRootLocalMachine, kSuperHidden, "UncheckedValue");
+  ASSERT_TRUE(SetText(scan::kRootLocalMachine, kSuperHidden, "UncheckedValue", "1"));
+  locations.push_back(scan::LocationText(scan::kRootLocalMachine, kSuperHidden, "UncheckedValue"));
   restore_.Keep(scan::kRootClassesRoot, class_key, "x");
   ASSERT_TRUE(SetText(scan::kRootClassesRoot, class_key, "x", sig));
 
@@ -434,12 +439,23 @@ TEST_F(RegistryScanTest, RepairScanFlagsEachHijackAndCleanAllPutsWindowsValuesBa
   ASSERT_TRUE(unchecked);
   EXPECT_EQ(unchecked->type, static_cast<DWORD>(REG_DWORD));
   EXPECT_EQ(unchecked->data, (std::vector<uint8_t>{0, 0, 0, 0}));
+  const std::optional<RawValue> super = GetRaw(scan::kRootLocalMachine, kSuperHidden, "UncheckedValue");
+  ASSERT_TRUE(super);
+  EXPECT_EQ(super->type, static_cast<DWORD>(REG_DWORD));
+  EXPECT_EQ(super->data, (std::vector<uint8_t>{1, 0, 0, 0}));
   const std::vector<std::string> log = LogLines();
   ASSERT_EQ(log.size(), locations.size());
   for (const std::string& line : log) {
     EXPECT_NE(line.find("Rewriting registry value: key "), std::string::npos) << line;
   }
-  EXPECT_NE(log.back().find("type REG_DWORD, data \"01000000\""), std::string::npos) << log.back();
+  EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& line) {
+    return line.find("HideFileExt, name \"UncheckedValue\", type REG_DWORD, data \"01000000\"") !=
+           std::string::npos;
+  }));
+  EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& line) {
+    return line.find("SuperHidden, name \"UncheckedValue\", type REG_SZ, data \"1\"") !=
+           std::string::npos;
+  }));
   EXPECT_EQ(box_.messages, std::vector<std::string>{kTabCleanedMessage});
 
   // Scanned again, the repaired values are what Windows holds.
