@@ -47,6 +47,9 @@ std::string RegistryTypeName(uint32_t type) {
   switch (type) {
     case 1: return "REG_SZ";
     case 2: return "REG_EXPAND_SZ";
+    case 3: return "REG_BINARY";
+    case 4: return "REG_DWORD";
+    case 7: return "REG_MULTI_SZ";
     default: return "type " + std::to_string(type);
   }
 }

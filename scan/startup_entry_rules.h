@@ -48,8 +48,8 @@ std::string DeleteTag(uint32_t root, std::string_view key_path, std::string_view
 // (the value name, or "(Default)").
 std::string_view LastPartOfLocation(std::string_view location);
 
-// The registry type's name for the log: "REG_SZ", "REG_EXPAND_SZ", else
-// "type N".
+// The registry type's name for the log: "REG_SZ", "REG_EXPAND_SZ",
+// "REG_BINARY", "REG_DWORD", "REG_MULTI_SZ", else "type N".
 std::string RegistryTypeName(uint32_t type);
 
 // The activity log's line before a start-up value is deleted, with all a

@@ -9,69 +9,16 @@
 #include "remedy/activity_log.h"
 #include "remedy/mod_registry.h"
 #include "scan/entry_program.h"
+#include "scan/registry_listing.h"
 #include "winapi/unique_handle.h"
 #include "winapi/wide_text.h"
 
 namespace karvo::scan {
 namespace {
 
-struct KeyListing {
-  std::vector<std::string> values;
-  std::vector<std::string> subkeys;
-};
-
-bool OpenKey(uint32_t root, const std::string& path, REGSAM access, win::UniqueKey& key) {
-  HKEY base = ModRegistry::RootKey(root);
-  return base && RegOpenKeyExW(base, win::Wide(path).c_str(), 0, access, key.Receive()) ==
-                     ERROR_SUCCESS;
-}
-
-// The names of the key's values and sub-keys, in index order. Names longer
-// than expected are left out; nothing when the key cannot be opened.
-std::optional<KeyListing> ListKey(uint32_t root, const std::string& path) {
-  win::UniqueKey key;
-  if (!OpenKey(root, path, KEY_QUERY_VALUE | KEY_ENUMERATE_SUB_KEYS, key)) return std::nullopt;
-  KeyListing listing;
-  wchar_t name[kMaxStartupValueName + 1];
-  for (DWORD index = 0;; ++index) {
-    DWORD length = static_cast<DWORD>(std::size(name));
-    const LONG status =
-        RegEnumValueW(key.Get(), index, name, &length, nullptr, nullptr, nullptr, nullptr);
-    if (status == ERROR_MORE_DATA) continue;
-    if (status != ERROR_SUCCESS) break;
-    listing.values.push_back(win::Utf8(std::wstring_view(name, length)));
-  }
-  for (DWORD index = 0;; ++index) {
-    DWORD length = static_cast<DWORD>(std::size(name));
-    const LONG status =
-        RegEnumKeyExW(key.Get(), index, name, &length, nullptr, nullptr, nullptr, nullptr);
-    if (status == ERROR_MORE_DATA) continue;
-    if (status != ERROR_SUCCESS) break;
-    listing.subkeys.push_back(win::Utf8(std::wstring_view(name, length)));
-  }
-  return listing;
-}
-
-// A REG_SZ or REG_EXPAND_SZ value's type and text (up to its first NUL).
-// False for a value that is missing, unreadable, longer than
-// kMaxStartupValueBytes or of another type.
 bool ReadEntryValue(uint32_t root, const std::string& path, const std::string& name,
                     uint32_t& type, std::string& data) {
-  win::UniqueKey key;
-  if (!OpenKey(root, path, KEY_QUERY_VALUE, key)) return false;
-  std::vector<wchar_t> buffer(kMaxStartupValueBytes / sizeof(wchar_t));
-  DWORD size = static_cast<DWORD>(buffer.size() * sizeof(wchar_t));
-  DWORD value_type = REG_NONE;
-  if (RegQueryValueExW(key.Get(), win::Wide(name).c_str(), nullptr, &value_type,
-                       reinterpret_cast<BYTE*>(buffer.data()), &size) != ERROR_SUCCESS) {
-    return false;
-  }
-  if (value_type != REG_SZ && value_type != REG_EXPAND_SZ) return false;
-  std::wstring_view text(buffer.data(), size / sizeof(wchar_t));
-  text = text.substr(0, text.find(L'\0'));
-  type = value_type;
-  data = win::Utf8(text);
-  return true;
+  return ReadRegistryText(root, path, name, kMaxStartupValueBytes, type, data);
 }
 
 }  // namespace
@@ -99,7 +46,7 @@ void StartupEntryWatch::CheckKey(const StartupKeyRef& key) {
 
 void StartupEntryWatch::WalkKey(const Place& place, const std::string& walk,
                                 const StartupWatchSettings& settings, int depth) {
-  const std::optional<KeyListing> listing = ListKey(place.root, place.key_path);
+  const std::optional<KeyListing> listing = ListRegistryKey(place.root, place.key_path);
   if (!listing) return;
   // Each value is read afresh when its turn comes: a yield may have let the
   // value change or go.

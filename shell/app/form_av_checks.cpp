@@ -24,7 +24,9 @@ MainWindowReportHooks WindowHooks(FormAvWindow& window) {
   return hooks;
 }
 
-scan::StartupWatchSettings WatchSettings() {
+}  // namespace
+
+scan::StartupWatchSettings FormAvChecks::WatchSettings() {
   const Settings& options = ModMain::Options();
   scan::StartupWatchSettings settings;
   settings.program_folder = ModMain::ProgramFolder();
@@ -33,8 +35,6 @@ scan::StartupWatchSettings WatchSettings() {
   // HOOK (sweep work): external_drive_scan while ExtDriveScanning is set.
   return settings;
 }
-
-}  // namespace
 
 FormAvChecks::FormAvChecks(FormAvWindow& window)
     : file_reports_(window.model(), WindowHooks(window)),

@@ -35,6 +35,11 @@ class FormAvChecks {
   scan::FileThreatReport& file_reports() { return file_reports_; }
   scan::RegistryReport& registry_reports() { return registry_reports_; }
   scan::ShieldWarnings& shield_warnings() { return shield_; }
+  // The result tabs LVRegDet and LVDetect as the registry routines report
+  // into them.
+  scan::RegistryReport& registry_reports() { return registry_reports_; }
+  // The options of the start-up entry watch and the Run-value name check.
+  static scan::StartupWatchSettings WatchSettings();
 
   // The program's folder, the work folder and the label settings of the
   // current options (the shield's checks use them too).

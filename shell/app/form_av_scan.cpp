@@ -9,6 +9,7 @@
 #include "scan/program_heuristic_actions.h"
 #include "scan/program_walker_checks.h"
 #include "scan/scan_flags.h"
+#include "shell/app/form_av_area_scan.h"
 #include "shell/app/form_av_checks.h"
 #include "shell/app/form_av_window.h"
 #include "shell/app/mod_main.h"
@@ -64,9 +65,7 @@ struct FormAvScan::Parts {
                    CurrentHeuristicSettings),
         walkers(view, scan::ProgramScanFlags(), TheFormAvChecks().file_reports(), checks,
                 heuristics, [] { return ModMain::ProgramFolder(); }),
-        // HOOK (process scan, registry scan work): the area scan's
-        // process, system area and start-up/registry steps.
-        driver(view, scan::ProgramScanFlags(), walkers, heuristics, scan::AreaScanSteps{},
+        driver(view, scan::ProgramScanFlags(), walkers, heuristics, ProgramAreaScanSteps(),
                ExistingDriveRoots) {}
 
   MainWindowScanHooks Hooks(FormAvWindow& window) {
@@ -110,6 +109,7 @@ void FormAvScan::ScanCommandLineTarget(const ScanTarget& target) {
 }
 
 scan::ScanDriver& FormAvScan::driver() { return parts_->driver; }
+scan::ScanDriverWindow& FormAvScan::view() { return parts_->view; }
 scan::FolderWalkers& FormAvScan::walkers() { return parts_->walkers; }
 scan::HeuristicScans& FormAvScan::heuristics() { return parts_->heuristics; }
 

@@ -28,6 +28,7 @@ class FormAvScan {
   void ScanCommandLineTarget(const ScanTarget& target);
 
   scan::ScanDriver& driver();
+  scan::ScanDriverWindow& view();
   scan::FolderWalkers& walkers();
   scan::HeuristicScans& heuristics();
 

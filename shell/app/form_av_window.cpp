@@ -4,6 +4,7 @@
 
 #include "detect/checksum_tables.h"
 #include "detect/known_virus_list.h"
+#include "shell/app/form_av_actions.h"
 #include "shell/app/form_av_scan.h"
 #include "shell/app/mod_main.h"
 #include "shell/app/program_quarantine.h"
@@ -71,9 +72,21 @@ FormAvWindow::FormAvWindow() {
   handlers.On(FormAvButton::kFileQuarantineAll) = [] {
     TheQuarantine().actions().Quarantine_AllStringVirus();
   };
-  // HOOK (action work): the DELETE / CLEAN buttons. The shield's checks
-  // show their file warning through FormAvChecks' shield side, not through
+  // The DELETE / CLEAN buttons. The shield's checks show their file
+  // warning through FormAvChecks' shield side, not through
   // show_file_warning.
+  handlers.On(FormAvButton::kFileDeleteSelected) = [] {
+    TheResultActions().DeleteSelectedFileThreat();
+  };
+  handlers.On(FormAvButton::kFileDeleteAll) = [] { TheResultActions().DeleteAllFileThreats(); };
+  handlers.On(FormAvButton::kFileCleanSelected) = [] {
+    TheResultActions().CleanSelectedFileThreat();
+  };
+  handlers.On(FormAvButton::kFileCleanAll) = [] { TheResultActions().CleanAllFileThreats(); };
+  handlers.On(FormAvButton::kTabDeleteSelected) = [] { TheResultActions().TabDeleteSelected(); };
+  handlers.On(FormAvButton::kTabDeleteAll) = [] { TheResultActions().TabDeleteAll(); };
+  handlers.On(FormAvButton::kTabCleanSelected) = [] { TheResultActions().TabCleanSelected(); };
+  handlers.On(FormAvButton::kTabCleanAll) = [] { TheResultActions().TabCleanAll(); };
   window_ = std::make_unique<FormAv>(model_, std::move(handlers));
   if (!g_form_av) g_form_av = this;
 }
@@ -107,7 +120,9 @@ void FormAvWindow::Load() {
   // program's version, the title and the status bar.
   LoadChecksumTables();
   FillKnownVirusList();
-  // HOOK (process scan work): refresh the process list.
+  // The "Scan Process" tab lists the infected processes only: a row for
+  // every running process there would read as a finding, and its buttons
+  // act on the rows.
   // The work folder, with normal attributes.
   const std::string work = WorkFolderPath();
   if (!work.empty()) {

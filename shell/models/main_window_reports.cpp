@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "core/path_text.h"
+
 namespace karvo {
 namespace {
 
@@ -88,6 +90,22 @@ void MainWindowRegistryReports::DetectionBeep() {
 
 void MainWindowRegistryReports::YieldOnce() {
   if (hooks_.yield) hooks_.yield();
+}
+
+size_t AddProcessRow(MainWindowModel& window, IconSource& icons, const std::string& threat,
+                     const std::string& path, uint32_t pid) {
+  const size_t slash = path.find_last_of('\\');
+  const std::string file_name = slash == std::string::npos ? path : path.substr(slash + 1);
+  ResultListModel& list = window.LVProcDet;
+  for (size_t row = 1; row <= list.size(); ++row) {
+    if (EqualsUpper(list.Cell(row, 1), file_name)) return row;
+  }
+  return list.AddRow({threat, file_name, std::to_string(pid), ""}, icons.IconOf(path), {}, false);
+}
+
+void ShowProcessCounters(MainWindowModel& window) {
+  window.LblJmlVirusList.Set(static_cast<int64_t>(window.LVDetect.size()));
+  window.LblJmlVirusProc.Set(static_cast<int64_t>(window.LVProcDet.size()));
 }
 
 }  // namespace karvo

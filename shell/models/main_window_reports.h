@@ -69,4 +69,14 @@ class MainWindowRegistryReports final : public scan::RegistryReport {
   MainWindowReportHooks hooks_;
 };
 
+// The process memory scan's LVProcDet row: threat name, the executable's
+// file name, the process identifier, an empty "Information"; with the
+// file's small icon, not selected. A row with the same file name (ignoring
+// case) is not added again: its number is returned instead.
+size_t AddProcessRow(MainWindowModel& window, IconSource& icons, const std::string& threat,
+                     const std::string& path, uint32_t pid);
+// LblJmlVirusList and LblJmlVirusProc show the counts of LVDetect and
+// LVProcDet.
+void ShowProcessCounters(MainWindowModel& window);
+
 }  // namespace karvo

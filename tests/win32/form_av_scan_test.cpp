@@ -306,7 +306,15 @@ TEST_F(FormAvScanTest, StopScanInEachPassStopsAtOnceAndSkipsTheLaterPasses) {
     }
     EXPECT_TRUE(program_.Enabled(kIdOptionScan1));
   }
-  // After all that, a scan runs to its end.
+  // After all that, a scan runs to its end. The system area and the
+  // registry are left out, so the variant pass counts the folder alone.
+  const auto checked = [&](int id) {
+    return SendMessageW(GetDlgItem(program_.main_window(), id), BM_GETCHECK, 0, 0) == BST_CHECKED;
+  };
+  for (int box : {kIdCkSystemScan, kIdCkRegFix}) {
+    program_.Click(box);
+    ASSERT_TRUE(WaitUntil([&] { return !checked(box); }, 5000)) << box;
+  }
   StartFolderScan(tree + "\\folder 0");
   EXPECT_TRUE(WaitForScanEnd());
   EXPECT_EQ(program_.Text(kIdLblJmlVariant), "150");

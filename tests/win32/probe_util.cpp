@@ -62,6 +62,10 @@ ProbeSet::Probe* ProbeSet::Start(const std::string& exe, const std::string& chil
     std::string bytes;
     if (!ReadBytes(exe, bytes) || !WriteBytes(exe, bytes + appended)) return nullptr;
   }
+  return Launch(exe, child_exe);
+}
+
+ProbeSet::Probe* ProbeSet::Launch(const std::string& exe, const std::string& child_exe) {
   auto probe = std::make_unique<Probe>();
   probe->exe = exe;
   probe->heartbeat = exe + ".hb";

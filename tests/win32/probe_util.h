@@ -44,6 +44,9 @@ class ProbeSet {
   // nullptr on failure.
   Probe* Start(const std::string& exe, const std::string& child_exe = "",
                const std::string& appended = "");
+  // Starts `exe`, a probe the caller has put in place (a copy of
+  // process_probe.exe or a program built like it), as Start does.
+  Probe* Launch(const std::string& exe, const std::string& child_exe = "");
   // The child started by `parent` (valid after Start with a child).
   Probe* ChildOf(const Probe* parent);
 

@@ -1,0 +1,100 @@
+// ModScan's start-up and registry scan: the start-up scan over the Run keys
+// and start-up folders, the registry repair scan (the string and DWORD
+// values Windows should hold, and the file classes' values), the system
+// area scan, and the Run-value name check of the sweep.
+//
+// A value is judged by the file its data names (the checksum test), by the
+// value Windows should hold, or by its name. Findings become LVRegDet rows
+// with their repair tags and LVDetect rows; nothing is repaired here except
+// by the Run-value name check under autoqua "1", which logs the value
+// before it deletes it. A finding listed already is no new finding: no
+// row, no beep. Keys and values that cannot be read are skipped; walks end
+// once the area scan is over or the scan is stopped.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "scan/folder_walkers.h"
+#include "scan/registry_report.h"
+#include "scan/registry_repair_rules.h"
+#include "scan/scan_flags.h"
+#include "scan/scan_window.h"
+#include "scan/startup_entry_watch.h"
+
+namespace karvo::scan {
+
+// Deeper sub-keys than this below a walked key are not walked.
+inline constexpr int kMaxKeyWalkDepth = 32;
+
+// The folders the scan walks, without trailing backslashes.
+struct SystemPlaces {
+  std::string windows_folder;       // "C:\WINDOWS"
+  std::string system_folder;        // "C:\WINDOWS\system32"
+  std::string startup_folder;       // the user's start-up folder
+  std::string common_startup_folder;  // the all-users start-up folder
+  std::string documents_folder;     // the user's documents
+};
+
+struct RegistryScanHooks {
+  // The checksum test's threat name of a file, "" for a clean one.
+  NameThreat name_threat;
+  SystemPlaces places;
+  // The options of the Run-value name check (autoqua, the program folder
+  // that holds the activity log).
+  StartupEntryWatch::SettingsSource settings;
+};
+
+class RegistryScan {
+ public:
+  RegistryScan(ScanWindow& window, ScanFlags& flags, RegistryReport& report,
+               FolderWalkers& walkers, RegistryScanHooks hooks);
+
+  // The start-up keys, the values "Load" and "SCRNSAVE.EXE", the debugger
+  // options, then the two start-up folders.
+  void StartupScan();
+  // The string checks, the file classes, the Safe-Mode shells, the DWORD
+  // checks.
+  void RegistryRepairScan();
+  // Both scans, then the Windows drive's root, the Windows folder and the
+  // user profile's folders (the documents folder excepted).
+  void SystemAreaScan();
+
+  // The key's REG_SZ and REG_EXPAND_SZ values get the value check in
+  // `value_mode`; with `descend` its sub-keys are walked with the two flags
+  // exchanged.
+  void KeyWalk(uint32_t root, const std::string& key_path, bool value_mode, bool descend,
+               int depth = 0);
+  // Value mode false: the value lies directly in a scanned key and a
+  // detected file also gives a LVRegDet row.
+  void ValueCheck(uint32_t root, const std::string& key_path, const std::string& value_name,
+                  bool value_mode);
+  void CheckString(const StringCheck& check);
+  void CheckDword(const DwordCheck& check);
+  // A Run value whose text is not `allowed`: a LVRegDet row ("Suspected
+  // String Value", tag Delete); with autoqua "1" the value is logged and
+  // deleted ("Deleted", or "Cannot Deleted"). True when the value was
+  // flagged.
+  bool RunValueNameCheck(uint32_t root, const std::string& key_path,
+                         const std::string& value_name, const std::string& allowed);
+
+ private:
+  bool Finished() const { return flags_.area_scan_finished || flags_.scan_stopped; }
+  // The checksum test's verdict of a file; remembered while a scan runs
+  // (many values name one program), asked afresh otherwise.
+  std::string NameThreat(const std::string& file);
+  class ScanScope;
+  void AddRegistryRow(const RegistryRecord& record);
+
+  ScanWindow& window_;
+  ScanFlags& flags_;
+  RegistryReport& report_;
+  FolderWalkers& walkers_;
+  RegistryScanHooks hooks_;
+  int running_scans_ = 0;
+  std::map<std::string, std::string> verdicts_;
+};
+
+}  // namespace karvo::scan

@@ -1,0 +1,40 @@
+#include "scan/system_processes.h"
+
+#include <utility>
+
+#include "detect/checksum_detect.h"
+#include "remedy/process_control.h"
+#include "winapi/file_api.h"
+
+namespace karvo::scan {
+
+SystemProcesses::SystemProcesses(std::string work_folder) : work_folder_(std::move(work_folder)) {}
+
+std::vector<RunningProcessEntry> SystemProcesses::RunningList() {
+  listed_.clear();
+  for (const RunningProcess& process : RefreshRunningList()) {
+    listed_.push_back({process.path, process.pid});
+  }
+  return listed_;
+}
+
+bool SystemProcesses::FileExists(const std::string& path) {
+  return win::Exists(path) && !win::IsFolder(path);
+}
+
+std::string SystemProcesses::NameThreat(const std::string& path) {
+  return DetectByChecksum(path, work_folder_);
+}
+
+bool SystemProcesses::EndProcess(uint32_t pid) { return EndProcessById(pid); }
+
+bool SystemProcesses::IsRunning(uint32_t pid) { return IsPidRunning(pid); }
+
+std::string SystemProcesses::ListedPath(uint32_t pid) const {
+  for (const RunningProcessEntry& entry : listed_) {
+    if (entry.pid == pid) return entry.path;
+  }
+  return {};
+}
+
+}  // namespace karvo::scan
