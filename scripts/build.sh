@@ -66,6 +66,6 @@ if [ -d "$out/win32" ]; then
   echo "deliverables for Windows XP to 7 (32-bit):"
   for f in shell/app/KARVO_AV.exe launcher/KARVO_START.exe tools/karvo-qua.exe cli/karvo-scan.exe \
     tools/karvo-sig.exe tools/karvo-testfiles.exe installer/KARVO_Setup.exe; do
-    [ -f "$out/win32/$f" ] && echo "  $out/win32/$f"
+    if [ -f "$out/win32/$f" ]; then echo "  $out/win32/$f"; fi
   done
 fi
