@@ -131,6 +131,23 @@ FunctionEnd
   SetFileAttributes "${path}" NORMAL
 !macroend
 
+; Removes a program file, waiting up to 10 s for a process that has just
+; ended to let go of it.
+!macro REMOVE_PROGRAM_FILE path
+  Push $9
+  StrCpy $9 0
+  ${Do}
+    SetFileAttributes "${path}" NORMAL
+    Delete "${path}"
+    ${IfNot} ${FileExists} "${path}"
+      ${ExitDo}
+    ${EndIf}
+    Sleep 200
+    IntOp $9 $9 + 1
+  ${LoopUntil} $9 >= 50
+  Pop $9
+!macroend
+
 Section "KARVO ANTI VIRUS" SecProgram
   SectionIn RO
   Call EndRunningProgram
@@ -141,10 +158,10 @@ Section "KARVO ANTI VIRUS" SecProgram
   ${EndIf}
   SetOutPath "$INSTDIR"
   SetOverwrite on
-  !insertmacro CLEAR_ATTRIBUTES "$INSTDIR\KARVO_AV.exe"
+  !insertmacro REMOVE_PROGRAM_FILE "$INSTDIR\KARVO_AV.exe"
+  !insertmacro REMOVE_PROGRAM_FILE "$INSTDIR\KARVO_START.exe"
   !insertmacro CLEAR_ATTRIBUTES "$INSTDIR\KARVO_AV.ex_"
   !insertmacro CLEAR_ATTRIBUTES "$INSTDIR\KARVO_AV.exe.exe"
-  !insertmacro CLEAR_ATTRIBUTES "$INSTDIR\KARVO_START.exe"
   !insertmacro CLEAR_ATTRIBUTES "$INSTDIR\KARVO_START.ex_"
   ClearErrors
   ; The program, its backup (the launcher restores the program from it) and
@@ -278,15 +295,13 @@ Section "un.KARVO ANTI VIRUS"
   DeleteRegValue HKCU "${OPTIONS_KEY}" "asca"
 
   ; The program's files, its log and its temporary files.
-  !insertmacro CLEAR_ATTRIBUTES "$INSTDIR\KARVO_AV.exe"
+  !insertmacro REMOVE_PROGRAM_FILE "$INSTDIR\KARVO_AV.exe"
+  !insertmacro REMOVE_PROGRAM_FILE "$INSTDIR\KARVO_START.exe"
   !insertmacro CLEAR_ATTRIBUTES "$INSTDIR\KARVO_AV.ex_"
   !insertmacro CLEAR_ATTRIBUTES "$INSTDIR\KARVO_AV.exe.exe"
-  !insertmacro CLEAR_ATTRIBUTES "$INSTDIR\KARVO_START.exe"
   !insertmacro CLEAR_ATTRIBUTES "$INSTDIR\KARVO_START.ex_"
-  Delete "$INSTDIR\KARVO_AV.exe"
   Delete "$INSTDIR\KARVO_AV.ex_"
   Delete "$INSTDIR\KARVO_AV.exe.exe"
-  Delete "$INSTDIR\KARVO_START.exe"
   Delete "$INSTDIR\KARVO_START.ex_"
   Delete "$INSTDIR\Signature.KVOGuard"
   Delete "$INSTDIR\KARVO.dll"
