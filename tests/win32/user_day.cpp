@@ -4,7 +4,10 @@
 #include <utility>
 
 #include "remedy/quarantine_store.h"
+#include <commctrl.h>
+
 #include "shell/windows/form_av.h"
+#include "shell/windows/form_quarantine.h"
 #include "shield/frm_warning.h"
 #include "tests/win32/installed_program.h"
 #include "tests/win32/ui_test_util.h"
@@ -75,6 +78,7 @@ const std::vector<UserDay::Step>& UserDay::Steps() {
       {"A folder scan of the shared folder on D:", &UserDay::ScanTheSharedFolder},
       {"A threat is copied onto the watched drive C: with the shield on",
        &UserDay::ShieldCatchesACopiedThreat},
+      {"The quarantine window lists what was caught", &UserDay::QuarantineWindowListsTheCatch},
       {"KARVO is uninstalled, keeping the quarantine", &UserDay::Uninstall},
   };
   return steps;
@@ -249,8 +253,10 @@ void UserDay::LogOn(StepReport& r) {
   // The popup that follows the splash.
   HWND popup = nullptr;
   if (WaitUntil([&] { return (popup = FindProcessWindow(pid, "FrmProgress", true)) != nullptr; },
-                5000))
+                5000)) {
+    Linger();
     Picture(r, popup, "day_popup.bmp", "KARVO resident: its popup above the tray");
+  }
   Check(r, program_.ShowMainWindow(), "the main window did not open from the tray icon");
   Linger();
   MainWindowPicture(r, "day_main_window.bmp", "The main window, opened from the shield's tray icon");
@@ -431,6 +437,43 @@ void UserDay::ShieldCatchesACopiedThreat(StepReport& r) {
   PostMessageW(warning, WM_COMMAND, MAKEWPARAM(FrmWarning::kCloseId, BN_CLICKED),
                reinterpret_cast<LPARAM>(GetDlgItem(warning, FrmWarning::kCloseId)));
   WaitUntil([&] { return !IsWindowVisible(warning); }, 5000);
+}
+
+void UserDay::QuarantineWindowListsTheCatch(StepReport& r) {
+  if (!program_.main_window()) {
+    Check(r, false, "no program to drive");
+    return;
+  }
+  program_.Click(ButtonControlId(FormAvButton::kQuarantineShow));
+  HWND monitor = nullptr;
+  if (!WaitUntil(
+          [&] {
+            monitor = FindProcessWindow(program_.pid(), FormQuarantine::kClassName, true);
+            return monitor != nullptr;
+          },
+          10000)) {
+    Check(r, false, "QUARANTINE SHOW showed no quarantine window");
+    return;
+  }
+  size_t containers = 0;
+  for (const std::string& name : Containers())
+    containers += name.size() < 5 || name.substr(name.size() - 5) != ".part";
+  DWORD_PTR items = 0;
+  WaitUntil(
+      [&] {
+        SendMessageTimeoutW(GetDlgItem(monitor, FormQuarantine::kListId), LVM_GETITEMCOUNT, 0, 0,
+                            SMTO_ABORTIFHUNG, 2000, &items);
+        return items == containers;
+      },
+      5000);
+  r.lines.push_back("the quarantine window lists " + std::to_string(items) + " file(s)");
+  Check(r, items == containers,
+        "the window lists " + std::to_string(items) + " of " + std::to_string(containers));
+  Linger();
+  Picture(r, monitor, "day_quarantine_window.bmp", "The quarantine window: every file caught today");
+  PostMessageW(GetDlgItem(monitor, FormQuarantine::kBackId), BM_CLICK, 0, 0);
+  Check(r, WaitUntil([&] { return !IsWindowVisible(monitor); }, 10000),
+        "BACK TO MENU did not close the quarantine window");
 }
 
 void UserDay::Uninstall(StepReport& r) {

@@ -63,6 +63,7 @@ class UserDay {
   void ScanTheStick(StepReport& r);
   void ScanTheSharedFolder(StepReport& r);
   void ShieldCatchesACopiedThreat(StepReport& r);
+  void QuarantineWindowListsTheCatch(StepReport& r);
   void Uninstall(StepReport& r);
 
  private:
