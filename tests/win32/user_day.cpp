@@ -103,7 +103,7 @@ void UserDay::Picture(StepReport& r, HWND window, const std::string& name,
                       const std::string& caption) {
   Sleep(300);  // painted
   int w = 0, h = 0;
-  HBITMAP picture = window ? CaptureWindow(window, w, h) : nullptr;
+  HBITMAP picture = window ? CaptureScreenOf(window, w, h) : nullptr;
   if (!picture) return;
   if (!SaveArtifactBmp(picture, name).empty()) r.pictures.push_back({name, caption});
   DeleteObject(picture);
@@ -254,6 +254,17 @@ void UserDay::LogOn(StepReport& r) {
   HWND popup = nullptr;
   if (WaitUntil([&] { return (popup = FindProcessWindow(pid, "FrmProgress", true)) != nullptr; },
                 5000)) {
+    // It slides up into view: its picture once it stands still.
+    RECT last{}, now{};
+    int still = 0;
+    WaitUntil(
+        [&] {
+          GetWindowRect(popup, &now);
+          still = EqualRect(&now, &last) ? still + 1 : 0;
+          last = now;
+          return still >= 5;
+        },
+        10000, 100);
     Linger();
     Picture(r, popup, "day_popup.bmp", "KARVO resident: its popup above the tray");
   }
