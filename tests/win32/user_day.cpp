@@ -322,11 +322,13 @@ void UserDay::ScanTheStick(StepReport& r) {
   }
   for (const auto& row : threats)
     r.lines.push_back("threat list: " + row[1] + " | " + row[0] + " | " + row[2]);
-  // Each threat of the kit is listed, or already in the quarantine.
+  // Each threat of the kit is listed, or already in the quarantine (taken
+  // by the scan, or earlier by the program on its own).
+  const std::vector<std::string> stored = Containers();
   for (const char* name : {"worm.exe", "Removable Disk.lnk", "notes.txt"}) {
     const bool listed = std::find(kit_rows.begin(), kit_rows.end(), name) != kit_rows.end();
     const bool taken = !Exists(std::string("E:\\") + name) &&
-                       std::any_of(by_scan.begin(), by_scan.end(), [&](const std::string& c) {
+                       std::any_of(stored.begin(), stored.end(), [&](const std::string& c) {
                          return c.rfind(name, 0) == 0;
                        });
     Check(r, listed || taken, std::string("E:\\") + name + " is neither listed nor quarantined");
