@@ -47,8 +47,10 @@ std::wstring Lower(std::wstring s) {
   return s;
 }
 
-// Processes whose executable file name begins with `prefix`.
-std::vector<DWORD> ProcessesNamed(const std::wstring& prefix) {
+// Processes whose executable file name begins with `prefix`, or (when
+// `parent` is not 0) `parent` and those it started: a process just started
+// may not have its name in the list yet.
+std::vector<DWORD> ProcessesNamed(const std::wstring& prefix, DWORD parent = 0) {
   std::vector<DWORD> found;
   HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
   if (snapshot == INVALID_HANDLE_VALUE) return found;
@@ -57,10 +59,26 @@ std::vector<DWORD> ProcessesNamed(const std::wstring& prefix) {
   const std::wstring lower = Lower(prefix);
   for (BOOL more = Process32FirstW(snapshot, &entry); more;
        more = Process32NextW(snapshot, &entry)) {
-    if (Lower(entry.szExeFile).rfind(lower, 0) == 0) found.push_back(entry.th32ProcessID);
+    if (Lower(entry.szExeFile).rfind(lower, 0) == 0 ||
+        (parent != 0 &&
+         (entry.th32ProcessID == parent || entry.th32ParentProcessID == parent)))
+      found.push_back(entry.th32ProcessID);
   }
   CloseHandle(snapshot);
   return found;
+}
+
+// Starts `program` with `arguments`; its process identifier and handle.
+bool Start(const std::string& program, const std::string& arguments, PROCESS_INFORMATION& pi) {
+  std::wstring command =
+      win::Wide("\"" + program + "\"" + (arguments.empty() ? "" : " ") + arguments);
+  STARTUPINFOW si = {};
+  si.cb = sizeof si;
+  if (!CreateProcessW(win::Wide(program).c_str(), command.data(), nullptr, nullptr, FALSE, 0,
+                      nullptr, nullptr, &si, &pi))
+    return false;
+  CloseHandle(pi.hThread);
+  return true;
 }
 
 }  // namespace
@@ -88,6 +106,13 @@ std::string OptionValue(const std::string& name) {
   return ReadString(HKEY_CURRENT_USER, kOptionsKey, name);
 }
 
+void ClearOptionValues() {
+  HKEY k = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, kOptionsKey, 0, KEY_SET_VALUE, &k) != ERROR_SUCCESS) return;
+  for (const char* name : kOptionNames) RegDeleteValueW(k, win::Wide(name).c_str());
+  RegCloseKey(k);
+}
+
 bool SetOptionValue(const std::string& name, const std::string& value) {
   HKEY k = nullptr;
   if (RegCreateKeyExW(HKEY_CURRENT_USER, kOptionsKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &k,
@@ -102,14 +127,8 @@ bool SetOptionValue(const std::string& name, const std::string& value) {
 }
 
 long RunSetup(const std::string& setup, const std::string& arguments, DWORD timeout_ms) {
-  std::wstring command = win::Wide("\"" + setup + "\"" + (arguments.empty() ? "" : " ") + arguments);
-  STARTUPINFOW si = {};
-  si.cb = sizeof si;
   PROCESS_INFORMATION pi = {};
-  if (!CreateProcessW(win::Wide(setup).c_str(), command.data(), nullptr, nullptr, FALSE, 0,
-                      nullptr, nullptr, &si, &pi))
-    return -1;
-  CloseHandle(pi.hThread);
+  if (!Start(setup, arguments, pi)) return -1;
   DWORD code = static_cast<DWORD>(-1);
   if (WaitForSingleObject(pi.hProcess, timeout_ms) == WAIT_OBJECT_0)
     GetExitCodeProcess(pi.hProcess, &code);
@@ -121,11 +140,16 @@ long RunSetup(const std::string& setup, const std::string& arguments, DWORD time
 
 bool RunUninstaller(const std::string& arguments, DWORD timeout_ms) {
   const DWORD start = GetTickCount();
-  if (RunSetup(InstallFolder() + "\\unins000.exe", arguments, timeout_ms) < 0) return false;
+  PROCESS_INFORMATION pi = {};
+  if (!Start(InstallFolder() + "\\unins000.exe", arguments, pi)) return false;
+  const bool ended = WaitForSingleObject(pi.hProcess, timeout_ms) == WAIT_OBJECT_0;
+  CloseHandle(pi.hProcess);
+  if (!ended) return false;
   // The uninstaller works from a copy of itself in the temporary folder
-  // ("Un.exe") so that it can remove its own file.
+  // ("Un.exe"), which it starts before it ends, so that it can remove its
+  // own file.
   const DWORD spent = GetTickCount() - start;
-  return WaitUntil([] { return ProcessesNamed(kUninstallerCopy).empty(); },
+  return WaitUntil([&] { return ProcessesNamed(kUninstallerCopy, pi.dwProcessId).empty(); },
                    timeout_ms > spent ? timeout_ms - spent : 0, 50);
 }
 
@@ -180,9 +204,9 @@ BOOL CALLBACK MatchVisible(HWND w, LPARAM p) {
 }
 }  // namespace
 
-HWND VisibleWindowOfProcess(const std::string& name_prefix) {
+HWND VisibleWindowOfProcess(const std::string& name_prefix, DWORD family) {
   VisibleSearch search;
-  search.pids = ProcessesNamed(win::Wide(name_prefix));
+  search.pids = ProcessesNamed(win::Wide(name_prefix), family);
   if (search.pids.empty()) return nullptr;
   EnumWindows(MatchVisible, reinterpret_cast<LPARAM>(&search));
   return search.found;
@@ -205,14 +229,14 @@ BOOL CALLBACK UntickBox(HWND w, LPARAM) {
 
 bool ClickThroughPages(const std::string& process_prefix, const std::string& picture_stem,
                        std::vector<std::string>& captions, DWORD timeout_ms,
-                       bool start_program) {
+                       bool start_program, DWORD family) {
   const std::wstring prefix = win::Wide(process_prefix);
   HWND last_page = nullptr;
   std::string last_caption;
   return WaitUntil(
       [&] {
-        if (ProcessesNamed(prefix).empty()) return true;
-        HWND window = VisibleWindowOfProcess(process_prefix);
+        if (ProcessesNamed(prefix, family).empty()) return true;
+        HWND window = VisibleWindowOfProcess(process_prefix, family);
         HWND button = window ? GetDlgItem(window, IDOK) : nullptr;
         if (!button || !IsWindowEnabled(button) || !IsWindowVisible(button)) return false;
         // The page is the inner dialog the setup makes for each page.

@@ -26,6 +26,8 @@ std::vector<std::string> PresentOptionValues();
 // Reads or writes one option value ("" when missing).
 std::string OptionValue(const std::string& name);
 bool SetOptionValue(const std::string& name, const std::string& value);
+// Removes the option values, as on a profile that never ran the program.
+void ClearOptionValues();
 
 // Runs `setup` (a path) with `arguments` and waits for it; its exit code,
 // or -1 when it did not start or end within `timeout_ms`.
@@ -48,16 +50,18 @@ DWORD WaitUntilProgramResident(DWORD timeout_ms = 60000);
 // True when the process `pid` has ended within `timeout_ms`.
 bool ProcessEnded(DWORD pid, DWORD timeout_ms);
 
-// Top-level visible windows of any process whose executable file name
-// begins with `name_prefix` (case-insensitive), e.g. the setup's pages.
-HWND VisibleWindowOfProcess(const std::string& name_prefix);
+// A top-level visible window of a process whose executable file name
+// begins with `name_prefix` (case-insensitive), e.g. the setup's pages, or
+// of the process `family` or one it started.
+HWND VisibleWindowOfProcess(const std::string& name_prefix, DWORD family = 0);
 
 }  // namespace karvo::test
 
 namespace karvo::test {
 
 // Drives a setup or uninstaller that runs in normal mode (its process's
-// executable name begins with `process_prefix`): on each new page, once its
+// executable name begins with `process_prefix`, or it is the process
+// `family` or one that process started): on each new page, once its
 // default button is enabled, saves a picture of the window as the artifact
 // `picture_stem` + page number + ".bmp" and presses the default button
 // (Next, Install, Uninstall, Finish, Close). `captions` gets each page's
@@ -66,6 +70,6 @@ namespace karvo::test {
 // when the process ended within `timeout_ms`.
 bool ClickThroughPages(const std::string& process_prefix, const std::string& picture_stem,
                        std::vector<std::string>& captions, DWORD timeout_ms = 120000,
-                       bool start_program = true);
+                       bool start_program = true, DWORD family = 0);
 
 }  // namespace karvo::test

@@ -28,6 +28,8 @@ class InstallerTest : public ::testing::Test {
     setup_ = TestBinFolder() + "\\KARVO_Setup.exe";
     ASSERT_TRUE(Exists(setup_));
     ASSERT_FALSE(Exists(InstallFolder())) << "a copy is installed already";
+    // The options of programs other tests ran: this user never ran KARVO.
+    ClearOptionValues();
   }
   void TearDown() override {
     // No installed copy, running program or kept folder for the next test.
@@ -149,7 +151,8 @@ TEST_F(InstallerTest, NormalModeIsDrivenThroughItsPages) {
   CloseHandle(pi.hThread);
   CloseHandle(pi.hProcess);
   std::vector<std::string> pages;
-  ASSERT_TRUE(ClickThroughPages("KARVO_Setup", "setup_page_", pages));
+  ASSERT_TRUE(ClickThroughPages("KARVO_Setup", "setup_page_", pages, 120000, true,
+                                pi.dwProcessId));
   // Welcome, folder, progress, finish (with the program started).
   EXPECT_EQ(pages, (std::vector<std::string>{"&Next >", "&Install", "&Next >", "&Finish"}));
   EXPECT_EQ(StartUpValue(), InstallFolder() + "\\KARVO_START.exe");
@@ -162,7 +165,8 @@ TEST_F(InstallerTest, NormalModeIsDrivenThroughItsPages) {
   WaitForSingleObject(pi.hProcess, 30000);
   CloseHandle(pi.hProcess);
   pages.clear();
-  ASSERT_TRUE(ClickThroughPages("Un.exe", "uninstall_page_", pages));
+  // The uninstaller's pages come from the copy of itself it started.
+  ASSERT_TRUE(ClickThroughPages("Un.exe", "uninstall_page_", pages, 120000, true, pi.dwProcessId));
   // Confirm, what to keep, progress.
   EXPECT_EQ(pages, (std::vector<std::string>{"&Next >", "&Uninstall", "&Close"}));
   if (pid) {

@@ -164,6 +164,8 @@ bool UserDay::FolderScan(StepReport& r, const std::string& folder) {
 }
 
 void UserDay::Install(StepReport& r) {
+  // A user who never ran KARVO (other programs of the session may have).
+  ClearOptionValues();
   // The harmless test files the kit and the threats are copied from.
   files_ = MakeScratchFolder("D:", "karvo day test files");
   std::string error;
@@ -188,7 +190,8 @@ void UserDay::Install(StepReport& r) {
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
     std::vector<std::string> pages;
-    Check(r, ClickThroughPages("KARVO_Setup", "day_setup_page_", pages, 120000, false),
+    Check(r, ClickThroughPages("KARVO_Setup", "day_setup_page_", pages, 120000, false,
+                               pi.dwProcessId),
           "the setup did not finish");
     const char* const names[] = {"Welcome", "Where to install", "Installing", "Finished"};
     for (size_t i = 0; i < pages.size(); ++i) {
