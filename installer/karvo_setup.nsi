@@ -37,7 +37,11 @@ Caption "${PRODUCT} ${DISPLAY_VERSION} Setup"
 UninstallCaption "${PRODUCT} ${DISPLAY_VERSION} Uninstall"
 BrandingText "${PRODUCT} ${DISPLAY_VERSION}"
 OutFile "${OUTFILE}"
+!if "${TARGET}" == "amd64-unicode"
+InstallDir "$PROGRAMFILES64\KARVO"
+!else
 InstallDir "$PROGRAMFILES\KARVO"
+!endif
 ShowInstDetails show
 ShowUninstDetails show
 
@@ -116,7 +120,6 @@ FunctionEnd
 Function .onInit
 !if "${TARGET}" == "amd64-unicode"
   SetRegView 64
-  StrCpy $INSTDIR "$PROGRAMFILES64\KARVO"
 !endif
 FunctionEnd
 
