@@ -209,7 +209,7 @@ SectionEnd
 
 ; ---------------------------------------------------------------- uninstall
 
-Section /o "un.Keep the quarantined files" SecKeepQuarantine
+Section /o "un.Keep quarantine" SecKeepQuarantine
 SectionEnd
 
 Function un.onInit
@@ -255,6 +255,7 @@ Function un.RemoveDecoy
 FunctionEnd
 
 Section "un.KARVO ANTI VIRUS"
+  SectionIn RO
   Call un.EndRunningProgram
   ${If} $0 != 1
     MessageBox MB_ICONSTOP "${PRODUCT} is running and did not end; nothing was removed." /SD IDOK
