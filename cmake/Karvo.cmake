@@ -57,12 +57,17 @@ function(karvo_windows_program target kind)
   endif()
 endfunction()
 
-# The product's version and names, as the programs' version information
-# carries them (the main window shows them in its status bar).
+# The product's version and names: the one place they are set. Every
+# Windows program carries them in its version information (the main window's
+# status bar and version label and the About box read them from there), the
+# installer gets them as defines, and the deliverables check compares all of
+# them with these.
 set(KARVO_VERSION_MAJOR 4)
 set(KARVO_VERSION_MINOR 0)
 set(KARVO_VERSION_PATCH 0)
 set(KARVO_VERSION "${KARVO_VERSION_MAJOR}.${KARVO_VERSION_MINOR}.${KARVO_VERSION_PATCH}")
+# What the windows show: "KARVO ANTI VIRUS 4.0".
+set(KARVO_DISPLAY_VERSION "${KARVO_VERSION_MAJOR}.${KARVO_VERSION_MINOR}")
 set(KARVO_PRODUCT_NAME "KARVO ANTI VIRUS")
 set(KARVO_COMPANY_NAME "KARVO Labs")
 set(KARVO_LEGAL_NOTICE "Copyright (C) 2013 KARVO Labs")
@@ -91,6 +96,7 @@ endfunction()
 function(karvo_tool target)
   if(WIN32)
     karvo_windows_program(${target} CONSOLE ${ARGN})
+    karvo_version_resource(${target} "KARVO Anti Virus ${target}" "${target}.exe")
   else()
     add_executable(${target} ${ARGN})
     karvo_defaults(${target})
@@ -118,7 +124,10 @@ endfunction()
 function(karvo_test name)
   cmake_parse_arguments(T "SERIAL" "" "SOURCES;LIBS;LABELS;FILES" ${ARGN})
   if(WIN32)
+    # With the product's version information, as the programs have it: the
+    # windows under test read it from their own process.
     karvo_windows_program(${name} CONSOLE ${T_SOURCES})
+    karvo_version_resource(${name} "KARVO Anti Virus test ${name}" "${name}.exe")
   else()
     add_executable(${name} ${T_SOURCES})
     karvo_defaults(${name})

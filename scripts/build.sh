@@ -65,7 +65,7 @@ EOT
 if [ -d "$out/win32" ]; then
   echo "deliverables for Windows XP to 7 (32-bit):"
   for f in shell/app/KARVO_AV.exe launcher/KARVO_START.exe tools/karvo-qua.exe cli/karvo-scan.exe \
-    tools/karvo-sig.exe tools/karvo-testfiles.exe; do
-    [ -f "$out/win32/$f" ] && echo "  $out/win32/$f"
+    tools/karvo-sig.exe tools/karvo-testfiles.exe installer/KARVO_Setup.exe; do
+    if [ -f "$out/win32/$f" ]; then echo "  $out/win32/$f"; fi
   done
 fi

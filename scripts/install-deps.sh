@@ -7,7 +7,7 @@ packages=(
   mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-win32
   googletest libgtest-dev libbenchmark-dev zlib1g-dev nlohmann-json3-dev
   wine64 xvfb x11-utils imagemagick fonts-wine fonts-wqy-microhei
-  clamav
+  clamav nsis
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -2,6 +2,9 @@
 
 #include <shellapi.h>
 
+#include <string>
+
+#include "shell/windows/form_control_win.h"
 #include "ui/art.h"
 #include "ui/paint.h"
 #include "winapi/wide_text.h"
@@ -14,6 +17,15 @@ constexpr UINT_PTR kAnimationTimer = 1;
 constexpr UINT kAnimationMs = 80;
 constexpr int kWidth = 380, kHeight = 260;
 constexpr int kBandHeight = 64;
+
+// "KARVO ANTI VIRUS 4.0": the product and its version as the program's
+// version information gives them, as the status bar and the installer do.
+std::string ProductLine() {
+  const VersionTexts version = ReadVersionTexts();
+  const std::string product =
+      version.product_name.empty() ? std::string("KARVO ANTI VIRUS") : version.product_name;
+  return product + " " + std::to_string(version.major) + "." + std::to_string(version.minor);
+}
 
 }  // namespace
 
@@ -86,7 +98,7 @@ bool FrmAbout::Load() {
   labels_.push_back(ui::Label::Create(hwnd(), 0, "KARVO Guard", RECT{80, 10, kWidth - 10, 36},
                                       DT_LEFT | DT_SINGLELINE | DT_VCENTER, RGB(255, 255, 255),
                                       art::Font("Tahoma", 14, true)));
-  labels_.push_back(ui::Label::Create(hwnd(), 0, "KARVO ANTI VIRUS 4.0",
+  labels_.push_back(ui::Label::Create(hwnd(), 0, ProductLine(),
                                       RECT{80, 36, kWidth - 10, 56},
                                       DT_LEFT | DT_SINGLELINE | DT_VCENTER, art::kAccentCyan,
                                       art::Font("Tahoma", 8.25, false)));

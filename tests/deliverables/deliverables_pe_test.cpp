@@ -1,16 +1,19 @@
 // The shipped programs: the 32-bit ones must load on Windows XP (subsystem
-// version 5.01, no DLL outside the system's own, no import XP lacks), and
-// every Windows program carries its runtime statically.
+// version 5.01, no DLL outside the system's own, no import XP lacks), every
+// Windows program carries its runtime statically, and every program and
+// installer carries the product's version information as the build sets it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <sstream>
 
 #include "tests/deliverables/pe_imports.h"
+#include "tests/deliverables/version_info.h"
 
 namespace karvo::test {
 namespace {
@@ -176,6 +179,105 @@ TEST(Deliverables, ProgramsCallNoAnsiFormsOfTheApi) {
                     << ": an ANSI form; call the W form with UTF-16 text (winapi/wide_text.h)";
     }
   }
+}
+
+// The installer and its uninstaller, built from NSIS's x86 stub: they start
+// the installation on the user's XP, so they load there too (a subsystem
+// version up to 5.01, only the system's DLLs, only imports XP has).
+TEST(Deliverables, I686InstallerLoadsOnWindowsXp) {
+  std::vector<std::string> files = FilesFromEnv("KARVO_I686_INSTALLERS");
+  if (files.empty()) GTEST_SKIP() << "no i686 build given";
+  std::set<std::string> allowed = LoadAllowList();
+  for (const std::string& file : files) {
+    SCOPED_TRACE(file);
+    PeSummary pe;
+    std::string error;
+    ASSERT_TRUE(ReadPeSummary(KARVO_I686_OBJDUMP, file, pe, error)) << error;
+    EXPECT_EQ(pe.format, "pei-i386");
+    EXPECT_EQ(pe.magic, "PE32");
+    ASSERT_FALSE(pe.imports.empty()) << "no import table read";
+    EXPECT_LE(pe.subsystem_major * 100 + pe.subsystem_minor, 501);
+    EXPECT_LE(pe.os_major * 100 + pe.os_minor, 501);
+    for (const PeImport& imp : pe.imports) {
+      std::string dll = Lower(imp.dll);
+      EXPECT_TRUE(kSystemDlls.count(dll)) << "imports from " << imp.dll;
+      EXPECT_TRUE(allowed.count(dll + " " + imp.function)) << dll << " " << imp.function;
+    }
+  }
+}
+
+TEST(Deliverables, X64InstallerIsAnAmd64Program) {
+  std::vector<std::string> files = FilesFromEnv("KARVO_X64_INSTALLERS");
+  if (files.empty()) GTEST_SKIP() << "no x86_64 build given";
+  for (const std::string& file : files) {
+    SCOPED_TRACE(file);
+    PeSummary pe;
+    std::string error;
+    ASSERT_TRUE(ReadPeSummary(KARVO_X64_OBJDUMP, file, pe, error)) << error;
+    EXPECT_EQ(pe.format, "pei-x86-64");
+    EXPECT_EQ(pe.magic, "PE32+");
+  }
+}
+
+// One version everywhere: what cmake/Karvo.cmake sets is what every
+// program and installer says of itself (the About box, the status bar and
+// the setup's pages show it from there).
+TEST(Deliverables, EveryProgramAndInstallerCarriesTheProductVersion) {
+  std::vector<std::string> files;
+  for (const char* list :
+       {"KARVO_I686_FILES", "KARVO_X64_FILES", "KARVO_I686_INSTALLERS", "KARVO_X64_INSTALLERS"})
+    for (std::string& f : FilesFromEnv(list)) files.push_back(std::move(f));
+  if (files.empty()) GTEST_SKIP() << "no Windows build given";
+  const uint16_t expected[4] = {KARVO_VERSION_NUMBERS};
+  for (const std::string& file : files) {
+    SCOPED_TRACE(file);
+    VersionInfo info;
+    std::string error;
+    ASSERT_TRUE(ReadVersionInfo(file, info, error)) << error;
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(info.file_version[i], expected[i]) << "file version part " << i;
+      EXPECT_EQ(info.product_version[i], expected[i]) << "product version part " << i;
+    }
+    EXPECT_EQ(info.strings["ProductName"], KARVO_PRODUCT_NAME_TEXT);
+    EXPECT_EQ(info.strings["ProductVersion"], KARVO_VERSION_TEXT);
+    EXPECT_EQ(info.strings["FileVersion"], KARVO_VERSION_TEXT);
+    EXPECT_EQ(info.strings["LegalCopyright"], KARVO_LEGAL_NOTICE_TEXT);
+  }
+}
+
+// A block cut anywhere short of its end, or with its first length past the
+// block, is refused, never read beyond its bytes.
+TEST(Deliverables, DamagedVersionInformationIsRefused) {
+  std::vector<std::string> files = FilesFromEnv("KARVO_X64_FILES");
+  if (files.empty()) GTEST_SKIP() << "no x86_64 build given";
+  VersionInfo whole;
+  std::string error;
+  ASSERT_TRUE(ReadVersionInfo(files.front(), whole, error)) << error;
+  // The block again, as ParseVersionInfo sees it: rebuilt from the file.
+  std::vector<uint8_t> block;
+  {
+    std::ifstream in(files.front(), std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string key("V\0S\0_\0V\0E\0R\0S\0I\0O\0N\0_\0I\0N\0F\0O\0", 30);
+    size_t at = bytes.find(key);
+    ASSERT_NE(at, std::string::npos);
+    at -= 6;
+    const size_t length = static_cast<uint8_t>(bytes[at]) | (static_cast<uint8_t>(bytes[at + 1]) << 8);
+    block.assign(bytes.begin() + static_cast<long>(at), bytes.begin() + static_cast<long>(at + length));
+  }
+  VersionInfo again;
+  ASSERT_TRUE(ParseVersionInfo(block, again));
+  EXPECT_EQ(again.strings, whole.strings);
+  for (size_t cut : {size_t{0}, size_t{5}, size_t{40}, block.size() / 2, block.size() - 1}) {
+    std::vector<uint8_t> shorter(block.begin(), block.begin() + static_cast<long>(cut));
+    VersionInfo out;
+    EXPECT_FALSE(ParseVersionInfo(shorter, out)) << "cut at " << cut;
+  }
+  std::vector<uint8_t> longer_than_it_is = block;
+  longer_than_it_is[0] = 0xFF;
+  longer_than_it_is[1] = 0xFF;
+  VersionInfo out;
+  EXPECT_FALSE(ParseVersionInfo(longer_than_it_is, out));
 }
 
 TEST(Deliverables, X64ProgramsCarryTheirRuntime) {

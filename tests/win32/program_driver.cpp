@@ -90,6 +90,22 @@ bool ProgramUnderTest::Start(const std::string& arguments, DWORD timeout_ms) {
   return IsWindow(main_) && IsWindow(shield_);
 }
 
+bool ProgramUnderTest::Attach(DWORD pid, DWORD timeout_ms) {
+  End();
+  process_ = OpenProcess(PROCESS_ALL_ACCESS, FALSE, pid);
+  if (!process_) return false;
+  pid_ = pid;
+  HWND anchor = nullptr;
+  if (!WaitUntil([&] { return (anchor = FindProcessWindow(pid_, kAnchorClass)) != nullptr; },
+                 timeout_ms, 20) ||
+      !WaitUntil([&] { return FindProcessWindow(pid_, kSplashClass) == nullptr; }, timeout_ms,
+                 20))
+    return false;
+  main_ = static_cast<HWND>(GetPropA(anchor, "MainWindow"));
+  shield_ = static_cast<HWND>(GetPropA(anchor, "ShieldWindow"));
+  return IsWindow(main_) && IsWindow(shield_);
+}
+
 bool ProgramUnderTest::Running() const {
   return process_ && WaitForSingleObject(process_, 0) == WAIT_TIMEOUT;
 }
@@ -178,6 +194,21 @@ std::vector<std::vector<std::string>> ProgramUnderTest::Rows(int list_id, int co
     rows.push_back(std::move(cells));
   }
   return rows;
+}
+
+bool ProgramUnderTest::TickAllRows(int list_id) const {
+  HWND list = main_ ? GetDlgItem(main_, list_id) : nullptr;
+  if (!list) return false;
+  LVITEMW lv{};
+  lv.stateMask = LVIS_STATEIMAGEMASK;
+  lv.state = INDEXTOSTATEIMAGEMASK(2);
+  RemoteBlock block(process_, sizeof lv);
+  DWORD_PTR done = 0;
+  return block.Write(0, &lv, sizeof lv) &&
+         SendMessageTimeoutW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1),
+                             reinterpret_cast<LPARAM>(block.address()), SMTO_ABORTIFHUNG, 5000,
+                             &done) &&
+         done != 0;
 }
 
 double ProgramUnderTest::AnswerTimeMs(DWORD timeout_ms) const {

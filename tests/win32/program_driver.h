@@ -33,6 +33,9 @@ class ProgramUnderTest {
   // Starts the program with `arguments` and waits until it is resident
   // (its windows loaded, the splash gone). False on failure or time-out.
   bool Start(const std::string& arguments = "1", DWORD timeout_ms = 30000);
+  // Takes over a program already running (started by its launcher): its
+  // process `pid`, resident, and its windows. False when it is not.
+  bool Attach(DWORD pid, DWORD timeout_ms = 30000);
   DWORD pid() const { return pid_; }
   bool Running() const;
   HWND main_window() const { return main_; }
@@ -59,6 +62,10 @@ class ProgramUnderTest {
   // order (read through LVM_GETITEMTEXTW with buffers in the program's
   // memory).
   std::vector<std::vector<std::string>> Rows(int list_id, int columns) const;
+  // Ticks the check box of every row of a list view of the main window, as
+  // a user's clicks do (the program hears of each change); false when the
+  // list is not there or refuses.
+  bool TickAllRows(int list_id) const;
 
   // How long the main window takes to answer a message sent from here
   // (WM_NULL), in milliseconds; a very large number when it does not

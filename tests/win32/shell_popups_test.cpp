@@ -143,6 +143,12 @@ TEST(About, ShowsCentredAndCloseHidesIt) {
   EXPECT_TRUE(about_window.Playing());
   EXPECT_EQ(WindowText(about), "About KARVO");
   EXPECT_TRUE(IsWindowVisible(about));
+  // The product and version of the running program's version information,
+  // the same the status bar and the installer show.
+  bool product_line = false;
+  for (HWND child = GetWindow(about, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+    product_line = product_line || WindowText(child) == KARVO_PRODUCT_LINE;
+  EXPECT_TRUE(product_line) << "no label reads " << KARVO_PRODUCT_LINE;
   RECT r;
   GetWindowRect(about, &r);
   EXPECT_LE(std::abs((r.left + r.right) / 2 - GetSystemMetrics(SM_CXSCREEN) / 2), 1);

@@ -37,6 +37,42 @@ std::string ListCellText(HWND list, int item, int sub_item) {
   return win::Utf8(std::wstring_view(text, n > 0 ? static_cast<size_t>(n) : 0));
 }
 
+namespace {
+
+// A picture of `area` of the device context `dc`.
+HBITMAP CaptureArea(HDC dc, int x, int y, int width, int height) {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;  // top-down
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (bitmap) {
+    HDC memory = CreateCompatibleDC(dc);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, dc, x, y, SRCCOPY);
+    SelectObject(memory, old);
+    DeleteDC(memory);
+  }
+  return bitmap;
+}
+
+}  // namespace
+
+HBITMAP CaptureScreenOf(HWND hwnd, int& width, int& height) {
+  RECT r;
+  if (!GetWindowRect(hwnd, &r)) return nullptr;
+  width = r.right - r.left;
+  height = r.bottom - r.top;
+  HDC screen = GetDC(nullptr);
+  HBITMAP bitmap = CaptureArea(screen, r.left, r.top, width, height);
+  ReleaseDC(nullptr, screen);
+  return bitmap;
+}
+
 HBITMAP CaptureWindow(HWND hwnd, int& width, int& height) {
   RECT r;
   if (!GetWindowRect(hwnd, &r)) return nullptr;

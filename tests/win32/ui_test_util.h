@@ -29,6 +29,11 @@ std::string ListCellText(HWND list, int item, int sub_item);
 // section the caller deletes; null on failure. `width` and `height` get its size.
 HBITMAP CaptureWindow(HWND hwnd, int& width, int& height);
 
+// The screen where the window is, as the user sees it (what lies over it
+// included; layered and animated windows too), as a DIB section the caller
+// deletes; null on failure.
+HBITMAP CaptureScreenOf(HWND hwnd, int& width, int& height);
+
 // The colour of one pixel of a captured picture.
 COLORREF PixelAt(HBITMAP bitmap, int x, int y);
 

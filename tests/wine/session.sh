@@ -5,6 +5,8 @@
 #   session.sh start STATE   set the session up, write its settings to STATE
 #   session.sh stop STATE    end it: stop the server and the display, keep the
 #                            artifacts next to STATE, remove the prefix
+# With KARVO_WINE_DISPLAY set to a display the session's user can use, the
+# session shows there instead of on a display of its own.
 #
 # Layout of a session (a fresh folder under /tmp for each run):
 #   prefix/      copy of a ready template prefix (the template is made once
@@ -122,30 +124,38 @@ start() {
   chown -R "$user": "$run"
   chmod 755 "$run"
 
-  # A private X display; -displayfd picks a free display number.
-  local fifo="$run/displayfd" display xvfb_pid
-  mkfifo "$fifo"
-  # Long-lived processes must not hold ctest's output pipe open.
-  setsid Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" </dev/null >/dev/null 2>&1 &
-  xvfb_pid=$!
-  read -r -t 20 display <"$fifo" || die "Xvfb did not start"
-  rm -f "$fifo"
+  local fifo="$run/displayfd" display xvfb_pid=""
+  if [ -n "${KARVO_WINE_DISPLAY:-}" ] &&
+    as_user "$user" env DISPLAY="$KARVO_WINE_DISPLAY" xdpyinfo </dev/null >/dev/null 2>&1; then
+    # A display the caller has and the session's user may use (the
+    # demonstration shows there); it is not ours to stop.
+    display=$KARVO_WINE_DISPLAY
+  else
+    # A private X display; -displayfd picks a free display number.
+    mkfifo "$fifo"
+    # Long-lived processes must not hold ctest's output pipe open.
+    setsid Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" </dev/null >/dev/null 2>&1 &
+    xvfb_pid=$!
+    read -r -t 20 display <"$fifo" || die "Xvfb did not start"
+    rm -f "$fifo"
+    display=":$display"
+  fi
 
   cat > "$state" <<EOF
 KARVO_WINE_RUN_DIR=$run
 KARVO_WINE_USER=$user
 KARVO_WINE_BASE=$BASE
 WINEPREFIX=$run/prefix
-DISPLAY=:$display
+DISPLAY=$display
 KARVO_XVFB_PID=$xvfb_pid
 EOF
   # One persistent server for the whole run: later programs start in ~0.05 s
   # instead of ~1 s each.
-  as_user "$user" env WINEPREFIX="$run/prefix" DISPLAY=":$display" "$WINESERVER" -p \
+  as_user "$user" env WINEPREFIX="$run/prefix" DISPLAY="$display" "$WINESERVER" -p \
     </dev/null >/dev/null 2>&1
-  as_user "$user" env WINEPREFIX="$run/prefix" DISPLAY=":$display" "$WINE" cmd /c exit \
+  as_user "$user" env WINEPREFIX="$run/prefix" DISPLAY="$display" "$WINE" cmd /c exit \
     </dev/null >/dev/null 2>&1 || true
-  echo "wine session: ready in $((SECONDS - t0)) s ($run, display :$display, user $user)"
+  echo "wine session: ready in $((SECONDS - t0)) s ($run, display $display, user $user)"
 }
 
 stop() {
