@@ -30,10 +30,9 @@ class FormAvChecks {
   // The start-up entry watch (the sweep runs it; every label runs it over
   // each key first).
   scan::StartupEntryWatch& startup_watch() { return watch_; }
-  // The file threat list ListView1 and the registry list as the scan
-  // routines report into them, and the shield's warnings.
+  // The file threat list ListView1 as the scan routines report into it,
+  // and the shield's warnings.
   scan::FileThreatReport& file_reports() { return file_reports_; }
-  scan::RegistryReport& registry_reports() { return registry_reports_; }
   scan::ShieldWarnings& shield_warnings() { return shield_; }
   // The result tabs LVRegDet and LVDetect as the registry routines report
   // into them.
