@@ -19,6 +19,7 @@
 #include "shell/models/main_window_model.h"
 #include "detect/checksum_detect.h"
 #include "shell/windows/form_av.h"
+#include "shield/frm_test.h"
 #include "tests/win32/probe_util.h"
 #include "tests/win32/program_driver.h"
 #include "tests/win32/ui_test_util.h"
@@ -213,13 +214,21 @@ TEST_F(ResultActionsProgramTest, ScanListsTheRunValueAndTheButtonsRemoveWhatTheR
   image.replace(from, to - from, signature.substr(from, to - from));
   const std::string running = files + "\\running-" + pid + ".exe";
   ASSERT_TRUE(WriteBytes(running, image));
+
+  ASSERT_TRUE(program_.Start("1"));
+  // With the shield on, its process watcher ends the infected program as
+  // soon as it runs: the process scan is what this test looks at, so the
+  // shield is switched off first ("Stop RTP"), as a user may have done.
+  HWND shield = program_.shield_window();
+  PostMessageW(shield, WM_COMMAND, MAKEWPARAM(frm_test::kIdSwitch, BN_CLICKED),
+               reinterpret_cast<LPARAM>(GetDlgItem(shield, frm_test::kIdSwitch)));
+  ASSERT_TRUE(
+      WaitUntil([&] { return ChildText(shield, frm_test::kIdSwitch) == "Start RTP"; }, 5000));
   ProbeSet probes;
   ProbeSet::Probe* infected = probes.Launch(running);
   ProbeSet::Probe* bystander = probes.Start(files + "\\bystander-" + pid + ".exe");
   ASSERT_NE(infected, nullptr);
   ASSERT_NE(bystander, nullptr);
-
-  ASSERT_TRUE(program_.Start("1"));
   ASSERT_TRUE(program_.ShowMainWindow());
   program_.Click(ButtonControlId(FormAvButton::kStartScan));
   ASSERT_TRUE(program_.AnswerFolderDialog(tree));
