@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "remedy/memory_booster.h"
 #include "remedy/process_sweep_rules.h"
 
 namespace karvo {
@@ -208,6 +209,16 @@ TEST(TempSweepRules, EntriesTheTypeDeletes) {
   EXPECT_TRUE(EndsImageAfterDelete("a.exe"));
   EXPECT_FALSE(EndsImageAfterDelete("WinLogon.exe"));
   EXPECT_FALSE(EndsImageAfterDelete(""));
+}
+
+// The booster's block: the measured free memory, else 4096 times the box.
+TEST(BoosterRules, AmountFallsBackToTheBox) {
+  EXPECT_EQ(BoosterAmount(123456, 16), 123456);
+  EXPECT_EQ(BoosterAmount(0, 16), 65536);
+  EXPECT_EQ(BoosterAmount(-5, 16), 65536);  // 2 GiB free or more reads negative
+  EXPECT_EQ(BoosterAmount(0, 0), 0);
+  EXPECT_EQ(BoosterAmount(0, -1), 0);
+  EXPECT_EQ(BoosterAmount(0, 1 << 20), 0);  // would overflow
 }
 
 }  // namespace
