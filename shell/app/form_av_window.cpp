@@ -4,7 +4,9 @@
 
 #include "detect/checksum_tables.h"
 #include "detect/known_virus_list.h"
+#include "shell/app/frm_mem_free.h"
 #include "shell/app/mod_main.h"
+#include "shell/app/periodic_sweep.h"
 #include "shell/app/program_quarantine.h"
 #include "shell/app/shell_windows.h"
 #include "shell/windows/form_av.h"
@@ -17,6 +19,9 @@ namespace karvo {
 namespace {
 
 FormAvWindow* g_form_av = nullptr;
+
+// The sweep's interval: how soon the next sweep may start after one ends.
+constexpr unsigned kSweepIntervalMs = 5;
 
 // The user profile folder: the parent (with its trailing backslash) of the
 // documents folder.
@@ -61,6 +66,7 @@ FormAvWindow::FormAvWindow() {
   handlers.On(FormAvButton::kFileQuarantineAll) = [] {
     TheQuarantine().actions().Quarantine_AllStringVirus();
   };
+  handlers.timer1 = [] { TheSweep().Timer1_Timer(); };
   // HOOK (scan work): START SCAN; (shield work): RTP SHOW and
   // show_file_warning; (action work): the DELETE / CLEAN buttons.
   window_ = std::make_unique<FormAv>(model_, std::move(handlers));
@@ -77,10 +83,13 @@ void FormAvWindow::Load() {
   if (loaded_) return;
   loaded_ = true;
   if (!window_->Create()) return;
-  // The tray's add gate is closed. HOOK (sweep work): reset the status
-  // blink count.
+  // The tray's add gate is closed; the status blink count starts again.
   TheShellWindows().tray_hosts.gate().open = false;
-  // HOOK (sweep work): enable Timer1 (5 ms) and run one sweep at once.
+  TheSweep().ResetBlink();
+  // Timer1, the sweep, every 5 ms, and one sweep at once. The booster's
+  // process pass runs the same sweep.
+  TheMemFree().sweep = [] { TheSweep().Timer1_Timer(); };
+  window_->EnableTimer1(kSweepIntervalMs);
   // The status label and the remembered status are cleared.
   model_.LblPesan.clear();
   model_.remembered_status.clear();

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "detect/heuristic_label.h"
 #include "remedy/process_rules.h"
 
 namespace karvo {
@@ -75,8 +76,6 @@ struct ImpostorEntry {
   std::string_view key;
   std::string_view program;  // "ctfmon", "wuauclt", "alg"
 };
-inline constexpr uint32_t kRootCurrentUser = 0x80000001;
-inline constexpr uint32_t kRootLocalMachine = 0x80000002;
 inline constexpr std::string_view kRunKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 inline constexpr std::string_view kRunOnceKey =
     "Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
