@@ -124,6 +124,7 @@ class KeyWatch {
 
 struct PeriodicSweep::Watches {
   KeyWatch options{HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run"};
+  KeyWatch user_run{HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run"};
   KeyWatch machine_run{HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run"};
   KeyWatch machine_run_once{HKEY_LOCAL_MACHINE,
                             L"Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce"};
@@ -371,7 +372,7 @@ void PeriodicSweep::RemoveWatermark() {
 void PeriodicSweep::CheckImpostors() {
   Watches& w = *watches_;
   // Each changed key is read again; an unchanged one keeps its findings.
-  const bool user_changed = w.options.Changed();
+  const bool user_changed = w.user_run.Changed();
   const bool run = w.machine_run.Changed(), run_once = w.machine_run_once.Changed(),
              run_once_ex = w.machine_run_once_ex.Changed();
   const std::string& opend = ModMain::Options().opend;

@@ -52,7 +52,9 @@ void RemoveFile(const std::string& path) {
 class PeriodicSweepTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = MakeScratchFolder("D:", "karvo sweep");
+    // On C:: the program drive's own autorun.inf is taken by an earlier
+    // step that leaves its Recycler, so D: is the drive under test.
+    folder_ = MakeScratchFolder("C:", "karvo sweep");
     ASSERT_FALSE(folder_.empty());
     const std::string bin = TestBinFolder();
     ASSERT_TRUE(ReadBytes(bin + "\\KARVO_AV.exe", program_bytes_));
@@ -132,9 +134,7 @@ TEST_F(PeriodicSweepTest, RepairsTheLauncherAndItsOwnExecutable) {
   }
 }
 
-// OPEN: fails today (the Recycler beside the foreign autorun.inf stays
-// within 10 s); disabled until the cause is found.
-TEST_F(PeriodicSweepTest, DISABLED_AForeignAutorunAndItsRecyclerGoTheBlockerStays) {
+TEST_F(PeriodicSweepTest, AForeignAutorunAndItsRecyclerGoTheBlockerStays) {
   StartProgram();
   const std::string autorun = "D:\\autorun.inf";
   std::string bytes;
@@ -154,9 +154,7 @@ TEST_F(PeriodicSweepTest, DISABLED_AForeignAutorunAndItsRecyclerGoTheBlockerStay
   EXPECT_NE(Attributes(autorun) & FILE_ATTRIBUTE_READONLY, 0u);
 }
 
-// OPEN: fails today (ctfmon.exe still runs after 20 s); disabled until the
-// cause is found.
-TEST_F(PeriodicSweepTest, DISABLED_AnImpostorStartupNameEndsItsProgramOnly) {
+TEST_F(PeriodicSweepTest, AnImpostorStartupNameEndsItsProgramOnly) {
   const std::string bin = TestBinFolder();
   const std::string probes = MakeScratchFolder("D:", "impostor");
   std::string probe;
