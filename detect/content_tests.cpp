@@ -50,4 +50,10 @@ bool WordCheckFinds(std::string_view sample, std::string_view word) {
   return first != 0 && first != 184 && HasWord(sample, word);
 }
 
+bool ChunkStartsAsProgram(std::string_view chunk) { return chunk.starts_with("MZ"); }
+
+bool ChunkStartsAsProgramOrArchive(std::string_view chunk) {
+  return chunk.starts_with("MZ") || chunk.starts_with("PK");
+}
+
 }  // namespace karvo

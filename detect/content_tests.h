@@ -32,4 +32,10 @@ ShortcutExploit ShortcutCheckVerdict(std::string_view sample);
 // neither 0 nor 184 (files the word test has been seen to mistake).
 bool WordCheckFinds(std::string_view sample, std::string_view word);
 
+// A chunk that starts with "MZ" (a program), and one that starts with "MZ"
+// or "PK" (a program or a zip archive): the content checks report nothing
+// they find in such a chunk by its embedded pattern.
+bool ChunkStartsAsProgram(std::string_view chunk);
+bool ChunkStartsAsProgramOrArchive(std::string_view chunk);
+
 }  // namespace karvo

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "detect/byte_patterns.h"
 #include "detect/heuristic_sample.h"
@@ -72,6 +73,61 @@ std::string FindEmbeddedPatternIn(std::span<const uint8_t> file, std::string_vie
     if (!name.empty()) return name;
   }
   return std::string();
+}
+
+bool IsHexByteRun(std::string_view text) {
+  if (text.size() < 2 * kMinEmbeddedPatternBytes || text.size() % 2 != 0) return false;
+  return std::all_of(text.begin(), text.end(), [](char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+  });
+}
+
+namespace {
+
+// The slots of `text` whose prefix is a byte run, in slot order: the name
+// and the bytes the file must hold.
+struct HexCandidate {
+  std::string name;
+  std::string bytes;
+};
+
+std::vector<HexCandidate> HexCandidates(std::string_view text, const DelimiterList& slots) {
+  std::vector<HexCandidate> candidates;
+  for (const std::string& delimiter : slots) {
+    if (delimiter.empty()) continue;
+    const size_t first = text.find(delimiter);
+    if (first == std::string_view::npos) continue;
+    const size_t name_start = first + delimiter.size();
+    const size_t second = text.find(delimiter, name_start);
+    if (second == std::string_view::npos || second == name_start) continue;
+    if (!IsHexByteRun(text.substr(0, first))) continue;
+    candidates.push_back({std::string(text.substr(name_start, second - name_start)),
+                          HexToBytes(text.substr(0, first))});
+  }
+  return candidates;
+}
+
+std::string FirstHeld(std::span<const uint8_t> file, const std::vector<HexCandidate>& candidates) {
+  for (const HexCandidate& candidate : candidates) {
+    if (FileContains(file, candidate.bytes)) return candidate.name;
+  }
+  return std::string();
+}
+
+}  // namespace
+
+std::string FindEmbeddedHexPatternIn(std::span<const uint8_t> file, std::string_view text,
+                                     const DelimiterList& slots) {
+  return FirstHeld(file, HexCandidates(text, slots));
+}
+
+std::string FindEmbeddedHexPattern(const std::string& path, std::string_view text,
+                                   const DelimiterList& slots) {
+  const std::vector<HexCandidate> candidates = HexCandidates(text, slots);
+  if (candidates.empty()) return std::string();
+  Bytes file;
+  if (!ReadFileForPatternSearch(path, file)) return std::string();
+  return FirstHeld(file, candidates);
 }
 
 bool ReadFileForPatternSearch(const std::string& path, Bytes& file) {

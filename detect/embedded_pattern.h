@@ -25,6 +25,28 @@ std::string EmbeddedNameForSlot(std::span<const uint8_t> file, std::string_view 
 std::string FindEmbeddedPatternIn(std::span<const uint8_t> file, std::string_view text,
                                   const DelimiterList& slots);
 
+// The content checks' form of the test. The plain test takes whatever text
+// comes before the delimiter: an empty prefix always occurs, and letters
+// read as zero bytes, which most binary files hold, so it names nearly every
+// file that is not plain text (random bytes, programs' data, test files one
+// byte off a signature). Here a slot counts only when its prefix is written
+// as a hexadecimal byte run - nothing but hexadecimal digits, an even number
+// of them, at least kMinEmbeddedPatternBytes bytes - that the file holds;
+// the name is still the text between the first two delimiters.
+inline constexpr size_t kMinEmbeddedPatternBytes = 2;
+
+// True when the text is such a byte run.
+bool IsHexByteRun(std::string_view text);
+
+// The name of the first slot of `slots` that yields one, or the empty text.
+// The file is read only when a slot's prefix is a byte run (most texts have
+// none); a missing, unreadable or oversized file matches nothing.
+std::string FindEmbeddedHexPattern(const std::string& path, std::string_view text,
+                                   const DelimiterList& slots);
+// The same over the file in memory.
+std::string FindEmbeddedHexPatternIn(std::span<const uint8_t> file, std::string_view text,
+                                     const DelimiterList& slots);
+
 // The whole file the test searches. False for a missing, unreadable or
 // oversized (kMaxHeuristicFileSize) file: such a file matches nothing.
 bool ReadFileForPatternSearch(const std::string& path, Bytes& file);

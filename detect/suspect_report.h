@@ -20,7 +20,7 @@ enum class SuspectReportKind {
   kRtpAlways,  // ReportSuspectRtpAlways: real-time finds, no duplicate test
 };
 
-inline constexpr std::string_view kRtpWarningStatus = "RTP Warning";
+inline constexpr char kRtpWarningStatus[] = "RTP Warning";
 
 // True when an existing row (its "File Name" column 5 and "Scan Status"
 // column 6) keeps a report of this kind for `path` from being added. Paths

@@ -3,6 +3,7 @@
 #include <new>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 #include "quarantine/cls_qua.h"
 #include "quarantine/container_names.h"
@@ -23,15 +24,17 @@ bool DecodeSound(Bytes& bytes) {
 
 // Partial containers a stopped quarantine left behind. Their originals were
 // never touched (the container is checked before it takes its name), so
-// they hold nothing that is not elsewhere.
-void RemoveLeftOverParts(QuarantineFileSystem& fs, const std::string& folder,
-                         const std::string& spared) {
-  for (const std::string& name : fs.FileNames(folder)) {
+// they hold nothing that is not elsewhere. Returns how many went.
+size_t RemoveLeftOverParts(QuarantineFileSystem& fs, const std::string& folder,
+                           const std::vector<std::string>& names, const std::string& spared) {
+  size_t removed = 0;
+  for (const std::string& name : names) {
     if (!EndsWith(name, kPartialContainerEnding)) continue;
     const std::string container = name.substr(0, name.size() - (sizeof kPartialContainerEnding - 1));
     if (!IsContainerName(container) || folder + name == spared) continue;
-    fs.Remove(folder + name);
+    if (fs.Remove(folder + name)) ++removed;
   }
+  return removed;
 }
 
 // Writes `container` (the encoded file) under its partial name, reads it
@@ -67,14 +70,16 @@ StoreResult Store(QuarantineFileSystem& fs, const std::string& folder, const std
     result.failure = StoreFailure::kUnreadable;
     return result;
   }
-  RemoveLeftOverParts(fs, folder, path);
+  // One listing serves the clean-up and the first number to try.
+  const std::vector<std::string> names = fs.FileNames(folder);
+  const size_t files = names.size() - RemoveLeftOverParts(fs, folder, names, path);
 
   Bytes container = plain;
   ClsQua().EncodeByte(container);
   auto taken = [&](const std::string& name) {
     return fs.Exists(folder + name) || fs.Exists(folder + name + kPartialContainerEnding);
   };
-  std::string name = FreeContainerName(title, path, fs.FileNames(folder).size() + 1, taken);
+  std::string name = FreeContainerName(title, path, files + 1, taken);
   const std::string partial = folder + name + kPartialContainerEnding;
   if (!WriteChecked(fs, partial, std::move(container), plain, result.failure)) return result;
   // A container that took the name meanwhile is never replaced: the next

@@ -4,6 +4,7 @@
 #include "scan/checksum_kill.h"
 #include "scan/file_checks.h"
 #include "scan/suspect_reports.h"
+#include "shell/app/frm_test_window.h"
 #include "shell/app/mod_main.h"
 #include "shell/models/program_state.h"
 #include "shell/windows/form_av.h"
@@ -76,6 +77,18 @@ void FormAvChecks::ReportSuspectWarning(const std::string& path, std::string& cu
 
 std::string FormAvChecks::DetectByChecksumAndKill(const std::string& path) {
   return scan::DetectByChecksumAndKill(path, WorkFolder(), DoEvents);
+}
+
+void FormAvChecks::ShieldSide::ShowFileWarning(const SuspectWarningTexts& texts) {
+  if (RealTimeShield* shield = TheRealTimeShield()) shield->warnings().ShowFileWarning(texts);
+}
+
+void FormAvChecks::ShieldSide::ShowRegistryWarning(const scan::RegistryWarningTexts& texts) {
+  if (RealTimeShield* shield = TheRealTimeShield()) shield->warnings().ShowRegistryWarning(texts);
+}
+
+void FormAvChecks::ShieldSide::CheckStartupEntry(const std::string& data) {
+  if (RealTimeShield* shield = TheRealTimeShield()) shield->warnings().CheckStartupEntry(data);
 }
 
 FormAvChecks& TheFormAvChecks() {

@@ -31,14 +31,24 @@ class FormAvChecks {
   // each key first).
   scan::StartupEntryWatch& startup_watch() { return watch_; }
 
- private:
+  // The file threat list as the scan routines report into it, and what
+  // they need to know of the program (the shield's checks use both).
+  scan::FileThreatReport& file_reports() { return file_reports_; }
   scan::CheckContext Context();
+
+ private:
+  // The shield's warning windows and per-file check, once the shield
+  // window is there (before, a warning is not shown).
+  class ShieldSide final : public scan::ShieldWarnings {
+   public:
+    void ShowFileWarning(const SuspectWarningTexts& texts) override;
+    void ShowRegistryWarning(const scan::RegistryWarningTexts& texts) override;
+    void CheckStartupEntry(const std::string& data) override;
+  };
 
   MainWindowFileReports file_reports_;
   MainWindowRegistryReports registry_reports_;
-  // The shield's windows and per-file check do not exist yet: its warnings
-  // are not shown, and nothing else happens in their place.
-  scan::ShieldWarnings shield_;
+  ShieldSide shield_;
   scan::StartupEntryWatch watch_;
 };
 

@@ -5,6 +5,7 @@
 #include "detect/checksum_tables.h"
 #include "detect/known_virus_list.h"
 #include "shell/app/frm_mem_free.h"
+#include "shell/app/frm_test_window.h"
 #include "shell/app/mod_main.h"
 #include "shell/app/periodic_sweep.h"
 #include "shell/app/program_quarantine.h"
@@ -58,6 +59,11 @@ FormAvWindow::FormAvWindow() {
     TheShellWindows().tray_hosts.ServedWindowUnloaded();
     ModMain::EndProgram();
   };
+  // RTP SHOW: this window goes, the shield window comes.
+  handlers.On(FormAvButton::kRtpShow) = [] {
+    ModMain::MainWindow().Hide();
+    ModMain::ShieldWindow().Show();
+  };
   // The quarantine monitor and the quarantine of the file threat list.
   handlers.On(FormAvButton::kQuarantineShow) = [] { TheQuarantine().ShowMonitor(); };
   handlers.On(FormAvButton::kFileQuarantine) = [] {
@@ -67,11 +73,46 @@ FormAvWindow::FormAvWindow() {
     TheQuarantine().actions().Quarantine_AllStringVirus();
   };
   handlers.timer1 = [] { TheSweep().Timer1_Timer(); };
-  // HOOK (scan work): START SCAN; (shield work): RTP SHOW and
-  // show_file_warning; (action work): the DELETE / CLEAN buttons.
+  // HOOK (scan work): START SCAN; (action work): the DELETE / CLEAN buttons.
+  // The shield's checks show their file warning through FormAvChecks'
+  // shield side, not through show_file_warning.
   window_ = std::make_unique<FormAv>(model_, std::move(handlers));
   if (!g_form_av) g_form_av = this;
 }
+
+namespace {
+
+// The sweep's calls into the shield; each looks the shield up when it runs
+// (the shield window may come after the main window).
+SweepPorts ShieldSweepPorts() {
+  SweepPorts ports;
+  ports.quarantine_shield_findings = [] {
+    ShieldDetections().Quarantine_FileStringVirus_RTP();
+    ShieldDetections().DeleteShieldDetections();
+  };
+  // Setting the boxes from the copies runs no click handler (FrmTest sets
+  // its controls from its model only), so nothing is written back.
+  ports.mirror_options = [](const ShieldOptionsModel& copies) {
+    RealTimeShield* shield = TheRealTimeShield();
+    if (!shield) return;
+    FrmTest& window = shield->window();
+    if (window.boxes().checked != copies) {
+      window.boxes().checked = copies;
+      window.Refresh();
+    }
+    TheMemFree().TxtMemVal = window.boxes().booster_text;
+  };
+  ports.show_shield_current_file = [](const std::string& path) {
+    RealTimeShield* shield = TheRealTimeShield();
+    if (shield && !shield->model().system_area) shield->model().position = path;
+  };
+  ports.silent_file_check = [](const std::string& name) {
+    if (RealTimeShield* shield = TheRealTimeShield()) shield->checks().RtpFileCheckSilent(name, true);
+  };
+  return ports;
+}
+
+}  // namespace
 
 FormAvWindow::~FormAvWindow() {
   if (g_form_av == this) g_form_av = nullptr;
@@ -89,6 +130,7 @@ void FormAvWindow::Load() {
   // Timer1, the sweep, every 5 ms, and one sweep at once. The booster's
   // process pass runs the same sweep.
   TheMemFree().sweep = [] { TheSweep().Timer1_Timer(); };
+  TheSweep().SetPorts(ShieldSweepPorts());
   window_->EnableTimer1(kSweepIntervalMs);
   // The status label and the remembered status are cleared.
   model_.LblPesan.clear();

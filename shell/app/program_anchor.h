@@ -1,7 +1,8 @@
 // The program's hidden anchor window (class "KARVO_AV_Program"): it adds
 // the notification icons again after Explorer restarts ("TaskbarCreated")
 // and names the program's windows (window properties "MainWindow" and
-// "ShieldWindow") for whoever looks for them.
+// "ShieldWindow") for whoever looks for them, and answers the registered
+// message "KARVO_AV_SweepCount" with the number of periodic sweeps run.
 #pragma once
 
 #include <windows.h>
@@ -13,6 +14,7 @@ namespace karvo {
 class ProgramAnchor : public ui::Window {
  public:
   static constexpr char kClassName[] = "KARVO_AV_Program";
+  static constexpr wchar_t kSweepCountMessage[] = L"KARVO_AV_SweepCount";
 
   ~ProgramAnchor() { Destroy(); }
 

@@ -1,7 +1,6 @@
 // The two windows start-up loads and the tray serves, as the shell sees
-// them: the main window FormAV and the shield window FrmTest. Their
-// builders implement these; until then the shell runs with small stand-ins
-// (placeholder_windows.h).
+// them: the main window FormAV (form_av_window.h) and the shield window
+// FrmTest (frm_test_window.h).
 #pragma once
 
 #include <windows.h>
@@ -29,6 +28,8 @@ class ShieldWindowPort {
   // The window's load handler. Its first step is tray::AddShieldIcon(),
   // which loads the main window; its last steps start the protection.
   virtual void Load() = 0;
+  // RTP SHOW: the window comes up.
+  virtual void Show() = 0;
   virtual void Hide() = 0;
   virtual HWND Handle() const = 0;
   // Owner of the shield and quarantine icons; their mouse messages come to

@@ -19,6 +19,7 @@
 #include <functional>
 #include <string>
 
+#include "detect/suspect_report.h"
 #include "remedy/quarantine_store.h"
 #include "remedy/shield_detection_actions.h"
 #include "shell/models/main_window_model.h"
@@ -31,7 +32,6 @@ inline constexpr char kNothingToQuarantine[] = "No File should be Quarantine ! "
 inline constexpr char kQuarantineSucceeded[] = " Virus Success Move to Quarantine ";
 inline constexpr char kQuarantineSealInvalid[] = "Virus seal infalid !";
 inline constexpr char kQuarantineSomeFailed[] = " Any Virus can't Move to Quarantine! ";
-inline constexpr char kRtpWarningStatus[] = "RTP Warning";
 inline constexpr char kThreatDeleted[] = "Deleted";
 inline constexpr char kThreatClean[] = "Clean";
 

@@ -186,5 +186,46 @@ TEST(FindEmbeddedPatternIn, LongPrefixesInLargeFiles) {
   EXPECT_EQ(EmbeddedNameForSlot(file, prefix + "01:N:", ":"), "N");
 }
 
+TEST(FindEmbeddedHexPattern, OnlyAWrittenByteRunTheFileHoldsCounts) {
+  const std::vector<uint8_t> holds_ab = BytesOf("...AB...");
+  const DelimiterList full = FullDelimiterList("");
+  struct Case {
+    std::string text;
+    std::string name;
+  };
+  const Case cases[] = {
+      {"4142;Worm;", "Worm"},
+      {"4d5A;Worm;", ""},       // the file does not hold "MZ"
+      {"41;Worm;", ""},         // one byte: too short
+      {"414;Worm;", ""},        // an odd number of digits
+      {";Worm;", ""},           // an empty prefix always occurs: not counted
+      {"41 42;Worm;", ""},      // only digits
+      {"Shopping list: bread; milk; eggs;", ""},
+      {"X5O!P%@AP[4\\PZX54(P^)7CC)7}$EICAR", ""},
+      {"4142;;", ""},           // an empty name
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FindEmbeddedHexPatternIn(holds_ab, c.text, full), c.name) << c.text;
+  }
+  // The plain test names what the byte-run test does not.
+  EXPECT_EQ(FindEmbeddedPatternIn(holds_ab, ";Worm;", full), "Worm");
+  // In slot order, the first byte run the file holds wins.
+  EXPECT_EQ(FindEmbeddedHexPatternIn(BytesOf("AB"), "4343;x;4142:Two:", FullDelimiterList("")),
+            "");
+  EXPECT_EQ(FindEmbeddedHexPatternIn(BytesOf("AB"), "4142:Two:;One;", FullDelimiterList("")),
+            "Two");
+  EXPECT_TRUE(IsHexByteRun("00ff"));
+  EXPECT_FALSE(IsHexByteRun("00f"));
+  EXPECT_FALSE(IsHexByteRun(""));
+}
+
+TEST(FindEmbeddedHexPattern, ReadsTheFileForACandidateOnly) {
+  testing_files::TempFile file("4142;Worm;AB");
+  EXPECT_EQ(FindEmbeddedHexPattern(file.path(), "4142;Worm;AB", FullDelimiterList("")), "Worm");
+  EXPECT_EQ(FindEmbeddedHexPattern(file.path() + ".missing", "4142;Worm;AB",
+                                   FullDelimiterList("")),
+            "");
+}
+
 }  // namespace
 }  // namespace karvo

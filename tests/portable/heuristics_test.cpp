@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "detect/heuristic_sample.h"
 #include "detect/name_rules.h"
 #include "detect/suspect_report.h"
+#include "detect/word_check_report.h"
 #include "heuristic_fixtures.h"
 
 namespace karvo {
@@ -481,6 +483,50 @@ TEST(SuspectWarning, HeadlineByLabel) {
   EXPECT_EQ(random.threat, "chunk");
   EXPECT_EQ(random.location, "C:\\x.exe");
   EXPECT_EQ(SuspectWarning("C:\\x.exe", "Suspected", "c").headline, "Virus found!");
+}
+
+TEST(ChunkStartsAsProgram, MzAloneOrMzAndPk) {
+  struct Case {
+    std::string chunk;
+    bool program, program_or_archive;
+  };
+  for (const Case& c : std::vector<Case>{{"MZ\x90", true, true},
+                                         {"PK\x03\x04", false, true},
+                                         {"mz", false, false},
+                                         {"M", false, false},
+                                         {"", false, false},
+                                         {" MZ", false, false}}) {
+    EXPECT_EQ(ChunkStartsAsProgram(c.chunk), c.program) << c.chunk;
+    EXPECT_EQ(ChunkStartsAsProgramOrArchive(c.chunk), c.program_or_archive) << c.chunk;
+  }
+}
+
+TEST(WordCheckRow, LabelDecidesTheThreatTypeAndColourPerKind) {
+  struct Case {
+    WordCheckReport kind;
+    std::string label, threat_type;
+    bool green;
+    std::optional<std::string> status;
+  };
+  for (const Case& c : std::vector<Case>{
+           {WordCheckReport::kSearch, "1A2B3C4D", "Suspected File 1A2B3C4D", true, std::nullopt},
+           {WordCheckReport::kSearch, "Kangen.A", "Kangen.A", false, std::nullopt},
+           {WordCheckReport::kRealTime, "1A2B3C4D", "Suspected File", true, "RTP Warning"},
+           {WordCheckReport::kRealTime, "Suspected", "Suspected", false, "RTP Warning"}}) {
+    const SuspectRowTexts t = WordCheckRow(c.kind, "E:\\x.txt", 2048, c.label);
+    EXPECT_EQ(t.row.scanning_type, "Str File");
+    EXPECT_EQ(t.row.threat_type, c.threat_type);
+    EXPECT_EQ(t.row.green, c.green) << c.label;
+    EXPECT_EQ(t.row.size_text, "2 Kb");
+    EXPECT_EQ(t.row.path, "E:\\x.txt");
+    EXPECT_EQ(t.row.file_name, "E:\\x.txt");
+    EXPECT_EQ(t.scan_status, c.status);
+  }
+  const SuspectWarningTexts warning = WordCheckWarning("E:\\x.txt", "SUSPECT1");
+  EXPECT_EQ(warning.headline, "Virus found!");
+  EXPECT_EQ(warning.detail, "Str File");
+  EXPECT_EQ(warning.threat, "SUSPECT1");
+  EXPECT_EQ(warning.location, "E:\\x.txt");
 }
 
 }  // namespace

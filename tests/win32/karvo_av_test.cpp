@@ -385,10 +385,12 @@ TEST_F(KarvoAvTest, ASecondInstanceEndsSilently) {
 }
 
 TEST_F(KarvoAvTest, TheTrayHostRestoresTheMainWindowAndItsExitEndsAtOnce) {
-  ASSERT_TRUE(WriteBytes(Path("\\kept.tmp"), "x"));
   const DWORD pid = Start();
   HWND anchor = WaitUntilResident(pid);
   ASSERT_NE(anchor, nullptr);
+  // Made once the program runs: the shield's start removes the program
+  // folder's "*.tmp" files.
+  ASSERT_TRUE(WriteBytes(Path("\\kept.tmp"), "x"));
   HWND main = static_cast<HWND>(GetPropA(anchor, "MainWindow"));
   ASSERT_TRUE(IsWindow(main));
   // "MIN" (control 1005 of the main window): a hidden tray host.

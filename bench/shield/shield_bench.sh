@@ -1,0 +1,18 @@
+#!/bin/bash
+# The shield's latency, idle CPU and burst rate, measured from outside the
+# running KARVO_AV.exe in a Wine test session of its own:
+#   bench/shield/shield_bench.sh [WIN64_BUILD_DIR]   (default build/win64)
+# Build first: scripts/build.sh win64:karvo_bench_shield,KARVO_AV,KARVO_START
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=${1:-$root/build/win64}
+bench=$build/bench/shield/karvo_bench_shield.exe
+for program in "$bench" "$build/shell/app/KARVO_AV.exe" "$build/launcher/KARVO_START.exe"; do
+  [ -f "$program" ] || { echo "missing $program (build it first)" >&2; exit 2; }
+done
+state=$(mktemp /tmp/karvo-shield-bench.XXXXXX)
+rm -f "$state"
+trap '"$root/tests/wine/session.sh" stop "$state" >/dev/null' EXIT
+"$root/tests/wine/session.sh" start "$state"
+"$root/tests/wine/run.sh" "$state" "$bench" "$build/shell/app/KARVO_AV.exe" \
+  "$build/launcher/KARVO_START.exe"

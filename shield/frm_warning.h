@@ -1,0 +1,78 @@
+// The shield's warning windows: FrmWarning ("RTP File Threat Shield
+// Warning") for files and FrmWarningRTP ("RTP Register Threat Shield
+// Warning") for start-up values. Both show a WarningModel (headline,
+// detail, threat, location) with the buttons "Clean Virus", "Quarantine
+// File" (the file warning only) and "Close", and are shown modally: the
+// opener waits until "Close" while the rest of the program keeps running
+// through the window's own message loop.
+//
+// The window only shows the model and routes the buttons; what "Clean
+// Virus" and "Quarantine File" do is the opener's (warning_windows.h).
+#pragma once
+
+#include <windows.h>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+#include "shield/models/shield_model.h"
+#include "shield/models/warning_model.h"
+#include "ui/buttons/skinned_button.h"
+#include "ui/controls/label.h"
+#include "ui/window.h"
+
+namespace karvo {
+
+enum class WarningKind { kFile, kRegistry };
+
+class FrmWarning : public ui::Window {
+ public:
+  static constexpr char kFileClassName[] = "FrmWarning";
+  static constexpr char kRegistryClassName[] = "FrmWarningRTP";
+  // Control identifiers: the four fields and the three buttons.
+  static constexpr int kActionId = 301;    // Label37
+  static constexpr int kDetailId = 302;    // lblProcRun
+  static constexpr int kThreatId = 303;    // TxVirus
+  static constexpr int kLocationId = 304;  // lblPathText
+  static constexpr int kCleanId = 310;
+  static constexpr int kQuarantineId = 311;
+  static constexpr int kCloseId = 312;
+
+  struct Handlers {
+    std::function<void()> clean;       // "Clean Virus"
+    std::function<void()> quarantine;  // "Quarantine File" (file warning)
+  };
+
+  FrmWarning(WarningKind kind, WarningModel& model, ShieldModel& shield, Handlers handlers);
+  ~FrmWarning() { Destroy(); }
+
+  // Shows the model's texts over `owner` and returns once the user closed
+  // the window with "Close" (RtpHalt set meanwhile; topmost). False, at
+  // once, when the window is already open.
+  bool ShowModal(HWND owner);
+  bool IsOpen() const { return open_; }
+  // Shows the model's texts now (after a button changed them).
+  void Refresh();
+  // "Close": RtpHalt and RtpContinue cleared, the headline black, the
+  // topmost state taken away, the window unloaded.
+  void Close();
+
+  WarningKind kind() const { return kind_; }
+  LRESULT OnMessage(UINT msg, WPARAM wp, LPARAM lp);
+
+ private:
+  bool Load(HWND owner);
+  void PaintBackground(HDC dc);
+
+  WarningKind kind_;
+  WarningModel& model_;
+  ShieldModel& shield_;
+  Handlers handlers_;
+  bool open_ = false;
+  std::array<std::unique_ptr<ui::Label>, 4> fields_;
+  std::vector<std::unique_ptr<ui::Label>> captions_;
+  std::array<std::unique_ptr<ui::SkinnedButton>, 3> buttons_;
+};
+
+}  // namespace karvo

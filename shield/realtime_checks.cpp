@@ -1,0 +1,294 @@
+#include "shield/realtime_checks.h"
+
+#include <windows.h>
+
+#include "core/file_system.h"
+#include "core/path_text.h"
+#include "detect/content_tests.h"
+#include "detect/delimiter_lists.h"
+#include "detect/embedded_pattern.h"
+#include "detect/file_threat_row.h"
+#include "detect/heuristic_label.h"
+#include "detect/name_rules.h"
+#include "detect/own_files.h"
+#include "detect/suspect_report.h"
+#include "detect/word_check_report.h"
+#include "remedy/file_utils.h"
+#include "remedy/forced_removal.h"
+#include "remedy/hygiene_rules.h"
+#include "remedy/process_control.h"
+#include "scan/suspect_reports.h"
+#include "shield/companion_removal.h"
+#include "winapi/file_api.h"
+#include "winapi/find_files.h"
+#include "winapi/system_folders.h"
+
+namespace karvo {
+namespace {
+
+DelimiterList DelimitersFor(RtpDelimiters kind, std::string_view chunk) {
+  switch (kind) {
+    case RtpDelimiters::kBasic: return BasicDelimiterList(chunk);
+    case RtpDelimiters::kColonOnly: return {":"};
+    case RtpDelimiters::kFull: break;
+  }
+  return FullDelimiterList(chunk);
+}
+
+std::string WindowsDrive() { return win::WindowsDirectory().substr(0, 2); }
+
+// A file directly in a drive root ("X:\name").
+bool InDriveRoot(std::string_view path) {
+  const size_t slash = path.find_last_of('\\');
+  return slash == 2 && path.size() > 3 && path[1] == ':';
+}
+
+}  // namespace
+
+RealTimeChecks::RealTimeChecks(ShieldHost& host, ShieldModel& shield,
+                               scan::ShieldWarnings& warnings)
+    : host_(host), shield_(shield), warnings_(warnings) {}
+
+void RealTimeChecks::BeginFile() { warned_.clear(); }
+
+bool RealTimeChecks::InWatched(const std::string& path) {
+  return InWatchedLocation(path, Settings().system_process == "1");
+}
+
+void RealTimeChecks::ShowPosition(const std::string& path) {
+  if (!host_.ScanRunning() && !shield_.system_area) shield_.position = path;
+}
+
+bool RealTimeChecks::FirstWarningOfFile(const std::string& path) {
+  return warned_.insert(ToUpperAscii(path)).second;
+}
+
+bool RealTimeChecks::Warn(const std::string& path, const std::string& chunk,
+                          const std::string* embedded_name) {
+  if (!FirstWarningOfFile(path)) return false;
+  const scan::CheckContext context = host_.CheckContext();
+  std::string current = chunk;
+  const std::string label = HeuristicLabelOfChunk(path, current, context.label);
+  SuspectWarningTexts texts = SuspectWarning(path, label, chunk);
+  if (embedded_name) {
+    texts.headline =
+        std::string(IsRandomName(label) ? "Suspected File ! " : "Virus found! ") + *embedded_name;
+  }
+  host_.YieldOnce();
+  shield_.rtp_halt = true;
+  shield_.last_threat = texts.detail;
+  warnings_.ShowFileWarning(texts);
+  return true;
+}
+
+bool RealTimeChecks::SuspectReaction(const std::string& path, std::string& sample,
+                                     const std::string& chunk, bool mz_pk_gate) {
+  if (IsBootFile(path)) return false;
+  if (!InWatched(path)) return false;
+  // Nothing is reported, so nothing is suspended either.
+  if (mz_pk_gate && ChunkStartsAsProgramOrArchive(chunk)) return false;
+  SuspendProcessesByTitle(path);
+  if (Settings().warmess != "0") return Warn(path, chunk);
+  scan::ReportSuspectRtp(path, sample, host_.CheckContext(), host_.FileReports());
+  return false;
+}
+
+bool RealTimeChecks::IsSpecial(const std::string& path) {
+  const std::string upper = ToUpperAscii(path);
+  const std::string program_drive = ToUpperAscii(host_.ProgramFolder().substr(0, 2));
+  for (const std::string& drive : {ToUpperAscii(WindowsDrive()), program_drive}) {
+    if (!drive.empty() && UpperEndsWith(upper, drive + "\\AUTORUN.INF")) return true;
+  }
+  return UpperEndsWith(upper, "WATERMARK.EXE");
+}
+
+void RealTimeChecks::CleanRecyclerOf(const std::string& path) {
+  const std::string drive = DriveLetterOf(path);
+  if (!drive.empty()) QuarantineFolderTree(host_, RecyclerPath(drive), "Recycler");
+}
+
+void RealTimeChecks::SpecialFileRemoval(const std::string& path) {
+  if (FileLength(path).value_or(0) == 0) return;
+  // A test named it: it goes.
+  win::SetAttributes(path, FILE_ATTRIBUTE_NORMAL);
+  ForceDeleteFileAnyPath(path);
+  CleanRecyclerOf(path);
+  CleanDriveRoots();
+}
+
+void RealTimeChecks::CleanDriveRoots() {
+  for (std::string_view name : kCleanedDrives) {
+    const std::string drive(name);
+    if (!AutorunPresent(drive)) continue;
+    const std::string autorun = DriveDecoyPath(drive);
+    win::SetAttributes(autorun, FILE_ATTRIBUTE_NORMAL);
+    SuspendProcessesByTitle("autorun.inf");
+    QuarantineCompanion(host_, autorun, "autorun.inf");
+    QuarantineFolderTree(host_, RecyclerPath(drive), "Recycler");
+  }
+}
+
+void RealTimeChecks::RemoveWatermarkDecoy() {
+  const std::string folder = WindowsDrive() + "\\Program Files\\Microsoft";
+  const std::string file = folder + "\\Watermark.exe";
+  if (FileLength(file).value_or(0) == 0) return;
+  QuarantineCompanion(host_, file, "Watermark.exe");
+  QuarantineFolderTree(host_, folder, "Watermark.exe");
+}
+
+void RealTimeChecks::RtpShortcutCheck(std::string& path) {
+  ShowPosition(path);
+  const ProtectionLevel level = ProtectionLevelOf(Settings().protype);
+  std::string sample = ReadHeuristicSample(path, level);
+  if (IsBlankSample(sample)) return;
+  const int passes = HeuristicPassCount(path, level, PassRule::kShortcutRealTime);
+  const scan::CheckContext context = host_.CheckContext();
+  const UniformSource random = context.random ? context.random : MakeUniformSource();
+  for (int pass = 1; pass <= passes && !path.empty(); ++pass) {
+    if (sample.empty() || sample[0] != 'L') return;
+    const std::string chunk(PassChunk(sample, pass, random));
+    for (bool kind_a : {true, false}) {
+      if (!(kind_a ? HasShortcutExploitA(sample) : HasShortcutExploitB(sample))) continue;
+      CleanDriveRoots();
+      if (SuspectReaction(path, sample, chunk, /*mz_pk_gate=*/false)) {
+        path.clear();
+        return;
+      }
+    }
+  }
+}
+
+void RealTimeChecks::NameRule(const std::string& path, std::string& sample,
+                              const std::string& chunk) {
+  const bool autorun = UpperEndsWith(path, "AUTORUN.INF");
+  const bool watermark = UpperEndsWith(path, "WATERMARK.EXE");
+  if (!autorun && !watermark && !UpperEndsWith(path, "LNK")) return;
+  if (FileLength(path).value_or(0) == 0) return;
+  // Only in a drive root: a Desktop's shortcuts are the user's own.
+  if ((autorun || watermark) && InDriveRoot(path)) {
+    const std::string folder = FolderPart(path);
+    QuarantineFolderTree(host_, folder + "Recycler", "Recycler");
+    QuarantineShortcutsIn(host_, folder);
+  }
+  if (InWatched(path)) {
+    if (Settings().warmess != "0") {
+      Warn(path, chunk);
+    } else {
+      win::SetAttributes(path, FILE_ATTRIBUTE_NORMAL);
+      SuspendProcessesByTitle(path);
+      scan::ReportSuspectRtp(path, sample, host_.CheckContext(), host_.FileReports());
+    }
+  }
+  CleanDriveRoots();
+}
+
+void RealTimeChecks::FileCheck(std::string& path, const RtpVariant& variant) {
+  ShowPosition(path);
+  if (variant.watermark_steps) RemoveWatermarkDecoy();
+  const ProtectionLevel level = ProtectionLevelOf(Settings().protype);
+  std::string sample = ReadHeuristicSample(path, level);
+  if (IsBlankSample(sample)) return;
+  const int passes = HeuristicPassCount(path, level, variant.passes);
+  const scan::CheckContext context = host_.CheckContext();
+  const UniformSource random = context.random ? context.random : MakeUniformSource();
+  for (int pass = 1; pass <= passes && !path.empty(); ++pass) {
+    const std::string chunk(PassChunk(sample, pass, random));
+    if (variant.name_rule) NameRule(path, sample, chunk);
+    if (variant.watermark_steps) RemoveWatermarkDecoy();
+    for (bool kind_a : {true, false}) {
+      if (!(kind_a ? HasShortcutExploitA(sample) : HasShortcutExploitB(sample))) continue;
+      if (IsSpecial(path)) {
+        SpecialFileRemoval(path);
+        RemoveWatermarkDecoy();
+      }
+      SuspectReaction(path, sample, chunk, /*mz_pk_gate=*/true);
+    }
+
+    // The embedded pattern: the first slot that names something (a later
+    // slot's find would only repeat the report).
+    const std::string name =
+        FindEmbeddedHexPattern(path, chunk, DelimitersFor(variant.delimiters, chunk));
+    if (name.empty() || IsBootFile(path)) continue;
+    if (IsSpecial(path)) SpecialFileRemoval(path);
+    if (!InWatched(path)) continue;
+    const bool reported = !ChunkStartsAsProgramOrArchive(chunk);
+    if (Settings().warmess != "0") {
+      // Warned or not, this check of the file ends here; a warning ends the
+      // file's whole check.
+      if (reported &&
+          (!variant.exclusion_before_warning || IsForeign(path, host_.ProgramFolder()))) {
+        SuspendProcessesByTitle(path);
+        if (Warn(path, chunk, &name)) path.clear();
+      }
+      return;
+    }
+    if (reported) {
+      SuspendProcessesByTitle(path);
+      scan::ReportSuspectRtp(path, sample, context, host_.FileReports());
+    }
+  }
+}
+
+void RealTimeChecks::RtpFileCheckSilent(std::string path, bool system_area) {
+  shield_.system_area = system_area;
+  FileCheck(path, kRtpFileCheckSilent);
+}
+
+void RealTimeChecks::RtpWordCheckFile(std::string path) {
+  if (!path.empty() && path.back() == '\\') path.pop_back();
+  if (path.empty()) return;
+  win::FileFinder find(path);
+  win::FoundFile found;
+  if (!find.Next(found) || found.IsFolder() || found.size > 5120) return;
+  const std::string on_disk = FolderPart(path) + found.name;
+  if (!IsForeign(on_disk, host_.ProgramFolder())) return;
+  WordCheckRtp(on_disk);
+}
+
+void RealTimeChecks::WordCheckRtp(const std::string& path) {
+  const scan::CheckContext context = host_.CheckContext();
+  std::string sample = ReadHeuristicSample(path, context.label.level);
+  if (IsBlankSample(sample) || !WordCheckFinds(sample, kSearchWord)) return;
+  scan::FileThreatReport& report = host_.FileReports();
+  // One row per file.
+  if (report.SuspectListed(SuspectReportKind::kRtp, path)) return;
+  std::string text = sample.substr(0, kChunkSize);
+  const std::string label = HeuristicLabel(path, text, context.label);
+  win::SetAttributes(path, FILE_ATTRIBUTE_NORMAL);
+  EndProcessesByTitle(path);
+  if (report.SuspectListed(SuspectReportKind::kRtp, path)) return;
+  const SuspectRowTexts row =
+      WordCheckRow(WordCheckReport::kRealTime, path, FileLength(path).value_or(0), label);
+  report.AddFileThreat(row.row, row.scan_status.value_or(std::string(kRtpWarningStatus)));
+  report.DetectionBeep();
+}
+
+void RealTimeChecks::ReportSignatureFind(std::string& path, const std::string& threat) {
+  if (path.empty() || threat.empty()) return;
+  shield_.last_threat = threat;
+  if (Settings().warmess != "0") {
+    if (!FirstWarningOfFile(path)) return;
+    SuspectWarningTexts texts;
+    texts.headline = "Virus found!";
+    texts.detail = "Variant";
+    texts.threat = threat;
+    texts.location = path;
+    host_.YieldOnce();
+    shield_.rtp_halt = true;
+    warnings_.ShowFileWarning(texts);
+    path.clear();
+    return;
+  }
+  scan::FileThreatReport& report = host_.FileReports();
+  if (report.SuspectListed(SuspectReportKind::kRtp, path)) return;
+  FileThreatRow row;
+  row.path = path;
+  row.size_text = FileSizeKbText(FileLength(path).value_or(0));
+  row.scanning_type = "Variant";
+  row.threat_type = "Detected Virus " + threat;
+  row.file_name = path;
+  report.AddFileThreat(row, std::string(kRtpWarningStatus));
+  report.DetectionBeep();
+}
+
+}  // namespace karvo

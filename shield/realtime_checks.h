@@ -1,0 +1,112 @@
+// The real-time heuristic checks: the tests of the heuristics applied to a
+// file the shield meets, with the reaction at once. A suspect is shown in
+// the file warning (or, with "warmess" "0", listed with "RTP Warning"), its
+// processes are suspended, and the usual companions of removable-drive
+// malware around it are taken away: "autorun.inf" in drive roots, the
+// drives' "Recycler" folders, shortcuts beside an autorun.inf in a drive
+// root and "Watermark.exe" with its folder (companion_removal.h: into the
+// quarantine, never erased).
+//
+// The embedded-pattern test is the content checks' form of it
+// (FindEmbeddedHexPattern: a name counts only after a hexadecimal byte run
+// the file holds), so the real-time and on-demand checks agree on it.
+//
+// A file's processes are suspended only when its finding is reported: a
+// program or archive (its chunk starts with "MZ" or "PK") found by the
+// embedded-pattern test is not reported, and the process watcher runs this
+// check on every running program, so suspending regardless would freeze
+// the system's own. The deny list of critical processes holds besides.
+//
+// Checks that end the check of their file empty `path` (a warning was
+// shown); callers stop there.
+#pragma once
+
+#include <set>
+#include <string>
+
+#include "detect/heuristic_sample.h"
+#include "scan/shield_warnings.h"
+#include "shield/models/shield_model.h"
+#include "shield/shield_host.h"
+
+namespace karvo {
+
+// The variants of the file check (RtpFileCheck and its kin).
+enum class RtpDelimiters { kFull, kBasic, kColonOnly };
+struct RtpVariant {
+  PassRule passes = PassRule::kStandard;
+  bool name_rule = false;            // autorun.inf, Watermark.exe, ".LNK" are suspects by name
+  RtpDelimiters delimiters = RtpDelimiters::kFull;
+  bool exclusion_before_warning = true;  // own and boot files are never warned about
+  bool watermark_steps = false;      // RemoveWatermarkDecoy before and in each pass
+};
+
+inline constexpr RtpVariant kRtpFileCheck{PassRule::kSvchostOnly, true, RtpDelimiters::kFull,
+                                          true, true};
+inline constexpr RtpVariant kRtpPatternCheck{PassRule::kShortcutRealTime, false,
+                                             RtpDelimiters::kColonOnly, false, false};
+inline constexpr RtpVariant kRtpFileCheckSilent{PassRule::kStandard, false, RtpDelimiters::kFull,
+                                                true, false};
+
+class RealTimeChecks {
+ public:
+  RealTimeChecks(ShieldHost& host, ShieldModel& shield, scan::ShieldWarnings& warnings);
+
+  // A new file is being checked: a warning already shown for it during
+  // this check is not shown again by a later test.
+  void BeginFile();
+
+  // The shortcut check: a sample starting with "L" that holds shortcut
+  // exploit A or B cleans the drive roots and is a suspect.
+  void RtpShortcutCheck(std::string& path);
+  // The shortcut tests with the special-file removal and the embedded
+  // pattern with the delimiter ":" alone.
+  void RtpPatternCheck(std::string& path) { FileCheck(path, kRtpPatternCheck); }
+  // The fullest check: name rule, shortcut tests, embedded pattern (full
+  // list), the Watermark decoy.
+  void RtpFileCheck(std::string& path) { FileCheck(path, kRtpFileCheck); }
+  // The housekeeping's check of system files: never shows the path.
+  void RtpFileCheckSilent(std::string path, bool system_area);
+  // The word check of a file of at most 5120 bytes: a file naming the
+  // file-copying call is listed ("Str File", "RTP Warning").
+  void RtpWordCheckFile(std::string path);
+
+  void FileCheck(std::string& path, const RtpVariant& variant);
+
+  // Every drive of the drive list whose autorun.inf is present loses it
+  // and its Recycler folder (processes titled "autorun.inf" suspended
+  // first).
+  void CleanDriveRoots();
+  // "\Program Files\Microsoft\Watermark.exe" on the Windows drive, with
+  // its folder.
+  void RemoveWatermarkDecoy();
+
+  // A find of the signature engines (the sampled checksums, the positional
+  // key), reported as the heuristics report: the warning "Virus found!"
+  // with the threat name, or a "Detected Virus" row with "RTP Warning".
+  void ReportSignatureFind(std::string& path, const std::string& threat);
+
+ private:
+  ShieldSettings Settings() { return host_.Settings(); }
+  bool InWatched(const std::string& path);
+  void ShowPosition(const std::string& path);
+  bool IsSpecial(const std::string& path);
+  void SpecialFileRemoval(const std::string& path);
+  void CleanRecyclerOf(const std::string& path);
+  // The reaction to a hit of a shortcut test; true when a warning was shown.
+  bool SuspectReaction(const std::string& path, std::string& sample, const std::string& chunk,
+                       bool mz_pk_gate);
+  // The warning report of the current chunk; false when this file had its
+  // warning in this check already.
+  bool Warn(const std::string& path, const std::string& chunk, const std::string* headline = nullptr);
+  bool FirstWarningOfFile(const std::string& path);
+  void NameRule(const std::string& path, std::string& sample, const std::string& chunk);
+  void WordCheckRtp(const std::string& path);
+
+  ShieldHost& host_;
+  ShieldModel& shield_;
+  scan::ShieldWarnings& warnings_;
+  std::set<std::string> warned_;  // upper-cased paths warned about in this check
+};
+
+}  // namespace karvo

@@ -1,0 +1,412 @@
+// The shield's checks of one file, its process file check and its drive
+// housekeeping, in this process against real files, drives and probe
+// processes, with recording fakes of the program around them
+// (shield_fakes.h: the quarantine moves a file into a folder of the test's).
+//
+// Drives: C: and D: are fixed, E: removable. The tests write the drive
+// roots' autorun.inf, Recycler and Watermark.exe and remove them again, so
+// they run alone.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/path_text.h"
+#include "detect/delimiter_lists.h"
+#include "detect/embedded_pattern.h"
+#include "detect/heuristic_sample.h"
+#include "detect/signature_db.h"
+#include "remedy/forced_removal.h"
+#include "shield/drive_housekeeping.h"
+#include "shield/file_check.h"
+#include "shield/models/shield_model.h"
+#include "shield/realtime_checks.h"
+#include "tests/win32/probe_util.h"
+#include "tests/win32/shield_fakes.h"
+#include "tests/win32/win_test_util.h"
+#include "tools/test_files.h"
+#include "winapi/file_api.h"
+
+namespace karvo::test {
+namespace {
+
+// A name between two ";" after the bytes "KA" written in hexadecimal,
+// which the text holds.
+constexpr char kEmbeddedText[] = "4B41;Trojan.Embedded; a harmless KARVO test text\r\n";
+constexpr size_t kGuardSize = 40000;  // longer than any dropper's autorun.inf
+
+bool Exists(const std::string& path) { return Attributes(path) != INVALID_FILE_ATTRIBUTES; }
+
+uint64_t SizeOf(const std::string& path) {
+  std::optional<win::AttributeData> data = win::AttributeDataOf(path);
+  return data ? data->size : 0;
+}
+
+bool IsReadOnly(const std::string& path) {
+  const DWORD a = Attributes(path);
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_READONLY);
+}
+
+// What a drive root may hold from an earlier test or program run.
+void ClearDriveRoot(const std::string& drive) {
+  for (const char* name : {"\\autorun.inf", "\\Watermark.exe"}) {
+    const std::string path = drive + name;
+    SetAttributes(path, FILE_ATTRIBUTE_NORMAL);
+    if (win::IsFolder(path)) DeleteTreeManual(path);
+    DeleteFileA(path.c_str());
+  }
+  DeleteTreeManual(drive + "\\Recycler");
+}
+
+class ShieldChecksTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // The program on C: (the system drive): D: is then a drive of no
+    // special standing, as the passes treat the system and program drives
+    // first.
+    program_ = MakeScratchFolder("C:", "shield program");
+    quarantine_ = MakeScratchFolder("D:", "shield store");
+    files_ = MakeScratchFolder("D:", "shield files");
+    ASSERT_FALSE(program_.empty() || quarantine_.empty() || files_.empty());
+    // The guard source: longer than any dropper's autorun.inf.
+    ASSERT_TRUE(WriteBytes(program_ + "\\KARVO_AV.exe.exe", std::string(kGuardSize, 'G')));
+    for (const char* drive : {"C:", "D:", "E:"}) ClearDriveRoot(drive);
+    host_ = std::make_unique<FakeShieldHost>(program_, quarantine_);
+    checks_ = std::make_unique<RealTimeChecks>(*host_, shield_, warnings_);
+    housekeeping_ = std::make_unique<DriveHousekeeping>(*host_, *checks_);
+    file_check_ =
+        std::make_unique<RealTimeFileCheck>(*host_, shield_, *checks_, *housekeeping_, warnings_);
+    StartShield(shield_);
+  }
+
+  void TearDown() override {
+    for (const char* drive : {"C:", "D:", "E:"}) ClearDriveRoot(drive);
+  }
+
+  // The harmless test files, written once into a folder of their own.
+  const std::vector<testfiles::TestFile>& TestFiles() {
+    if (test_files_.empty()) {
+      test_folder_ = MakeScratchFolder("D:", "shield test files");
+      std::string error;
+      EXPECT_TRUE(testfiles::WriteTestFiles(test_folder_, test_files_, error)) << error;
+    }
+    return test_files_;
+  }
+  // A test file copied to `target`.
+  void CopyTestFile(const std::string& name, const std::string& target) {
+    TestFiles();
+    ASSERT_TRUE(win::CopyFileTo(test_folder_ + "\\" + name, target, false)) << name;
+  }
+
+  std::string program_, quarantine_, files_, test_folder_;
+  std::vector<testfiles::TestFile> test_files_;
+  ShieldModel shield_;
+  RecordingWarnings warnings_;
+  std::unique_ptr<FakeShieldHost> host_;
+  std::unique_ptr<RealTimeChecks> checks_;
+  std::unique_ptr<DriveHousekeeping> housekeeping_;
+  std::unique_ptr<RealTimeFileCheck> file_check_;
+};
+
+// ------------------------------------------------------------ housekeeping
+
+TEST_F(ShieldChecksTest, TheEntryPassTakesDroppersAndGuardsOnlyTheFixedDrives) {
+  ASSERT_TRUE(WriteBytes("D:\\autorun.inf", std::string(200, 'a')));
+  ASSERT_TRUE(win::CreateFolderAt("D:\\Recycler"));
+  ASSERT_TRUE(WriteBytes("D:\\Recycler\\hidden worm.exe", "MZ worm"));
+  ASSERT_TRUE(WriteBytes("E:\\autorun.inf", std::string(200, 'e')));
+
+  housekeeping_->EntryPass();
+
+  // D:'s dropper and everything in its Recycler went to the quarantine,
+  // and the guard file took the dropper's place.
+  const std::vector<std::string> taken = host_->QuarantinedPaths();
+  EXPECT_NE(std::find(taken.begin(), taken.end(), "D:\\autorun.inf"), taken.end());
+  EXPECT_NE(std::find(taken.begin(), taken.end(), "D:\\Recycler\\hidden worm.exe"), taken.end());
+  EXPECT_FALSE(Exists("D:\\Recycler"));
+  EXPECT_EQ(SizeOf("D:\\autorun.inf"), kGuardSize);
+  EXPECT_TRUE(IsReadOnly("D:\\autorun.inf"));
+  EXPECT_EQ(SizeOf("C:\\autorun.inf"), kGuardSize);
+  // The removable drive: neither its autorun.inf taken nor a guard.
+  EXPECT_EQ(SizeOf("E:\\autorun.inf"), 200u);
+
+  // A second entry pass finds the guards and leaves them (no dropper, no
+  // Recycler cleaning).
+  host_->quarantined.clear();
+  housekeeping_->EntryPass();
+  EXPECT_TRUE(host_->quarantined.empty());
+  EXPECT_EQ(SizeOf("D:\\autorun.inf"), kGuardSize);
+}
+
+TEST_F(ShieldChecksTest, AnAutorunInfOfAnotherSizeOrKindIsLeftAlone) {
+  // 40,000 bytes: not a dropper's, and not the program's to overwrite.
+  ASSERT_TRUE(WriteBytes("D:\\autorun.inf", std::string(40000, 'x')));
+  ASSERT_TRUE(win::CreateFolderAt("E:\\autorun.inf"));
+  housekeeping_->EntryPass();
+  housekeeping_->ProcessWatcherPass();
+  EXPECT_TRUE(host_->quarantined.empty());
+  std::string content;
+  ASSERT_TRUE(ReadBytes("D:\\autorun.inf", content));
+  EXPECT_EQ(content, std::string(40000, 'x'));
+  EXPECT_FALSE(IsReadOnly("D:\\autorun.inf"));
+  EXPECT_TRUE(win::IsFolder("E:\\autorun.inf"));
+}
+
+TEST_F(ShieldChecksTest, TheWatcherAndFileCheckPassesTakeDroppersOffEveryDrive) {
+  ASSERT_TRUE(WriteBytes("E:\\autorun.inf", std::string(200, 'e')));
+  ASSERT_TRUE(win::CreateFolderAt("E:\\Recycler"));
+  ASSERT_TRUE(WriteBytes("E:\\Recycler\\x.exe", "MZ"));
+  housekeeping_->ProcessWatcherPass();
+  EXPECT_FALSE(Exists("E:\\autorun.inf"));
+  EXPECT_FALSE(Exists("E:\\Recycler"));
+  // No guard is written by the watcher's pass.
+  EXPECT_FALSE(Exists("C:\\autorun.inf"));
+
+  // A file checked on E: runs the per-file pass: the drive's dropper and
+  // its Watermark.exe go, the fixed drives get their guards, E: none.
+  ASSERT_TRUE(WriteBytes("E:\\autorun.inf", std::string(300, 'e')));
+  ASSERT_TRUE(WriteBytes("E:\\Watermark.exe", "MZ dropper"));
+  const std::string on_e = MakeScratchFolder("E:", "shield e") + "\\new.txt";
+  ASSERT_TRUE(WriteBytes(on_e, "plain text"));
+  file_check_->tmrGetAddExplo2Timer(on_e, false);
+  EXPECT_FALSE(Exists("E:\\autorun.inf"));
+  EXPECT_FALSE(Exists("E:\\Watermark.exe"));
+  EXPECT_EQ(SizeOf("C:\\autorun.inf"), kGuardSize);
+  EXPECT_EQ(SizeOf("D:\\autorun.inf"), kGuardSize);
+
+  // With the shield off the per-file check does nothing, not even its pass.
+  StopShield(shield_);
+  ASSERT_TRUE(WriteBytes("E:\\autorun.inf", std::string(300, 'e')));
+  file_check_->tmrGetAddExplo2Timer(on_e, false);
+  EXPECT_EQ(SizeOf("E:\\autorun.inf"), 300u);
+}
+
+TEST_F(ShieldChecksTest, ADropperThatCannotBeStoredStaysWhereItIs) {
+  host_->refuse_quarantine = true;
+  ASSERT_TRUE(WriteBytes("D:\\autorun.inf", std::string(200, 'a')));
+  housekeeping_->ProcessWatcherPass();
+  EXPECT_EQ(SizeOf("D:\\autorun.inf"), 200u);
+}
+
+// ------------------------------------------------------------ real-time checks
+
+TEST_F(ShieldChecksTest, AnEmbeddedNameIsListedOrWarnedAboutOnce) {
+  const std::string path = files_ + "\\embedded.txt";
+  ASSERT_TRUE(WriteBytes(path, kEmbeddedText));
+
+  std::string listed = path;
+  checks_->RtpFileCheck(listed);
+  ASSERT_EQ(host_->reports.rows.size(), 1u);
+  EXPECT_EQ(host_->reports.rows[0].row.threat_type, "Trojan.Embedded");
+  EXPECT_EQ(host_->reports.rows[0].scan_status, "RTP Warning");
+  EXPECT_TRUE(warnings_.files.empty());
+
+  host_->settings.warmess = "1";
+  std::string warned = path;
+  checks_->BeginFile();
+  checks_->RtpFileCheck(warned);
+  ASSERT_EQ(warnings_.files.size(), 1u);
+  EXPECT_EQ(warnings_.files[0].headline, "Virus found! Trojan.Embedded");
+  EXPECT_EQ(warnings_.files[0].location, path);
+  EXPECT_TRUE(warned.empty()) << "the check of the file ends with its warning";
+}
+
+TEST_F(ShieldChecksTest, AProgramTheChecksFindButDoNotReportIsNotSuspended) {
+  // A program running under the name of the file checked.
+  ProbeSet probes;
+  ProbeSet::Probe* probe = probes.Start(MakeScratchFolder("D:", "shield run") + "\\emb worm.exe");
+  ASSERT_NE(probe, nullptr);
+  // The file: a program holding the byte runs of shortcut exploit A. A
+  // program's finds are not reported (its chunk starts with "MZ").
+  const std::string exe = files_ + "\\emb worm.exe";
+  static const char kExploitA[] =
+      "\x50\xE0\x4F\xD0\x20\xEA\x3A\x69\x10\xA2\xD8\x08\x00\x2B\x30\x30\x9D"
+      "\xEC\x21\xEA\x3A\x69\x10\xA2\xDD"
+      "\x00\x00\x00\x6A";
+  const std::string exploit_a(kExploitA, sizeof kExploitA - 1);
+  ASSERT_TRUE(WriteBytes(exe, "MZ program " + exploit_a + " data"));
+
+  for (const char* warmess : {"0", "1"}) {
+    host_->settings.warmess = warmess;
+    std::string path = exe;
+    checks_->BeginFile();
+    checks_->RtpFileCheck(path);
+    checks_->RtpFileCheckSilent(exe, true);
+  }
+  EXPECT_TRUE(host_->reports.rows.empty());
+  EXPECT_TRUE(warnings_.files.empty());
+  EXPECT_TRUE(MakesProgress(*probe)) << "the program was suspended";
+
+  // The same find in a file that is no program is reported, and its
+  // program suspended.
+  const std::string text = files_ + "\\txt worm.exe";
+  ASSERT_TRUE(WriteBytes(text, "text " + exploit_a + " data"));
+  ProbeSet::Probe* running = probes.Start(MakeScratchFolder("D:", "shield run") + "\\txt worm.exe");
+  ASSERT_NE(running, nullptr);
+  host_->settings.warmess = "0";
+  std::string path = text;
+  checks_->RtpFileCheck(path);
+  EXPECT_EQ(host_->reports.rows.size(), 1u);
+  EXPECT_FALSE(MakesProgress(*running)) << "the reported program goes on";
+}
+
+TEST_F(ShieldChecksTest, AShortcutExploitCleansTheDriveRootsBeforeItsOneWarning) {
+  host_->settings.warmess = "1";
+  ASSERT_TRUE(WriteBytes("D:\\autorun.inf", std::string(200, 'a')));
+  ASSERT_TRUE(WriteBytes("E:\\autorun.inf", std::string(200, 'e')));
+  const std::string lnk = files_ + "\\exploit.lnk";
+  CopyTestFile("shortcut_exploit_a.lnk", lnk);
+
+  file_check_->tmrGetAddExplo2Timer(lnk, false);
+  EXPECT_FALSE(Exists("D:\\autorun.inf"));
+  EXPECT_FALSE(Exists("E:\\autorun.inf"));
+  // The shortcut, pattern and file checks all find it: one warning.
+  ASSERT_EQ(warnings_.files.size(), 1u);
+  EXPECT_EQ(warnings_.files[0].location, lnk);
+}
+
+TEST_F(ShieldChecksTest, ShortcutsBesideAnAutorunInfGoOnlyInADriveRoot) {
+  // E:\autorun.inf with a shortcut beside it and a Recycler.
+  ASSERT_TRUE(WriteBytes("E:\\autorun.inf", "[autorun]\r\nopen=worm.exe\r\n"));
+  ASSERT_TRUE(WriteBytes("E:\\Photos.lnk", "L shortcut"));
+  ASSERT_TRUE(win::CreateFolderAt("E:\\Recycler"));
+  ASSERT_TRUE(WriteBytes("E:\\Recycler\\worm.exe", "MZ"));
+  // The same on a user's desktop folder.
+  const std::string desktop = MakeScratchFolder("D:", "Desktop");
+  ASSERT_TRUE(WriteBytes(desktop + "\\autorun.inf", "[autorun]\r\n"));
+  ASSERT_TRUE(WriteBytes(desktop + "\\Report.lnk", "L shortcut"));
+
+  std::string root_file = "E:\\autorun.inf";
+  checks_->RtpFileCheck(root_file);
+  EXPECT_FALSE(Exists("E:\\Photos.lnk"));
+  EXPECT_FALSE(Exists("E:\\Recycler"));
+  std::string desktop_file = desktop + "\\autorun.inf";
+  checks_->RtpFileCheck(desktop_file);
+  EXPECT_TRUE(Exists(desktop + "\\Report.lnk"));
+  // Taken, not erased.
+  const std::vector<std::string> taken = host_->QuarantinedPaths();
+  EXPECT_NE(std::find(taken.begin(), taken.end(), "E:\\Photos.lnk"), taken.end());
+  EXPECT_NE(std::find(taken.begin(), taken.end(), "E:\\Recycler\\worm.exe"), taken.end());
+}
+
+TEST_F(ShieldChecksTest, ThePerFileCheckReportsEachEnginesFindOnceAndLooksAtNothingElse) {
+  TestFiles();
+  host_->database.records.push_back({testfiles::kPosKeyThreat, "", "", "", ""});
+  for (const testfiles::TestFile& f : test_files_) {
+    if (f.engine == "poskey") {
+      host_->database.records.back().positional_key = PositionalKey(test_folder_ + "\\" + f.name);
+    }
+  }
+  std::string checksum_name;
+  for (const testfiles::TestFile& f : test_files_)
+    if (f.engine == "checksum") checksum_name = f.threat;
+
+  struct Case {
+    const char* source;
+    const char* name;
+    const char* threat;  // "" for none
+  };
+  const Case cases[] = {
+      {"sampled_checksum.exe", "checksum.exe", checksum_name.c_str()},
+      {"positional_key_hit.bin", "poskey.bin", testfiles::kPosKeyThreat},
+      {"clean_text.txt", "clean.txt", ""},
+      {"clean_program.exe", "clean_prog.exe", ""},
+      {"clean_eicar_with_tail.txt", "eicar_tail.txt", ""},
+      // Named 16 characters long: not looked at.
+      {"sampled_checksum.exe", "checksum_123.exe", ""},
+  };
+  host_->settings.warmess = "1";
+  for (const Case& c : cases) {
+    const std::string path = files_ + "\\" + c.name;
+    CopyTestFile(c.source, path);
+    warnings_.files.clear();
+    file_check_->tmrGetAddExplo2Timer(path, false);
+    if (*c.threat) {
+      ASSERT_EQ(warnings_.files.size(), 1u) << c.name;
+      EXPECT_EQ(warnings_.files[0].headline, "Virus found!") << c.name;
+      EXPECT_EQ(warnings_.files[0].threat, c.threat) << c.name;
+    } else {
+      EXPECT_TRUE(warnings_.files.empty()) << c.name;
+    }
+  }
+  EXPECT_TRUE(host_->reports.rows.empty());
+
+  // The word check lists its find whatever the warning option.
+  const std::string word = files_ + "\\copyfile.txt";
+  CopyTestFile("copyfile_word.txt", word);
+  file_check_->tmrGetAddExplo2Timer(word, false);
+  ASSERT_EQ(host_->reports.rows.size(), 1u);
+  EXPECT_EQ(host_->reports.rows[0].row.scanning_type, "Str File");
+  EXPECT_EQ(host_->reports.rows[0].row.file_name, word);
+
+  // The program's own files and its quarantine folder are never looked at.
+  const std::string store = program_ + "\\quarantine";
+  ASSERT_TRUE(win::CreateFolderAt(store));
+  CopyTestFile("sampled_checksum.exe", store + "\\worm.exe");
+  CopyTestFile("sampled_checksum.exe", program_ + "\\KARVO_START.exe");
+  warnings_.files.clear();
+  file_check_->tmrGetAddExplo2Timer(store + "\\worm.exe", false);
+  file_check_->tmrGetAddExplo2Timer(program_ + "\\karvo_start.EXE", false);
+  EXPECT_TRUE(warnings_.files.empty());
+}
+
+// ------------------------------------------------------------ process file check
+
+TEST_F(ShieldChecksTest, ARunningProgramOfASignatureRecordIsEndedStoredAndDeleted) {
+  ProbeSet probes;
+  const std::string exe = files_ + "\\pk worm.exe";
+  ProbeSet::Probe* worm = probes.Start(exe);
+  ASSERT_NE(worm, nullptr);
+  host_->database.records.push_back({"Worm.PosKey", "", PositionalKey(exe), "", ""});
+
+  uint32_t pid = worm->pid;
+  EXPECT_TRUE(file_check_->CheckRunningFile(exe, pid));
+  EXPECT_EQ(pid, 0u);
+  EXPECT_TRUE(HasEnded(*worm));
+  EXPECT_FALSE(Exists(exe));
+  ASSERT_EQ(host_->QuarantinedPaths(), (std::vector<std::string>{exe}));
+  ASSERT_EQ(warnings_.files.size(), 1u) << "one warning for one find";
+  EXPECT_EQ(warnings_.files[0].headline, " CLEAN VIRUS and QUARANTINE FILE ");
+  EXPECT_EQ(shield_.found, 1);
+  EXPECT_EQ(shield_.deleted_files, 1);
+}
+
+TEST_F(ShieldChecksTest, TheProcessFileCheckSparesCriticalProcessesAndStopsAfterAWarningClosed) {
+  ProbeSet probes;
+  // A program under a name on the deny list, matching a record.
+  const std::string folder = MakeScratchFolder("D:", "shield critical");
+  const std::string exe = folder + "\\lsass.exe";
+  ProbeSet::Probe* critical = probes.Start(exe);
+  ASSERT_NE(critical, nullptr);
+  host_->database.records.push_back({"Worm.Named.Lsass", "", PositionalKey(exe), "", ""});
+  uint32_t pid = critical->pid;
+  file_check_->CheckRunningFile(exe, pid);
+  EXPECT_TRUE(MakesProgress(*critical)) << "a process on the deny list was ended or suspended";
+
+  // A warning closed ("Close" clears RtpContinue): no match until restart.
+  const std::string other = files_ + "\\other worm.exe";
+  ProbeSet::Probe* worm = probes.Start(other);
+  ASSERT_NE(worm, nullptr);
+  host_->database.records.push_back({"Worm.Other", "", PositionalKey(other), "", ""});
+  shield_.rtp_continue = false;
+  uint32_t other_pid = worm->pid;
+  EXPECT_FALSE(file_check_->CheckRunningFile(other, other_pid));
+  EXPECT_TRUE(MakesProgress(*worm));
+}
+
+TEST_F(ShieldChecksTest, AFileTooShortForAnyKeyByteMatchesNoRecord) {
+  const std::string small = files_ + "\\small.exe";
+  ASSERT_TRUE(WriteBytes(small, "MZ small program"));
+  // A record with the key every file under 512 bytes has.
+  host_->database.records.push_back({"Everything.Small", "", PositionalKeyOfBytes({}), "", ""});
+  uint32_t pid = 0;
+  EXPECT_FALSE(file_check_->CheckRunningFile(small, pid));
+  host_->settings.warmess = "1";
+  file_check_->tmrGetAddExplo2Timer(small, false);
+  EXPECT_TRUE(warnings_.files.empty());
+  EXPECT_TRUE(Exists(small));
+}
+
+}  // namespace
+}  // namespace karvo::test

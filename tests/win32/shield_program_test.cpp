@@ -1,0 +1,437 @@
+// The real-time shield of KARVO_AV.exe, driven from outside as a user
+// would: the program installed on D: with the test files' signature
+// records, the shield on from the start and watching C:, the test files
+// copied into a folder of C: (a program folder: on first start only the
+// system's folders are watched). The warning window comes once per threat
+// and never for a clean file, a file written slowly is judged once it is
+// complete, "Stop RTP" stops all of it, the options survive a restart, and
+// no threat of a burst of 2,000 files is missed; the warning window's
+// "Quarantine File" and the auto quarantine take a threat into the
+// program's quarantine folder, in a container that gives its bytes back.
+// Screenshots of the shield window on and off and of the warning window.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "shell/windows/form_av.h"
+#include "shield/frm_test.h"
+#include "remedy/quarantine_store.h"
+#include "shield/frm_warning.h"
+#include "tests/win32/ui_test_util.h"
+#include "tests/win32/win_test_util.h"
+#include "tools/test_files.h"
+#include "winapi/file_api.h"
+#include "winapi/registry.h"
+#include "winapi/wide_text.h"
+
+namespace karvo::test {
+namespace {
+
+constexpr char kAnchorClass[] = "KARVO_AV_Program";
+constexpr char kSplashClass[] = "Splash";
+constexpr char kOptionsKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+
+struct WindowSearch {
+  DWORD pid;
+  const char* cls;
+  bool visible_only;
+  std::vector<HWND> found;
+};
+
+BOOL CALLBACK MatchWindow(HWND w, LPARAM p) {
+  auto* s = reinterpret_cast<WindowSearch*>(p);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(w, &owner);
+  char name[128] = "";
+  GetClassNameA(w, name, sizeof name);
+  if (owner == s->pid && std::strcmp(name, s->cls) == 0 && (!s->visible_only || IsWindowVisible(w)))
+    s->found.push_back(w);
+  return TRUE;
+}
+
+std::vector<HWND> ProcessWindows(DWORD pid, const char* cls, bool visible_only) {
+  WindowSearch search{pid, cls, visible_only, {}};
+  EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+HWND ProcessWindow(DWORD pid, const char* cls) {
+  const std::vector<HWND> found = ProcessWindows(pid, cls, false);
+  return found.empty() ? nullptr : found.front();
+}
+
+bool WaitFor(const std::function<bool()>& done, DWORD timeout_ms) {
+  const DWORD start = GetTickCount();
+  while (!done()) {
+    if (GetTickCount() - start > timeout_ms) return false;
+    Sleep(10);
+  }
+  return true;
+}
+
+// The text of another process's child window; "" once it is gone.
+std::string ChildText(HWND parent, int id) {
+  HWND child = parent ? GetDlgItem(parent, id) : nullptr;
+  if (!child) return "";
+  wchar_t text[1024] = L"";
+  DWORD_PTR copied = 0;
+  if (!SendMessageTimeoutW(child, WM_GETTEXT, std::size(text), reinterpret_cast<LPARAM>(text),
+                           SMTO_ABORTIFHUNG, 2000, &copied))
+    return "";
+  return win::Utf8(std::wstring_view(text, copied < std::size(text) ? copied : 0));
+}
+
+// A click on a control, as its parent hears of it.
+void Click(HWND parent, int id) {
+  PostMessageW(parent, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+               reinterpret_cast<LPARAM>(GetDlgItem(parent, id)));
+}
+
+bool BoxChecked(HWND parent, int id) {
+  DWORD_PTR state = 0;
+  SendMessageTimeoutW(GetDlgItem(parent, id), BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, 2000, &state);
+  return state == BST_CHECKED;
+}
+
+std::string OptionValue(const char* name) {
+  win::UniqueKey key;
+  if (win::OpenRegistryKey(HKEY_CURRENT_USER, kOptionsKey, KEY_QUERY_VALUE, key) != ERROR_SUCCESS)
+    return "";
+  win::RegistryValue value;
+  if (win::QueryRegistryValue(key.Get(), name, value, 4096) != ERROR_SUCCESS) return "";
+  return win::RegistryValueText(value);
+}
+
+void Screenshot(HWND window, const std::string& name) {
+  Sleep(300);  // painted
+  int width = 0, height = 0;
+  HBITMAP picture = CaptureWindow(window, width, height);
+  ASSERT_NE(picture, nullptr) << name;
+  SaveArtifactBmp(picture, name);
+  DeleteObject(picture);
+}
+
+class ShieldProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Options of an earlier run would make this no first start.
+    win::UniqueKey key;
+    if (win::OpenRegistryKey(HKEY_CURRENT_USER, kOptionsKey, KEY_SET_VALUE, key) == ERROR_SUCCESS) {
+      for (const char* name : {"warmess", "autoqua", "aqua", "sndmess"})
+        RegDeleteValueW(key.Get(), win::Wide(name).c_str());
+    }
+    folder_ = MakeScratchFolder("D:", "karvo shield");
+    ASSERT_FALSE(folder_.empty());
+    files_ = MakeScratchFolder("D:", "shield test files");
+    std::string error;
+    ASSERT_TRUE(testfiles::WriteTestFiles(files_, test_files_, error)) << error;
+    const std::string bin = TestBinFolder();
+    for (const char* name : {"KARVO_AV.exe", "KARVO_START.exe"})
+      ASSERT_TRUE(win::CopyFileTo(bin + "\\" + name, folder_ + "\\" + name, true));
+    ASSERT_TRUE(win::CopyFileTo(bin + "\\KARVO_START.exe", folder_ + "\\KARVO_START.ex_", true));
+    for (const char* name : {testfiles::kDatabaseFileName, testfiles::kListFileName})
+      ASSERT_TRUE(win::CopyFileTo(files_ + "\\" + name, folder_ + "\\" + name, true));
+    // Where the threats are dropped: a program folder of the watched drive.
+    drop_ = MakeScratchFolder("C:\\Program Files", "dropped");
+    ASSERT_FALSE(drop_.empty());
+  }
+
+  void TearDown() override {
+    for (PROCESS_INFORMATION& p : started_) {
+      if (WaitForSingleObject(p.hProcess, 0) == WAIT_TIMEOUT) {
+        TerminateProcess(p.hProcess, 99);
+        WaitForSingleObject(p.hProcess, 5000);
+      }
+      CloseHandle(p.hProcess);
+    }
+  }
+
+  // Starts the program as the launcher does and waits until it is
+  // resident; its shield window.
+  HWND StartProgram() {
+    std::wstring command_line = win::Wide("\"" + folder_ + "\\KARVO_AV.exe\" 1");
+    STARTUPINFOW si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    if (!CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        win::Wide(folder_).c_str(), &si, &pi)) {
+      ADD_FAILURE() << "cannot start KARVO_AV.exe: " << GetLastError();
+      return nullptr;
+    }
+    CloseHandle(pi.hThread);
+    started_.push_back(pi);
+    pid_ = pi.dwProcessId;
+    HWND anchor = nullptr;
+    EXPECT_TRUE(WaitFor([&] { return (anchor = ProcessWindow(pid_, kAnchorClass)) != nullptr; },
+                        20000));
+    EXPECT_TRUE(WaitFor([&] { return ProcessWindow(pid_, kSplashClass) == nullptr; }, 15000));
+    if (!anchor) return nullptr;
+    main_ = static_cast<HWND>(GetPropA(anchor, "MainWindow"));
+    HWND shield = static_cast<HWND>(GetPropA(anchor, "ShieldWindow"));
+    EXPECT_TRUE(WaitFor([&] { return ChildText(shield, frm_test::kIdSwitch) == "Stop RTP"; }, 5000))
+        << "the shield is not on";
+    return shield;
+  }
+
+  // Ends the program through the shield menu's "Exit Program".
+  void EndProgram(HWND shield) {
+    PostMessageW(shield, WM_COMMAND, MAKEWPARAM(frm_test::kMenuExit, 0), 0);
+    HANDLE process = started_.back().hProcess;
+    EXPECT_EQ(WaitForSingleObject(process, 15000), WAIT_OBJECT_0) << "the program did not end";
+  }
+
+  // A test file copied into the dropped folder under a short name (the
+  // shield looks at names of fewer than 16 characters).
+  std::string Drop(const std::string& test_file, const std::string& as) {
+    const std::string target = drop_ + "\\" + as;
+    EXPECT_TRUE(win::CopyFileTo(files_ + "\\" + test_file, target, false)) << test_file;
+    return target;
+  }
+
+  std::vector<HWND> Warnings() const {
+    return ProcessWindows(pid_, FrmWarning::kFileClassName, true);
+  }
+
+  // Waits for one warning window; its location text, "" when none came.
+  std::string AwaitWarning(HWND& warning, DWORD timeout_ms = 15000) {
+    warning = nullptr;
+    WaitFor(
+        [&] {
+          const std::vector<HWND> open = Warnings();
+          warning = open.empty() ? nullptr : open.front();
+          return warning != nullptr;
+        },
+        timeout_ms);
+    return warning ? ChildText(warning, FrmWarning::kLocationId) : "";
+  }
+
+  void CloseWarning(HWND warning) {
+    Click(warning, FrmWarning::kCloseId);
+    EXPECT_TRUE(WaitFor([&] { return Warnings().empty(); }, 5000));
+  }
+
+  int FileThreatRows() const {
+    DWORD_PTR count = 0;
+    SendMessageTimeoutW(GetDlgItem(main_, kIdListView1), LVM_GETITEMCOUNT, 0, 0,
+                        SMTO_ABORTIFHUNG, 2000, &count);
+    return static_cast<int>(count);
+  }
+
+  // The names the program's quarantine folder holds that `before` did not.
+  std::vector<std::string> NewInQuarantine(const std::vector<std::string>& before) const {
+    std::vector<std::string> added;
+    for (const std::string& name : QuarantineFileNames(folder_)) {
+      if (std::find(before.begin(), before.end(), name) == before.end()) added.push_back(name);
+    }
+    return added;
+  }
+
+  // The one container that came into the quarantine folder since `before`
+  // restores to the bytes of the test file `test_file`.
+  void ExpectContainerOf(const std::vector<std::string>& before, const std::string& test_file) {
+    const std::vector<std::string> added = NewInQuarantine(before);
+    ASSERT_EQ(added.size(), 1u) << "containers added for " << test_file;
+    const RestoreOutcome restored = RestoreQuarantined(folder_, added.front());
+    ASSERT_TRUE(restored.restored) << added.front() << " does not restore";
+    std::string expected, got;
+    ASSERT_TRUE(ReadBytes(files_ + "\\" + test_file, expected));
+    ASSERT_TRUE(ReadBytes(restored.target, got));
+    EXPECT_EQ(got, expected) << added.front() << " restores to other bytes";
+    // The restored copy leaves the folder, so only containers are counted.
+    win::DeleteFileAt(restored.target);
+  }
+
+  std::string folder_, files_, drop_;
+  std::vector<testfiles::TestFile> test_files_;
+  std::vector<PROCESS_INFORMATION> started_;
+  DWORD pid_ = 0;
+  HWND main_ = nullptr;
+};
+
+TEST_F(ShieldProgramTest, AThreatCopiedOntoTheWatchedDriveIsWarnedAboutOnceUntilStopRtp) {
+  HWND shield = StartProgram();
+  ASSERT_NE(shield, nullptr);
+  // RTP SHOW: the main window goes, the shield window comes.
+  Click(main_, ButtonControlId(FormAvButton::kRtpShow));
+  ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(shield) != FALSE; }, 5000));
+  EXPECT_FALSE(IsWindowVisible(main_));
+  Screenshot(shield, "frm_test_on.bmp");
+
+  // A clean file and a threat: one warning, naming the threat.
+  Drop("clean_text.txt", "clean.txt");
+  const std::string threat = Drop("positional_key_hit.bin", "pk_hit.bin");
+  HWND warning = nullptr;
+  EXPECT_EQ(AwaitWarning(warning), threat);
+  ASSERT_NE(warning, nullptr);
+  EXPECT_EQ(ChildText(warning, FrmWarning::kThreatId), testfiles::kPosKeyThreat);
+  Screenshot(warning, "frm_warning.bmp");
+  CloseWarning(warning);
+  // Not again for the same file, nor for the clean one.
+  Sleep(1500);
+  EXPECT_TRUE(Warnings().empty()) << "a second warning";
+
+  // Written slowly in three pieces: judged once complete (a piece alone
+  // names no threat), and warned about once.
+  std::string bytes;
+  ASSERT_TRUE(ReadBytes(files_ + "\\positional_key_hit.bin", bytes));
+  const std::string slow = drop_ + "\\slow_pk.bin";
+  HANDLE file = CreateFileW(win::WidePath(slow).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  const size_t piece = (bytes.size() + 2) / 3;
+  for (size_t at = 0; at < bytes.size(); at += piece) {
+    DWORD written = 0;
+    const DWORD n = static_cast<DWORD>(std::min(piece, bytes.size() - at));
+    ASSERT_TRUE(WriteFile(file, bytes.data() + at, n, &written, nullptr));
+    Sleep(400);
+  }
+  EXPECT_TRUE(Warnings().empty()) << "warned before the file was complete";
+  CloseHandle(file);
+  EXPECT_EQ(AwaitWarning(warning), slow);
+  if (warning) CloseWarning(warning);
+  Sleep(1500);
+  EXPECT_TRUE(Warnings().empty()) << "a second warning";
+
+  // Stop RTP: nothing is looked at any more.
+  Click(shield, frm_test::kIdSwitch);
+  ASSERT_TRUE(WaitFor([&] { return ChildText(shield, frm_test::kIdSwitch) == "Start RTP"; }, 5000));
+  Screenshot(shield, "frm_test_off.bmp");
+  const std::string unseen = Drop("positional_key_hit.bin", "pk_off.bin");
+  EXPECT_EQ(AwaitWarning(warning, 2000), "") << "a warning with the shield off";
+  EXPECT_NE(Attributes(unseen), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(WaitForSingleObject(started_.back().hProcess, 0), WAIT_TIMEOUT)
+      << "stopping the shield ended the program";
+
+  // On again: the threat dropped while it was off is caught now, then a
+  // new one.
+  Click(shield, frm_test::kIdSwitch);
+  ASSERT_TRUE(WaitFor([&] { return ChildText(shield, frm_test::kIdSwitch) == "Stop RTP"; }, 5000));
+  EXPECT_EQ(AwaitWarning(warning), unseen);
+  if (warning) CloseWarning(warning);
+  const std::string again = Drop("positional_key_hit.bin", "pk_again.bin");
+  EXPECT_EQ(AwaitWarning(warning), again);
+  if (warning) CloseWarning(warning);
+}
+
+TEST_F(ShieldProgramTest, OptionsSurviveARestartAndABurstLosesNoThreat) {
+  HWND shield = StartProgram();
+  ASSERT_NE(shield, nullptr);
+  const int warning_box = frm_test::OptionControlId(OptionControl::kMessageWarning);
+  const int sound_box = frm_test::OptionControlId(OptionControl::kSoundWarning);
+  ASSERT_TRUE(BoxChecked(shield, warning_box)) << "warnings are on at first start";
+  const bool sound_off = BoxChecked(shield, sound_box);
+  // Warnings off: the shield's finds become rows of the main window.
+  Click(shield, warning_box);
+  Click(shield, sound_box);
+  ASSERT_TRUE(WaitFor([&] { return OptionValue("warmess") == "0"; }, 5000));
+  EXPECT_TRUE(WaitFor([&] { return BoxChecked(shield, sound_box) != sound_off; }, 5000));
+  const std::string sound_value = OptionValue("sndmess");
+  EXPECT_EQ(sound_value, sound_off ? "0" : "1");
+
+  EndProgram(shield);
+  shield = StartProgram();
+  ASSERT_NE(shield, nullptr);
+  EXPECT_FALSE(BoxChecked(shield, warning_box)) << "warmess was not read back";
+  EXPECT_EQ(BoxChecked(shield, sound_box), !sound_off) << "sndmess was not read back";
+  EXPECT_EQ(OptionValue("sndmess"), sound_value);
+
+  // A folder made after the start: Wine does not watch again a folder an
+  // earlier process's watch had opened (the wineserver outlives it).
+  drop_ = MakeScratchFolder("C:\\Program Files", "dropped again");
+  ASSERT_FALSE(drop_.empty());
+  Sleep(300);
+
+  // Warnings off: a threat becomes one row of the main window's list.
+  const int rows_at_start = FileThreatRows();
+  Drop("positional_key_hit.bin", "pk_row.bin");
+  EXPECT_TRUE(WaitFor([&] { return FileThreatRows() > rows_at_start; }, 15000))
+      << "no row";
+  EXPECT_TRUE(Warnings().empty());
+
+  // 2,000 files in one go, far beyond the change buffer; every 40th a
+  // threat. Each threat gets its row; no warning window.
+  const std::string burst = drop_ + "\\burst";
+  ASSERT_TRUE(win::CreateFolderAt(burst));
+  Sleep(500);
+  std::string threat_bytes, clean_bytes;
+  ASSERT_TRUE(ReadBytes(files_ + "\\positional_key_hit.bin", threat_bytes));
+  ASSERT_TRUE(ReadBytes(files_ + "\\clean_text.txt", clean_bytes));
+  const int rows_before = FileThreatRows();
+  int threats = 0;
+  for (int i = 0; i < 2000; ++i) {
+    const bool threat = i % 40 == 7;
+    threats += threat;
+    ASSERT_TRUE(WriteBytes(burst + "\\f" + std::to_string(i) + (threat ? ".bin" : ".txt"),
+                           threat ? threat_bytes : clean_bytes));
+  }
+  EXPECT_TRUE(WaitFor([&] { return FileThreatRows() - rows_before >= threats; }, 120000))
+      << FileThreatRows() - rows_before << " of " << threats << " threats listed";
+  Sleep(2000);
+  EXPECT_EQ(FileThreatRows() - rows_before, threats) << "a threat listed twice";
+  EXPECT_TRUE(Warnings().empty());
+}
+
+TEST_F(ShieldProgramTest, QuarantineFileAndAutoQuarantineTakeAThreatIntoTheQuarantine) {
+  HWND shield = StartProgram();
+  ASSERT_NE(shield, nullptr);
+  std::vector<std::string> before = QuarantineFileNames(folder_);
+
+  // The warning window's "Quarantine File": while the file is held open
+  // without sharing it cannot be stored, the window says so and the file
+  // stays; once let go it goes into the quarantine.
+  const std::string warned = Drop("positional_key_hit.bin", "pk_warned.bin");
+  HWND warning = nullptr;
+  ASSERT_EQ(AwaitWarning(warning), warned);
+  HANDLE held = CreateFileW(win::WidePath(warned).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  Click(warning, FrmWarning::kQuarantineId);
+  EXPECT_TRUE(WaitFor(
+      [&] { return ChildText(warning, FrmWarning::kActionId) == kQuarantineFailedText; }, 10000))
+      << ChildText(warning, FrmWarning::kActionId);
+  CloseHandle(held);
+  EXPECT_NE(Attributes(warned), INVALID_FILE_ATTRIBUTES) << "a file not stored is gone";
+  EXPECT_TRUE(NewInQuarantine(before).empty()) << "a container of a file not stored";
+  Click(warning, FrmWarning::kQuarantineId);
+  EXPECT_TRUE(WaitFor(
+      [&] { return ChildText(warning, FrmWarning::kActionId) == kQuarantineDoneText; }, 10000))
+      << ChildText(warning, FrmWarning::kActionId);
+  EXPECT_EQ(Attributes(warned), INVALID_FILE_ATTRIBUTES) << "the warned file is still there";
+  ExpectContainerOf(before, "positional_key_hit.bin");
+  Screenshot(warning, "frm_warning_quarantined.bmp");
+  CloseWarning(warning);
+
+  // Auto quarantine (warnings off): a threat copied in goes into the
+  // quarantine by itself, its row with it; a clean file stays as it was.
+  Click(shield, frm_test::OptionControlId(OptionControl::kMessageWarning));
+  ASSERT_TRUE(WaitFor([&] { return OptionValue("warmess") == "0"; }, 5000));
+  Click(shield, frm_test::OptionControlId(OptionControl::kAutoQuaWarning));
+  ASSERT_TRUE(WaitFor([&] { return OptionValue("autoqua") == "1"; }, 5000));
+  before = QuarantineFileNames(folder_);
+  const int rows_before = FileThreatRows();
+  const std::string clean = Drop("clean_text.txt", "clean_aq.txt");
+  const std::string threat = Drop("positional_key_hit.bin", "pk_auto.bin");
+  EXPECT_TRUE(WaitFor([&] { return Attributes(threat) == INVALID_FILE_ATTRIBUTES; }, 15000))
+      << "the threat stayed in its folder";
+  EXPECT_TRUE(WaitFor([&] { return !NewInQuarantine(before).empty(); }, 5000));
+  ExpectContainerOf(before, "positional_key_hit.bin");
+  EXPECT_TRUE(WaitFor([&] { return FileThreatRows() == rows_before; }, 5000))
+      << "the quarantined threat's row stayed";
+  EXPECT_TRUE(Warnings().empty());
+  std::string clean_bytes, expected_clean;
+  ASSERT_TRUE(ReadBytes(files_ + "\\clean_text.txt", expected_clean));
+  EXPECT_TRUE(ReadBytes(clean, clean_bytes)) << "the clean file is gone";
+  EXPECT_EQ(clean_bytes, expected_clean);
+}
+
+}  // namespace
+}  // namespace karvo::test
