@@ -64,12 +64,16 @@ double WorkingSetMb(HANDLE process) {
   return static_cast<double>(counters.WorkingSetSize) / (1024.0 * 1024.0);
 }
 
-uint64_t Sweeps(HWND anchor) {
+// The sweeps run (step 0) or the microseconds spent in one step of them.
+uint64_t Sweeps(HWND anchor, int step = 0) {
   static const UINT message = RegisterWindowMessageW(ProgramAnchor::kSweepCountMessage);
   DWORD_PTR count = 0;
-  SendMessageTimeoutW(anchor, message, 0, 0, SMTO_ABORTIFHUNG, 5000, &count);
+  SendMessageTimeoutW(anchor, message, static_cast<WPARAM>(step), 0, SMTO_ABORTIFHUNG, 5000,
+                      &count);
   return count;
 }
+
+constexpr int kSweepSteps = 15;
 
 // A signature database of no records, dated (the program refuses to start
 // without one).
@@ -148,6 +152,8 @@ int Run() {
   Phase(bin, "begin");
   const double cpu0 = CpuMs(pi.hProcess), wall0 = NowMs();
   const uint64_t sweeps0 = Sweeps(anchor);
+  uint64_t steps0[kSweepSteps + 1] = {};
+  for (int i = 1; i <= kSweepSteps; ++i) steps0[i] = Sweeps(anchor, i);
   for (int s = 0; s < seconds; ++s) {
     Sleep(1000);
     const double ws = WorkingSetMb(pi.hProcess);
@@ -155,7 +161,10 @@ int Run() {
   }
   const double cpu1 = CpuMs(pi.hProcess), wall1 = NowMs();
   const uint64_t sweeps1 = Sweeps(anchor);
+  uint64_t steps1[kSweepSteps + 1] = {};
+  for (int i = 1; i <= kSweepSteps; ++i) steps1[i] = Sweeps(anchor, i);
   Phase(bin, "end");
+  Sleep(500);  // the script's last samples of the program
   const double ws1 = WorkingSetMb(pi.hProcess);
   const double span_s = (wall1 - wall0) / 1000.0;
 
@@ -166,6 +175,12 @@ int Run() {
   std::printf("sweeps: %.1f per second (%llu in the span)\n",
               static_cast<double>(sweeps1 - sweeps0) / span_s,
               static_cast<unsigned long long>(sweeps1 - sweeps0));
+
+  std::printf("wall time per sweep by step (us):");
+  const double n = sweeps1 > sweeps0 ? static_cast<double>(sweeps1 - sweeps0) : 1.0;
+  for (int i = 1; i <= kSweepSteps; ++i)
+    std::printf(" %d:%.0f", i, static_cast<double>(steps1[i] - steps0[i]) / n);
+  std::printf("\n");
 
   // A drive appears: files behind the removable E:, until the main window
   // shows for its scan.

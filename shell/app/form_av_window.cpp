@@ -72,7 +72,7 @@ FormAvWindow::FormAvWindow() {
   handlers.On(FormAvButton::kFileQuarantineAll) = [] {
     TheQuarantine().actions().Quarantine_AllStringVirus();
   };
-  handlers.timer1 = [] { TheSweep().Timer1_Timer(); };
+  handlers.timer1 = [] { TheSweep().OnTimer1(); };
   // HOOK (scan work): START SCAN; (action work): the DELETE / CLEAN buttons.
   // The shield's checks show their file warning through FormAvChecks'
   // shield side, not through show_file_warning.

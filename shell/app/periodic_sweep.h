@@ -49,10 +49,19 @@ class PeriodicSweep {
   // One sweep. Re-entrant calls (a sweep started from a walker's yield
   // inside a sweep) return at once.
   void Timer1_Timer();
+  // The main window's Timer1: a sweep at the timer's cadence on the target
+  // systems (one clock tick, 15.6 ms, apart however short the interval).
+  void OnTimer1();
 
   // Form_Load: the blink count starts again.
   void ResetBlink() { blink_.Reset(); }
   uint64_t sweeps() const { return sweeps_; }
+  // Time spent in step `step` (1 to 15) of all sweeps so far, in
+  // microseconds of wall time (0 for another number): where a resident
+  // cost goes, for the benchmark.
+  uint64_t step_microseconds(int step) const {
+    return step >= 1 && step < static_cast<int>(kSteps) ? step_us_[step] : 0;
+  }
   const ExternalDrives& drives() const { return drives_; }
   // ExtDriveScanning.
   bool ext_drive_scanning() const { return ext_drive_scanning_; }
@@ -66,7 +75,8 @@ class PeriodicSweep {
   void CleanTemporaryFiles();
   void CleanDriveRoot(const std::string& drive);
   void SweepDrives();
-  void HandleExternalDrive(const std::string& drive, unsigned drive_type);
+  // True when the drive was scanned or announced.
+  bool HandleExternalDrive(const std::string& drive, unsigned drive_type);
   void ScanExternalDrive(const std::string& drive, uint64_t root_files, bool removable);
   void DriveRootChecksumCheck(const std::string& root);
   void RemoveWatermark();
@@ -80,6 +90,10 @@ class PeriodicSweep {
   bool ext_drive_scanning_ = false;
   bool running_ = false;
   uint64_t sweeps_ = 0;
+  bool timer_sweeps_ = false;
+  unsigned long last_timer_sweep_ = 0;
+  static constexpr size_t kSteps = 16;
+  uint64_t step_us_[kSteps] = {};
   std::unique_ptr<Watches> watches_;
 };
 

@@ -2,7 +2,9 @@
 // the notification icons again after Explorer restarts ("TaskbarCreated")
 // and names the program's windows (window properties "MainWindow" and
 // "ShieldWindow") for whoever looks for them, and answers the registered
-// message "KARVO_AV_SweepCount" with the number of periodic sweeps run.
+// message "KARVO_AV_SweepCount" with the number of periodic sweeps run
+// (wParam 0) or the microseconds spent in one of their steps (wParam 1 to
+// 15).
 #pragma once
 
 #include <windows.h>

@@ -1,8 +1,9 @@
 // KARVO_AV.exe's periodic sweep under Wine, watched from outside: it repairs
 // the launcher and its own executable, takes a foreign autorun.inf and its
 // drive's Recycler away and puts the blocker there (while a blocker in place
-// keeps its Recycler), and ends a program run under an impostor start-up
-// name through the API while a bystander survives.
+// keeps its Recycler), ends a program run under an impostor start-up name
+// through the API while a bystander survives, and scans an inserted drive
+// once per insertion (or gives the notice once with automatic scans off).
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "shield/frm_test.h"
 #include "tests/win32/win_test_util.h"
 #include "winapi/wide_text.h"
 
@@ -85,6 +87,8 @@ class PeriodicSweepTest : public ::testing::Test {
     for (const char* path : {"C:\\autorun.inf", "D:\\autorun.inf", "C:\\Program Files\\Microsoft"})
       RemoveFile(path);
     RemoveDirectoryA("D:\\Recycler");
+    for (const char* path : {"E:\\sweep inserted.txt", "E:\\sweep notice.txt"}) RemoveFile(path);
+    DeleteRunValue(HKEY_CURRENT_USER, "asca");
   }
 
   PROCESS_INFORMATION Run(const std::string& exe, const std::string& arguments,
@@ -106,6 +110,39 @@ class PeriodicSweepTest : public ::testing::Test {
   void StartProgram() { Run(folder_ + "\\KARVO_AV.exe", "1", folder_); }
 
   bool Alive(const PROCESS_INFORMATION& p) { return WaitForSingleObject(p.hProcess, 0) == WAIT_TIMEOUT; }
+
+  // The program's hidden anchor window, which names its windows.
+  HWND Anchor() {
+    HWND anchor = nullptr;
+    while ((anchor = FindWindowExW(nullptr, anchor, L"KARVO_AV_Program", nullptr))) {
+      DWORD owner = 0;
+      GetWindowThreadProcessId(anchor, &owner);
+      if (owner == started_.front().dwProcessId) return anchor;
+    }
+    return nullptr;
+  }
+
+  HWND MainWindow() {
+    HWND main = nullptr;
+    WaitFor(
+        [&] {
+          HWND anchor = Anchor();
+          return anchor && (main = static_cast<HWND>(GetPropW(anchor, L"MainWindow"))) != nullptr;
+        },
+        30000);
+    return main;
+  }
+
+  // A visible window of the program of class `cls`.
+  HWND VisibleWindowOf(const wchar_t* cls) {
+    HWND w = nullptr;
+    while ((w = FindWindowExW(nullptr, w, cls, nullptr))) {
+      DWORD owner = 0;
+      GetWindowThreadProcessId(w, &owner);
+      if (owner == started_.front().dwProcessId && IsWindowVisible(w)) return w;
+    }
+    return nullptr;
+  }
 
   std::string folder_, program_bytes_, launcher_bytes_, blocker_;
   std::vector<PROCESS_INFORMATION> started_;
@@ -174,6 +211,63 @@ TEST_F(PeriodicSweepTest, AnImpostorStartupNameEndsItsProgramOnly) {
   DeleteRunValue(HKEY_CURRENT_USER, "ctfmon.exe");
   DeleteRunValue(HKEY_CURRENT_USER, "opend");
   DeleteRunValue(HKEY_CURRENT_USER, "tsmg");
+}
+
+// A drive appearing behind the removable E: (a file at its root) is scanned
+// once: the main window shows for it; hidden again, it stays hidden while
+// the drive stays; emptied (gone) and filled again, it is scanned again.
+TEST_F(PeriodicSweepTest, AnInsertedDriveIsScannedOnceAndAgainAfterReinsertion) {
+  const std::string inserted = "E:\\sweep inserted.txt";
+  RemoveFile(inserted);
+  StartProgram();
+  HWND main = MainWindow();
+  ASSERT_NE(main, nullptr);
+  // Start-up over: the status popup has been shown.
+  Sleep(8000);
+  ShowWindowAsync(main, SW_HIDE);
+  ASSERT_TRUE(WaitFor([&] { return !IsWindowVisible(main); }, 5000));
+  ASSERT_TRUE(WriteBytes(inserted, "on the drive"));
+  EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(main) != 0; }, 10000))
+      << "the inserted drive was not scanned";
+  ShowWindowAsync(main, SW_HIDE);
+  ASSERT_TRUE(WaitFor([&] { return !IsWindowVisible(main); }, 5000));
+  Sleep(3000);
+  EXPECT_FALSE(IsWindowVisible(main)) << "the drive was scanned again while it stayed";
+  // Removed (its root empty), then inserted again.
+  RemoveFile(inserted);
+  Sleep(2500);
+  ASSERT_TRUE(WriteBytes(inserted, "on the drive again"));
+  EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(main) != 0; }, 10000))
+      << "the re-inserted drive was not scanned";
+  RemoveFile(inserted);
+}
+
+// With asca "1" and the shield stopped (which ends the start-up phase), an
+// inserted drive gets the notice instead, once.
+TEST_F(PeriodicSweepTest, WithAutoScanOffTheNoticeShowsOnce) {
+  const std::string inserted = "E:\\sweep notice.txt";
+  RemoveFile(inserted);
+  SetRunValue(HKEY_CURRENT_USER, "asca", "1");
+  StartProgram();
+  ASSERT_NE(MainWindow(), nullptr);
+  Sleep(8000);
+  HWND shield = static_cast<HWND>(GetPropW(Anchor(), L"ShieldWindow"));
+  ASSERT_NE(shield, nullptr);
+  PostMessageW(shield, WM_COMMAND, MAKEWPARAM(frm_test::kIdSwitch, BN_CLICKED),
+               reinterpret_cast<LPARAM>(GetDlgItem(shield, frm_test::kIdSwitch)));
+  Sleep(1500);
+  ASSERT_EQ(VisibleWindowOf(L"FrmPesanBox"), nullptr);
+  ASSERT_TRUE(WriteBytes(inserted, "on the drive"));
+  HWND notice = nullptr;
+  EXPECT_TRUE(WaitFor([&] { return (notice = VisibleWindowOf(L"FrmPesanBox")) != nullptr; }, 10000))
+      << "no notice";
+  if (notice) {
+    PostMessageW(notice, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(notice, IDOK)));
+    EXPECT_TRUE(WaitFor([&] { return VisibleWindowOf(L"FrmPesanBox") == nullptr; }, 5000));
+    Sleep(3000);
+    EXPECT_EQ(VisibleWindowOf(L"FrmPesanBox"), nullptr) << "the notice came again";
+  }
 }
 
 }  // namespace
