@@ -99,8 +99,9 @@ class Walker {
           stopped_ = true;
           return;
         }
-        Entry(path, listed, later);
+        const Visit visit = Entry(path, listed, later);
         if (stopped_) return;
+        if (visit == Visit::kLeaveFolder) break;
       }
       if (!listing.error().empty()) visitor_.OnError(path, listing.error());
     }
@@ -111,48 +112,52 @@ class Walker {
     }
   }
 
-  void Entry(const std::string& folder, ListedEntry& listed, std::vector<Pending>& later) {
+  // The visitor's answer for the entry (kContinue when it was not asked).
+  Visit Entry(const std::string& folder, ListedEntry& listed, std::vector<Pending>& later) {
     FolderEntry entry;
     entry.path = ChildPath(folder, listed.name);
     entry.name_offset = entry.path.size() - listed.name.size();
     entry.attributes = listed.attributes;
     if (!listed.problem.empty()) {
       visitor_.OnError(entry.path, listed.problem);
-      return;
+      return Visit::kContinue;
     }
     switch (listed.kind) {
-      case EntryKind::kFile:
+      case EntryKind::kFile: {
         entry.size = listed.size;
-        if (entry.size < options_.min_file_size) return;
-        if (visitor_.OnEntry(entry) == Visit::kStop) stopped_ = true;
-        return;
+        if (entry.size < options_.min_file_size) return Visit::kContinue;
+        const Visit visit = visitor_.OnEntry(entry);
+        if (visit == Visit::kStop) stopped_ = true;
+        return visit;
+      }
       case EntryKind::kFolder: {
         entry.is_folder = true;
         const Visit visit = visitor_.OnEntry(entry);
         if (visit == Visit::kStop) {
           stopped_ = true;
-          return;
+          return visit;
         }
-        if (visit == Visit::kSkip || !options_.recurse) return;
+        if (visit == Visit::kSkip || !options_.recurse) return visit;
         std::optional<FolderId> id = listed.id ? listed.id : IdentifyFolder(entry.path);
         if (!id) {
           visitor_.OnError(entry.path, "cannot examine folder");
-          return;
+          return visit;
         }
         if (options_.descent == Descent::kAtOnce) {
           Folder(entry.path, *id);
         } else {
           later.push_back({std::move(entry.path), *id});
         }
-        return;
+        return visit;
       }
       case EntryKind::kLink:
         visitor_.OnSkipped(entry.path, "link not followed");
-        return;
+        return Visit::kContinue;
       case EntryKind::kOther:
         visitor_.OnSkipped(entry.path, "not a regular file");
-        return;
+        return Visit::kContinue;
     }
+    return Visit::kContinue;
   }
 
   const WalkOptions& options_;

@@ -21,6 +21,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "scan/folder_listing.h"
 
@@ -38,9 +39,12 @@ struct FolderEntry {
 
 // What the visitor wants after an entry.
 enum class Visit {
-  kContinue,  // go on (and descend into a folder, when recursing)
-  kSkip,      // a folder: do not descend into it
-  kStop,      // end the whole walk now
+  kContinue,     // go on (and descend into a folder, when recursing)
+  kSkip,         // a folder: do not descend into it
+  kLeaveFolder,  // end the listing of the entry's folder; the sub-folders met
+                 // so far are still walked (a guard against a listing that
+                 // never ends)
+  kStop,         // end the whole walk now
 };
 
 class FolderVisitor {
@@ -56,6 +60,19 @@ class FolderVisitor {
     (void)path;
     (void)why;
   }
+};
+
+// A visitor made of a function: errors and skipped entries are passed over
+// (a folder that cannot be listed is empty, a vanished file is gone).
+class EntryFunctionVisitor final : public FolderVisitor {
+ public:
+  explicit EntryFunctionVisitor(std::function<Visit(const FolderEntry&)> on_entry)
+      : on_entry_(std::move(on_entry)) {}
+  Visit OnEntry(const FolderEntry& entry) override { return on_entry_(entry); }
+  void OnError(const std::string&, const std::string&) override {}
+
+ private:
+  std::function<Visit(const FolderEntry&)> on_entry_;
 };
 
 // Folders a walk leaves out (e.g. the quarantine folder), named by any path

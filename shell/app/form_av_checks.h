@@ -30,10 +30,13 @@ class FormAvChecks {
   // The start-up entry watch (the sweep runs it; every label runs it over
   // each key first).
   scan::StartupEntryWatch& startup_watch() { return watch_; }
-
-  // The file threat list as the scan routines report into it, and what
-  // they need to know of the program (the shield's checks use both).
+  // The file threat list ListView1 as the scan routines report into it,
+  // and the shield's warnings.
   scan::FileThreatReport& file_reports() { return file_reports_; }
+  scan::ShieldWarnings& shield_warnings() { return shield_; }
+
+  // The program's folder, the work folder and the label settings of the
+  // current options (the shield's checks use them too).
   scan::CheckContext Context();
 
  private:

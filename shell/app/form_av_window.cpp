@@ -4,12 +4,14 @@
 
 #include "detect/checksum_tables.h"
 #include "detect/known_virus_list.h"
+#include "shell/app/form_av_scan.h"
 #include "shell/app/frm_mem_free.h"
 #include "shell/app/frm_test_window.h"
 #include "shell/app/mod_main.h"
 #include "shell/app/periodic_sweep.h"
 #include "shell/app/program_quarantine.h"
 #include "shell/app/shell_windows.h"
+#include "shell/models/program_state.h"
 #include "shell/windows/form_av.h"
 #include "shell/windows/form_control_win.h"
 #include "winapi/file_api.h"
@@ -27,7 +29,9 @@ constexpr unsigned kSweepIntervalMs = 5;
 // The user profile folder: the parent (with its trailing backslash) of the
 // documents folder.
 std::string UserProfileFolder() {
-  const std::string documents = win::SpecialFolder(CSIDL_PERSONAL);
+  // Asked for every file a scan checks; the lookup goes through the
+  // registry and does not change while the program runs.
+  static const std::string documents = win::SpecialFolder(CSIDL_PERSONAL);
   const size_t slash = documents.find_last_of('\\');
   return slash == std::string::npos ? std::string() : documents.substr(0, slash + 1);
 }
@@ -59,6 +63,7 @@ FormAvWindow::FormAvWindow() {
     TheShellWindows().tray_hosts.ServedWindowUnloaded();
     ModMain::EndProgram();
   };
+  handlers.On(FormAvButton::kStartScan) = [] { TheFormAvScan().StartScanClick(); };
   // RTP SHOW: this window goes, the shield window comes.
   handlers.On(FormAvButton::kRtpShow) = [] {
     ModMain::MainWindow().Hide();
@@ -73,9 +78,9 @@ FormAvWindow::FormAvWindow() {
     TheQuarantine().actions().Quarantine_AllStringVirus();
   };
   handlers.timer1 = [] { TheSweep().OnTimer1(); };
-  // HOOK (scan work): START SCAN; (action work): the DELETE / CLEAN buttons.
-  // The shield's checks show their file warning through FormAvChecks'
-  // shield side, not through show_file_warning.
+  // HOOK (action work): the DELETE / CLEAN buttons. The shield's checks
+  // show their file warning through FormAvChecks' shield side, not through
+  // show_file_warning.
   window_ = std::make_unique<FormAv>(model_, std::move(handlers));
   if (!g_form_av) g_form_av = this;
 }
@@ -86,6 +91,15 @@ namespace {
 // (the shield window may come after the main window).
 SweepPorts ShieldSweepPorts() {
   SweepPorts ports;
+  // The heuristic drive walk, then the drive-root walker ("Pindai"). The
+  // walker itself tells fixed roots from others; `removable` is not
+  // narrowed further there.
+  ports.scan_drive_walkers = [](const std::string& root, bool /*removable*/) {
+    if (!TheFormAv()) return;
+    FormAvScan& scan = TheFormAvScan();
+    scan.heuristics().SweepHeuristics(root);
+    scan.walkers().MENGANALISA_AUTO("Pindai", root);
+  };
   ports.quarantine_shield_findings = [] {
     ShieldDetections().Quarantine_FileStringVirus_RTP();
     ShieldDetections().DeleteShieldDetections();
@@ -146,12 +160,7 @@ void FormAvWindow::Load() {
   // The checksum tables, and from them the known-virus list with the
   // program's version, the title and the status bar.
   LoadChecksumTables();
-  const ChecksumTables& tables = LoadedChecksumTables();
-  const VersionTexts version = ReadVersionTexts();
-  KnownVirusList known;
-  FillKnownVirusList(known, tables.virus_names, tables.sample_signatures, version.major,
-                     version.minor);
-  window_->FillVirusNameList(known);
+  FillKnownVirusList();
   // HOOK (process scan work): refresh the process list.
   // The work folder, with normal attributes.
   const std::string work = WorkFolderPath();
@@ -161,11 +170,24 @@ void FormAvWindow::Load() {
   }
   // The first tab shows its list.
   model_.SwitchTab(kTabThreatList);
-  // The command line's target is in ProgramState(); HOOK (scan work):
-  // ScanNow(0) on it when initial_scan_pending.
+  // The command line's path: the area scan runs on it as soon as the
+  // start-up steps that load this window are over.
+  if (ProgramState().initial_scan_pending) {
+    ProgramState().initial_scan_pending = false;
+    ScanCommandLineTargetSoon(window_->hwnd());
+  }
   // The window is not shown here: the tray step that loads it hides it
   // again.
   window_->Refresh();
+}
+
+void FormAvWindow::FillKnownVirusList() {
+  const ChecksumTables& tables = LoadedChecksumTables();
+  const VersionTexts version = ReadVersionTexts();
+  KnownVirusList known;
+  karvo::FillKnownVirusList(known, tables.virus_names, tables.sample_signatures, version.major,
+                            version.minor);
+  window_->FillVirusNameList(known);
 }
 
 void FormAvWindow::Show() {

@@ -30,6 +30,10 @@ class FormAvWindow : public MainWindowPort {
   MainWindowModel& model() { return model_; }
   FormAv* window() { return window_.get(); }
 
+  // The known-virus list fill: LVDBViri from the loaded checksum tables,
+  // the title, the version and database labels and the status bar.
+  void FillKnownVirusList();
+
  private:
   MainWindowModel model_;
   std::unique_ptr<FormAv> window_;

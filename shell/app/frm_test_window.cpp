@@ -128,6 +128,10 @@ HWND FrmTestWindow::Handle() const { return shield_->window().hwnd(); }
 HICON FrmTestWindow::Icon() const { return art::ProgramIcon(); }
 bool FrmTestWindow::Active() const { return shield_->model().Active(); }
 void FrmTestWindow::StopMonitor() { shield_->monitor().StopDirMon(); }
+void FrmTestWindow::StartMonitor() {
+  std::string root = "C:\\";
+  shield_->monitor().StartDirMon(root);
+}
 
 RealTimeShield* TheRealTimeShield() { return g_shield; }
 

@@ -26,6 +26,7 @@ class FrmTestWindow : public ShieldWindowPort {
   HICON Icon() const override;
   bool Active() const override;
   void StopMonitor() override;
+  void StartMonitor() override;
 
   RealTimeShield& shield() { return *shield_; }
 

@@ -40,6 +40,9 @@ class ShieldWindowPort {
   virtual bool Active() const = 0;
   // StopDirMon: ends the directory monitor's loop.
   virtual void StopMonitor() = 0;
+  // StartDirMon with the root "C:\": the scan driver starts the monitor
+  // again after each scan (it runs only while the shield is on).
+  virtual void StartMonitor() {}
 };
 
 }  // namespace karvo

@@ -19,7 +19,7 @@
 #include <functional>
 #include <string>
 
-#include "detect/suspect_report.h"
+#include "detect/suspect_report.h"  // kRtpWarningStatus
 #include "remedy/quarantine_store.h"
 #include "remedy/shield_detection_actions.h"
 #include "shell/models/main_window_model.h"

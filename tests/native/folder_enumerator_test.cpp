@@ -150,6 +150,30 @@ TEST_F(FolderEnumeratorTest, StopEndsTheWalkAtOnceAndYieldRunsPerEntry) {
   EXPECT_EQ(r.entries.back().back(), '/');
 }
 
+TEST_F(FolderEnumeratorTest, LeavingAFolderEndsItsListingButNotTheWalk) {
+  for (const char* name : {"a.bin", "b.bin", "c.bin", "d.bin"}) File(name, 1);
+  Folder("sub");
+  File("sub/inner.bin", 1);
+  Folder("other");
+  File("other/inner.bin", 1);
+  const std::vector<std::string> listing = ReaddirOrder("");
+  // Leave the root's listing at its third entry: what came before it is
+  // visited (sub-folders among it entered after), nothing after it.
+  const std::string third = listing[2];
+  const bool third_is_folder = third == "sub" || third == "other";
+  const Recorder r = Run(WalkOptions{}, WalkEnd::kFinished,
+                         {{third + (third_is_folder ? "/" : ""), Visit::kLeaveFolder}});
+  std::vector<std::string> want = {"."};
+  std::vector<std::string> entered;
+  for (size_t i = 0; i < 3; ++i) {
+    const bool folder = listing[i] == "sub" || listing[i] == "other";
+    want.push_back(listing[i] + (folder ? "/" : ""));
+    if (folder) entered.push_back(listing[i] + "/inner.bin");
+  }
+  want.insert(want.end(), entered.begin(), entered.end());
+  EXPECT_EQ(r.entries, want);
+}
+
 TEST_F(FolderEnumeratorTest, SubFolderSwitchMinimumSizeAndSkippedFolders) {
   File("small.bin", 5120);
   File("exact.bin", 5121);

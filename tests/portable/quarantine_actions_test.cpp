@@ -68,9 +68,9 @@ class FakeFiles final : public QuarantineActionsPort {
 };
 
 size_t AddRow(MainWindowModel& window, const std::string& path, const std::string& threat,
-              const std::string& status, bool ticked = true) {
+              std::string_view status, bool ticked = true) {
   const size_t row = window.ListView1.AddRow(
-      {path, "1 Kb", "01/02/2013", "Str File", threat, path, status});
+      {path, "1 Kb", "01/02/2013", "Str File", threat, path, std::string(status)});
   window.ListView1.SetChecked(row, ticked);
   return row;
 }

@@ -237,8 +237,8 @@ TEST_F(QuarantineFromTheMainWindow, AutoDeleteMarksOnlyFilesThatAreGone) {
   ASSERT_TRUE(WriteBytes(held, "a document another program keeps open"));
   Holder holder(TestBinFolder() + "\\hold_file_helper.exe", held, folder + "\\ready");
   ASSERT_TRUE(holder.holding());
-  AddFind(held, "Suspected File", kRtpWarningStatus);
-  AddFind(gone, "Suspected File", kRtpWarningStatus);
+  AddFind(held, "Suspected File", std::string(kRtpWarningStatus));
+  AddFind(gone, "Suspected File", std::string(kRtpWarningStatus));
 
   for (const size_t size : {200u, 40000u}) {
     SCOPED_TRACE(std::to_string(size) + " bytes");

@@ -1,0 +1,269 @@
+// The main program's folder scan against karvo-scan.exe on one corpus,
+// under Wine (bench/program_scan.sh runs it in a test session):
+//  - KARVO_AV.exe is installed beside the test files' checksum list and
+//    signature database, started, and its folder scan run as a user runs
+//    it (START SCAN, the folder dialog answered with the corpus); timed
+//    from the dialog's answer to "File Scan done!";
+//  - all the while the main window is sent WM_NULL from here, and the
+//    longest wait for its answer is kept;
+//  - STOP SCAN pressed in each pass: the time until the window shows the
+//    scan stopped, and until the walk's current-file box stands still;
+//  - karvo-scan.exe over the same folder with the same engines and data.
+// Prints one "name value" line per figure.
+//
+//   program_scan_bench.exe CORPUS_FOLDER [RUNS]
+// (or the two one a line in program_scan_bench.args beside it)
+#include <windows.h>
+#include <shellapi.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "shell/windows/form_av.h"
+#include "tests/win32/program_driver.h"
+#include "tests/win32/win_test_util.h"
+#include "tools/test_files.h"
+#include "winapi/find_files.h"
+#include "winapi/wide_text.h"
+
+namespace karvo::test {
+namespace {
+
+constexpr char kDone[] = "File Scan done!";
+constexpr DWORD kScanTimeoutMs = 1800000;
+
+double NowMs() {
+  static LARGE_INTEGER frequency = [] {
+    LARGE_INTEGER f;
+    QueryPerformanceFrequency(&f);
+    return f;
+  }();
+  LARGE_INTEGER now;
+  QueryPerformanceCounter(&now);
+  return 1000.0 * static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+int64_t CountFiles(const std::string& folder) {
+  int64_t files = 0;
+  win::FileFinder find(folder + "\\*");
+  for (win::FoundFile found; find.Next(found);) {
+    if (found.IsDots()) continue;
+    files += found.IsFolder() ? CountFiles(folder + "\\" + found.name) : 1;
+  }
+  return files;
+}
+
+void Figure(const char* name, double value) {
+  std::printf("%s %.3f\n", name, value);
+  std::fflush(stdout);
+}
+
+class Bench {
+ public:
+  bool Setup() {
+    program_folder_ = MakeScratchFolder("D:", "bench program");
+    data_folder_ = MakeScratchFolder("D:", "bench data");
+    std::vector<testfiles::TestFile> files;
+    std::string error, bytes;
+    if (program_folder_.empty() || data_folder_.empty() ||
+        !testfiles::WriteTestFiles(data_folder_, files, error) ||
+        !program_.Install(TestBinFolder(), program_folder_))
+      return Fail("cannot install the program: " + error);
+    for (const char* data : {testfiles::kListFileName, testfiles::kDatabaseFileName}) {
+      if (!ReadBytes(data_folder_ + "\\" + data, bytes) ||
+          !WriteBytes(program_folder_ + "\\" + data, bytes))
+        return Fail(std::string("cannot copy ") + data);
+    }
+    if (!program_.Start() || !program_.ShowMainWindow()) return Fail("the program did not start");
+    return true;
+  }
+
+  bool Done() const {
+    return program_.Text(kIdLblPesan) == kDone &&
+           program_.Text(ButtonControlId(FormAvButton::kStartScan)) == "START SCAN";
+  }
+
+  // START SCAN and the dialog answered; the time of the answer, or 0. The
+  // window shows its model every 100 ms: until the button reads STOP SCAN
+  // the texts may still be those of the last scan.
+  double StartScan(const std::string& folder) {
+    program_.Click(ButtonControlId(FormAvButton::kStartScan));
+    if (!WaitUntil([&] { return program_.FolderDialogOpen(); }, 10000)) return 0;
+    const double start = NowMs();
+    if (!program_.AnswerFolderDialog(folder) ||
+        !WaitUntil(
+            [&] { return program_.Text(ButtonControlId(FormAvButton::kStartScan)) == "STOP SCAN"; },
+            10000, 1))
+      return 0;
+    return start;
+  }
+
+  // One whole scan: its time in ms, the longest answer meanwhile.
+  bool TimedScan(const std::string& folder, double& scan_ms, double& longest_answer_ms) {
+    const double start = StartScan(folder);
+    if (start == 0) return Fail("the folder dialog did not take the corpus");
+    longest_answer_ms = 0;
+    std::string status;
+    while (!Done()) {
+      longest_answer_ms = std::max(longest_answer_ms, program_.AnswerTimeMs(10000));
+      const std::string now = program_.Text(kIdLblPesan);
+      if (now != status) {
+        status = now;
+        std::fprintf(stderr, "    %7.0f ms: %s\n", NowMs() - start, status.c_str());
+      }
+      if (NowMs() - start > kScanTimeoutMs) return Fail("the scan did not end");
+      Sleep(2);
+    }
+    scan_ms = NowMs() - start;
+    return true;
+  }
+
+  // STOP SCAN in the pass whose status is `pass`: the time until the window
+  // shows the scan stopped, and the time of the walk's last step after the
+  // press (the current-file box standing still for a second). False when
+  // the pass never came (the scan ended first).
+  bool StopIn(const std::string& folder, const std::string& pass, double& shown_ms,
+              double& walk_ms) {
+    const double start = StartScan(folder);
+    if (start == 0) return Fail("the folder dialog did not take the corpus");
+    std::string status;
+    const bool came = WaitUntil(
+        [&] {
+          const std::string now = program_.Text(kIdLblPesan);
+          if (now != status) {
+            status = now;
+            std::fprintf(stderr, "    %7.0f ms: %s\n", NowMs() - start, status.c_str());
+          }
+          return now == pass || Done();
+        },
+        kScanTimeoutMs, 1);
+    if (!came || Done()) return false;
+    Sleep(300);  // well into the pass
+    std::string shown = program_.Text(kIdTxtPosisi);
+    const double pressed = NowMs();
+    program_.Click(ButtonControlId(FormAvButton::kStartScan));
+    while (program_.Text(ButtonControlId(FormAvButton::kStartScan)) != "START SCAN") {
+      if (NowMs() - pressed > 60000) return Fail("STOP SCAN was not taken");
+    }
+    shown_ms = NowMs() - pressed;
+    double last_change = pressed;
+    while (NowMs() - last_change < 1000) {
+      const std::string now = program_.Text(kIdTxtPosisi);
+      if (now != shown) {
+        shown = now;
+        last_change = NowMs();
+      }
+      Sleep(1);
+    }
+    walk_ms = last_change - pressed;
+    return WaitUntil([&] { return Done(); }, 10000) || Fail("the stopped scan did not end");
+  }
+
+  // karvo-scan.exe with the program's engines and data; its time in ms.
+  bool ScannerRun(const std::string& folder, double& scan_ms) {
+    const std::string command =
+        "\"" + TestBinFolder() + "\\karvo-scan.exe\" --no-progress"
+        " --engines patterns,crclist,checksum,heuristic --list \"" +
+        program_folder_ + "\\KARVO.dll\" \"" + folder + "\"";
+    std::string output;
+    const double start = NowMs();
+    const long status = RunCapturing(command, data_folder_ + "\\karvo-scan.out", output,
+                                     kScanTimeoutMs);
+    scan_ms = NowMs() - start;
+    if (status != 0 && status != 1) return Fail("karvo-scan.exe failed: " + output);
+    return true;
+  }
+
+  int64_t ListedRows() const { return program_.Rows(kIdListView1, 1).size(); }
+
+  bool Fail(const std::string& why) const {
+    std::fprintf(stderr, "program scan bench: %s\n", why.c_str());
+    return false;
+  }
+
+  ProgramUnderTest program_;
+  std::string program_folder_, data_folder_;
+};
+
+int Run(const std::string& corpus, int runs) {
+  Bench bench;
+  if (!bench.Setup()) return 2;
+  const int64_t files = CountFiles(corpus);
+  Figure("files", static_cast<double>(files));
+
+  double best_program = 1e18, best_scanner = 1e18, longest_answer = 0;
+  for (int run = 0; run < runs; ++run) {
+    double scanner_ms = 0, program_ms = 0, answer_ms = 0;
+    if (!bench.ScannerRun(corpus, scanner_ms)) return 2;
+    std::fprintf(stderr, "  run %d: karvo-scan.exe %.0f ms\n", run + 1, scanner_ms);
+    if (!bench.TimedScan(corpus, program_ms, answer_ms)) return 2;
+    std::fprintf(stderr, "  run %d: KARVO_AV folder scan %.0f ms, longest answer %.1f ms\n",
+                 run + 1, program_ms, answer_ms);
+    best_scanner = std::min(best_scanner, scanner_ms);
+    best_program = std::min(best_program, program_ms);
+    longest_answer = std::max(longest_answer, answer_ms);
+  }
+  Figure("listed_rows", static_cast<double>(bench.ListedRows()));
+  Figure("scanner_ms", best_scanner);
+  Figure("program_ms", best_program);
+  Figure("program_files_per_s", 1000.0 * static_cast<double>(files) / best_program);
+  Figure("scanner_files_per_s", 1000.0 * static_cast<double>(files) / best_scanner);
+  Figure("longest_answer_ms", longest_answer);
+
+  double stop_shown = 0, stop_walk = 0;
+  for (const char* pass : {"Please wait...doing scan files (string)!",
+                           "Please wait...doing scan files (string2)!",
+                           "Please wait...scanning file (variant)!"}) {
+    double shown_ms = 0, walk_ms = 0;
+    if (!bench.StopIn(corpus, pass, shown_ms, walk_ms)) {
+      std::fprintf(stderr, "  STOP SCAN in \"%s\": not measured\n", pass);
+      continue;
+    }
+    std::fprintf(stderr, "  STOP SCAN in \"%s\": shown after %.1f ms, walk still after %.1f ms\n",
+                 pass, shown_ms, walk_ms);
+    stop_shown = std::max(stop_shown, shown_ms);
+    stop_walk = std::max(stop_walk, walk_ms);
+  }
+  Figure("stop_shown_ms", stop_shown);
+  Figure("stop_walk_ms", stop_walk);
+  return 0;
+}
+
+}  // namespace
+}  // namespace karvo::test
+
+// The arguments: on the command line, or else one a line in
+// "program_scan_bench.args" beside the program (run.sh passes none).
+std::vector<std::string> Arguments() {
+  std::vector<std::string> out;
+  int argc = 0;
+  if (wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc)) {
+    for (int i = 1; i < argc; ++i) out.push_back(karvo::win::Utf8(argv[i]));
+    LocalFree(argv);
+  }
+  std::string text;
+  if (out.empty() &&
+      karvo::test::ReadBytes(karvo::test::TestBinFolder() + "\\program_scan_bench.args", text)) {
+    size_t start = 0;
+    while (start < text.size()) {
+      size_t end = text.find_first_of("\r\n", start);
+      if (end == std::string::npos) end = text.size();
+      if (end > start) out.push_back(text.substr(start, end - start));
+      start = end + 1;
+    }
+  }
+  return out;
+}
+
+int main() {
+  const std::vector<std::string> args = Arguments();
+  if (args.empty()) {
+    std::fprintf(stderr, "usage: program_scan_bench CORPUS_FOLDER [RUNS]\n");
+    return 2;
+  }
+  const int runs = args.size() > 1 ? std::max(1, std::atoi(args[1].c_str())) : 1;
+  return karvo::test::Run(args[0], runs);
+}

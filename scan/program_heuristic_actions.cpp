@@ -1,0 +1,66 @@
+#include "scan/program_heuristic_actions.h"
+
+#include <windows.h>
+
+#include <utility>
+
+#include "remedy/process_control.h"
+#include "scan/suspect_reports.h"
+#include "winapi/file_api.h"
+
+namespace karvo::scan {
+
+ProgramHeuristicActions::ProgramHeuristicActions(ContextSource context, FileThreatReport& report,
+                                                 ShieldWarnings& shield, ShieldSide side,
+                                                 std::function<void()> yield)
+    : context_(std::move(context)),
+      report_(report),
+      shield_(shield),
+      side_(std::move(side)),
+      yield_(std::move(yield)) {}
+
+void ProgramHeuristicActions::ReportSuspect(SuspectReportKind kind, const std::string& path,
+                                            std::string& text) {
+  const CheckContext context = context_();
+  switch (kind) {
+    case SuspectReportKind::kList:
+      scan::ReportSuspect(path, text, context, report_);
+      return;
+    case SuspectReportKind::kRtp:
+      ReportSuspectRtp(path, text, context, report_);
+      return;
+    case SuspectReportKind::kRtpAlways:
+      ReportSuspectRtpAlways(path, text, context, report_);
+      return;
+  }
+}
+
+void ProgramHeuristicActions::SuspendProcesses(const std::string& path) {
+  SuspendProcessesByTitle(path);
+}
+
+void ProgramHeuristicActions::ReleaseFile(const std::string& path) {
+  win::SetAttributes(path, FILE_ATTRIBUTE_NORMAL);
+  if (yield_) yield_();
+  EndProcessesByTitle(path);
+}
+
+void ProgramHeuristicActions::ShowFileWarning(const SuspectWarningTexts& texts) {
+  shield_.ShowFileWarning(texts);
+}
+
+void ProgramHeuristicActions::ShowShieldCurrentFile(const std::string& path) {
+  if (side_.show_current_file) side_.show_current_file(path);
+}
+
+bool ProgramHeuristicActions::RtpHalt() const { return side_.rtp_halt && side_.rtp_halt(); }
+
+void ProgramHeuristicActions::SetRtpHalt(bool halt) {
+  if (side_.set_rtp_halt) side_.set_rtp_halt(halt);
+}
+
+bool ProgramHeuristicActions::SystemAreaFlag() const {
+  return side_.system_area_flag && side_.system_area_flag();
+}
+
+}  // namespace karvo::scan

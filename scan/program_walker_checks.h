@@ -1,0 +1,46 @@
+// The walkers' tests and acts as the program runs them (WalkerChecks over
+// the main window's file checks, the sampled-checksum engine, the decoys
+// and a quarantine step), reporting into the file threat list through
+// FileThreatReport.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "scan/check_context.h"
+#include "scan/file_threat_report.h"
+#include "scan/walker_checks.h"
+
+namespace karvo::scan {
+
+class ProgramWalkerChecks final : public WalkerChecks {
+ public:
+  using ContextSource = std::function<CheckContext()>;
+  // Stores the file in the quarantine and removes it (QuarantineFile of
+  // remedy/quarantine_store.h); true only when both happened.
+  using QuarantineStep = std::function<bool(const std::string& path, const std::string& threat)>;
+
+  // An unset `quarantine` takes nothing (every small program stays and is
+  // listed); an unset `sweep_processes` is left out.
+  ProgramWalkerChecks(ContextSource context, FileThreatReport& report, QuarantineStep quarantine,
+                      std::function<void()> sweep_processes = {});
+
+  void CheckBytePatterns(const std::string& folder, const std::string& name) override;
+  void CheckCrcList(const std::string& folder, const std::string& name) override;
+  std::string DetectByChecksum(const std::string& path) override;
+  bool Quarantine(const std::string& path, const std::string& threat) override;
+  // Its bytes are those of the program folder's "KARVO_AV.exe.exe".
+  bool IsAutorunBlocker(const std::string& path) override;
+  void WriteAutorunBlocker(const std::string& root) override;
+  void SweepProcesses() override;
+  // Three characters ("E:\") and a drive type other than fixed.
+  bool IsExternalDriveRoot(const std::string& folder) override;
+
+ private:
+  ContextSource context_;
+  FileThreatReport& report_;
+  QuarantineStep quarantine_;
+  std::function<void()> sweep_processes_;
+};
+
+}  // namespace karvo::scan

@@ -1,0 +1,10 @@
+#include "scan/scan_flags.h"
+
+namespace karvo::scan {
+
+ScanFlags& ProgramScanFlags() {
+  static ScanFlags flags;
+  return flags;
+}
+
+}  // namespace karvo::scan

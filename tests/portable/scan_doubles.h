@@ -1,0 +1,237 @@
+// Test doubles of the on-demand scan's ports, over the real main window
+// model and its real side of the ports (shell/models): the window is a
+// MainWindowModel seen through MainWindowScanView and MainWindowFileReports,
+// and only the tests and acts that reach the system are recorded fakes.
+// Portable: the native tests and the Windows tests share them.
+#pragma once
+
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/file_bytes.h"
+#include "core/file_system.h"
+#include "core/path_text.h"
+#include "detect/byte_patterns.h"
+#include "scan/folder_walkers.h"
+#include "scan/heuristic_actions.h"
+#include "scan/heuristic_scans.h"
+#include "scan/scan_driver.h"
+#include "scan/walker_checks.h"
+#include "shell/models/main_window_reports.h"
+#include "shell/models/main_window_scan_view.h"
+
+namespace karvo::test {
+
+inline std::string ReadText(const std::string& path) {
+  Bytes bytes;
+  if (ReadWholeFile(path, bytes) != FileStatus::kOk) return "<missing>";
+  return std::string(bytes.begin(), bytes.end());
+}
+
+inline bool WriteText(const std::string& path, std::string_view text) {
+  return WriteWholeFile(path, reinterpret_cast<const uint8_t*>(text.data()), text.size()) ==
+         FileStatus::kOk;
+}
+
+// The walkers' tests and acts, recorded. A test names the files a check
+// "finds"; the quarantine moves a file into a folder of the test's.
+class RecordingChecks final : public scan::WalkerChecks {
+ public:
+  explicit RecordingChecks(scan::FileThreatReport& report) : report_(report) {}
+
+  // "pattern <path>", "crc <path>", "checksum <path>", "quarantine <path>",
+  // "blocker <root>", "sweep" in the order they came.
+  std::vector<std::string> calls;
+  // Files the byte-pattern test names (each gets its row).
+  std::set<std::string> pattern_hits;
+  // Names the sampled-checksum test gives.
+  std::map<std::string, std::string> checksum_names;
+  // Where quarantined files go ("" : the quarantine fails for every file).
+  std::string quarantine_folder;
+  std::set<std::string> quarantine_fails;
+  std::string external_root;  // IsExternalDriveRoot answers true for it
+  std::string blocker_text = "BLOCKER";
+  std::function<void(const std::string& path)> on_check;  // runs in each test of a file
+
+  size_t Count(std::string_view prefix) const {
+    size_t n = 0;
+    for (const std::string& call : calls) n += call.starts_with(prefix);
+    return n;
+  }
+
+  void CheckBytePatterns(const std::string& folder, const std::string& name) override {
+    const std::string path = folder + name;
+    calls.push_back("pattern " + path);
+    if (on_check) on_check(path);
+    if (pattern_hits.count(path)) {
+      BytePatternMatch match{"w32.Test", 100, 1};
+      report_.AddFileThreat(BytePatternRow(path, FileLength(path).value_or(0), match), "");
+      report_.DetectionBeep();
+    }
+  }
+  void CheckCrcList(const std::string& folder, const std::string& name) override {
+    calls.push_back("crc " + folder + name);
+    if (on_check) on_check(folder + name);
+  }
+  std::string DetectByChecksum(const std::string& path) override {
+    calls.push_back("checksum " + path);
+    if (on_check) on_check(path);
+    auto it = checksum_names.find(path);
+    return it == checksum_names.end() ? std::string() : it->second;
+  }
+  bool Quarantine(const std::string& path, const std::string&) override {
+    calls.push_back("quarantine " + path);
+    if (quarantine_folder.empty() || quarantine_fails.count(path)) return false;
+    const std::string target = quarantine_folder + "/" + path.substr(path.find_last_of("/\\") + 1);
+    return std::rename(path.c_str(), target.c_str()) == 0;
+  }
+  bool IsAutorunBlocker(const std::string& path) override {
+    return ReadText(path) == blocker_text;
+  }
+  void WriteAutorunBlocker(const std::string& root) override {
+    calls.push_back("blocker " + root);
+    WriteText(root + "autorun.inf", blocker_text);
+  }
+  void SweepProcesses() override { calls.push_back("sweep"); }
+  bool IsExternalDriveRoot(const std::string& folder) override { return folder == external_root; }
+
+ private:
+  scan::FileThreatReport& report_;
+};
+
+// The heuristic scans' acts, recorded. A report uses its text up, as the
+// real report's label does.
+class RecordingActions final : public scan::HeuristicActions {
+ public:
+  struct Report {
+    SuspectReportKind kind;
+    std::string path;
+    std::string text;
+  };
+  std::vector<Report> reports;
+  std::vector<std::string> suspended, released, shield_paths;
+  std::vector<SuspectWarningTexts> warnings;
+  bool rtp_halt = false;
+
+  std::vector<std::string> ReportedPaths(SuspectReportKind kind) const {
+    std::vector<std::string> paths;
+    for (const Report& r : reports) {
+      if (r.kind == kind) paths.push_back(r.path);
+    }
+    return paths;
+  }
+
+  void ReportSuspect(SuspectReportKind kind, const std::string& path,
+                     std::string& text) override {
+    reports.push_back({kind, path, text});
+    text.clear();
+  }
+  void SuspendProcesses(const std::string& path) override { suspended.push_back(path); }
+  void ReleaseFile(const std::string& path) override { released.push_back(path); }
+  void ShowFileWarning(const SuspectWarningTexts& texts) override {
+    warnings.push_back(texts);
+    rtp_halt = true;
+  }
+  void ShowShieldCurrentFile(const std::string& path) override { shield_paths.push_back(path); }
+  bool RtpHalt() const override { return rtp_halt; }
+  void SetRtpHalt(bool halt) override { rtp_halt = halt; }
+  bool SystemAreaFlag() const override { return false; }
+};
+
+// The whole on-demand scan over a MainWindowModel: the real view, reports,
+// heuristic scans, walkers and driver, with the recorded checks and acts.
+// `on_yield` runs at every yield (a test presses buttons or changes files
+// there); `chosen_folder` is the folder dialog's answer (nothing: cancel);
+// `drive_roots` the existing drive roots.
+struct ScanRig {
+  ScanRig()
+      : reports(model, ReportHooks()),
+        view(model, icons, ViewHooks()),
+        checks(reports),
+        heuristics(view, flags, reports, actions, [this] { return settings; }),
+        walkers(view, flags, reports, checks, heuristics,
+                [this] { return settings.program_folder; }),
+        driver(view, flags, walkers, heuristics, AreaSteps(), [this] { return drive_roots; }) {
+    model.ChooseScanOption(false);
+  }
+
+  MainWindowReportHooks ReportHooks() {
+    MainWindowReportHooks hooks;
+    hooks.file_date = [](const std::string&) { return std::string("1/1/2013 12:00"); };
+    hooks.detection_beep = [this] { ++beeps; };
+    hooks.yield = [this] { Yield(); };
+    return hooks;
+  }
+  MainWindowScanHooks ViewHooks() {
+    MainWindowScanHooks hooks;
+    hooks.yield = [this] { Yield(); };
+    hooks.choose_folder = [this] { return chosen_folder; };
+    hooks.run_sweep = [this] { ++sweeps; };
+    hooks.start_directory_monitor = [this] { ++monitor_starts; };
+    hooks.clear_rtp_halt = [this] { actions.rtp_halt = false; };
+    hooks.refresh_known_virus_list = [this] { ++virus_list_fills; };
+    return hooks;
+  }
+  // The area scan's other steps, recorded as "process", "system area" and
+  // "registry" in `area_steps`.
+  scan::AreaScanSteps AreaSteps() {
+    scan::AreaScanSteps steps;
+    steps.process_scan = [this] { area_steps.push_back("process"); };
+    steps.system_area_scan = [this] { area_steps.push_back("system area"); };
+    steps.startup_and_registry_scan = [this] { area_steps.push_back("registry"); };
+    return steps;
+  }
+  void Yield() {
+    ++yields;
+    if (statuses.empty() || statuses.back() != model.LblPesan) statuses.push_back(model.LblPesan);
+    if (on_yield) on_yield();
+  }
+  // Presses START SCAN as the window would (through the driver).
+  void PressStartScan() { driver.StartScanClick(); }
+
+  // The "File Path" cells of ListView1, and its rows for one path.
+  std::vector<std::string> ListedPaths() const {
+    std::vector<std::string> paths;
+    for (const ListRow& row : model.ListView1.rows()) paths.push_back(row.cells[0]);
+    return paths;
+  }
+  const ListRow* RowOf(const std::string& path) const {
+    for (const ListRow& row : model.ListView1.rows()) {
+      if (row.cells[0] == path) return &row;
+    }
+    return nullptr;
+  }
+  bool SawStatus(std::string_view status) const {
+    for (const std::string& s : statuses) {
+      if (s == status) return true;
+    }
+    return false;
+  }
+
+  MainWindowModel model;
+  NoIcons icons;
+  scan::ScanFlags flags;
+  scan::HeuristicSettings settings;
+  MainWindowFileReports reports;
+  MainWindowScanView view;
+  RecordingChecks checks;
+  RecordingActions actions;
+  scan::HeuristicScans heuristics;
+  scan::FolderWalkers walkers;
+  scan::ScanDriver driver;
+
+  std::optional<std::string> chosen_folder;
+  std::string drive_roots;
+  std::function<void()> on_yield;
+  std::vector<std::string> statuses;  // LblPesan as the yields saw it, changes only
+  std::vector<std::string> area_steps;
+  int yields = 0, beeps = 0, sweeps = 0, monitor_starts = 0, virus_list_fills = 0;
+};
+
+}  // namespace karvo::test

@@ -1,0 +1,270 @@
+#include "tests/win32/program_driver.h"
+
+#include <commctrl.h>
+#include <shlobj.h>
+
+#include <cstring>
+
+#include "tests/win32/ui_test_util.h"
+#include "tests/win32/win_test_util.h"
+#include "winapi/file_api.h"
+#include "winapi/wide_text.h"
+
+namespace karvo::test {
+namespace {
+
+constexpr char kAnchorClass[] = "KARVO_AV_Program";
+constexpr char kSplashClass[] = "Splash";
+constexpr char kDialogClass[] = "#32770";
+
+struct WindowSearch {
+  DWORD pid;
+  const char* cls;
+  bool visible_only;
+  HWND found;
+};
+
+BOOL CALLBACK MatchWindow(HWND w, LPARAM p) {
+  auto* s = reinterpret_cast<WindowSearch*>(p);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(w, &owner);
+  char name[128] = "";
+  GetClassNameA(w, name, sizeof name);
+  if (owner == s->pid && std::strcmp(name, s->cls) == 0 &&
+      (!s->visible_only || IsWindowVisible(w))) {
+    s->found = w;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+HWND FindProcessWindow(DWORD pid, const char* cls, bool visible_only = false) {
+  WindowSearch search{pid, cls, visible_only, nullptr};
+  EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// Memory in another process, freed with the object.
+class RemoteBlock {
+ public:
+  RemoteBlock(HANDLE process, size_t size)
+      : process_(process),
+        address_(VirtualAllocEx(process, nullptr, size, MEM_COMMIT, PAGE_READWRITE)) {}
+  ~RemoteBlock() {
+    if (address_) VirtualFreeEx(process_, address_, 0, MEM_RELEASE);
+  }
+  RemoteBlock(const RemoteBlock&) = delete;
+  RemoteBlock& operator=(const RemoteBlock&) = delete;
+  char* address() const { return static_cast<char*>(address_); }
+  bool Write(size_t offset, const void* data, size_t size) const {
+    SIZE_T done = 0;
+    return address_ && WriteProcessMemory(process_, address() + offset, data, size, &done) &&
+           done == size;
+  }
+  bool Read(size_t offset, void* data, size_t size) const {
+    SIZE_T done = 0;
+    return address_ && ReadProcessMemory(process_, address() + offset, data, size, &done) &&
+           done == size;
+  }
+
+ private:
+  HANDLE process_;
+  void* address_;
+};
+
+}  // namespace
+
+bool WaitUntil(const std::function<bool()>& done, DWORD timeout_ms, DWORD poll_ms) {
+  const DWORD start = GetTickCount();
+  while (!done()) {
+    if (GetTickCount() - start > timeout_ms) return false;
+    Sleep(poll_ms);
+  }
+  return true;
+}
+
+ProgramUnderTest::~ProgramUnderTest() { End(); }
+
+bool ProgramUnderTest::Install(const std::string& bin_folder, const std::string& folder) {
+  folder_ = folder;
+  std::string launcher;
+  // An empty but sound database: no records, a date (10-03-2013).
+  std::string database(12, '\0');
+  const double date = 41343.0;
+  std::memcpy(&database[4], &date, sizeof date);
+  return win::CopyFileTo(bin_folder + "\\KARVO_AV.exe", folder + "\\KARVO_AV.exe", true) &&
+         ReadBytes(bin_folder + "\\KARVO_START.exe", launcher) &&
+         WriteBytes(folder + "\\KARVO_START.exe", launcher) &&
+         WriteBytes(folder + "\\KARVO_START.ex_", launcher) &&
+         WriteBytes(folder + "\\Signature.KVOGuard", database) &&
+         WriteBytes(folder + "\\KARVO_AV.exe.exe", "KARVO decoy source\r\n");
+}
+
+bool ProgramUnderTest::Start(const std::string& arguments, DWORD timeout_ms) {
+  End();
+  std::wstring command_line = win::Wide("\"" + folder_ + "\\KARVO_AV.exe\" " + arguments);
+  STARTUPINFOW si = {};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi = {};
+  if (!CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                      win::Wide(folder_).c_str(), &si, &pi))
+    return false;
+  CloseHandle(pi.hThread);
+  process_ = pi.hProcess;
+  pid_ = pi.dwProcessId;
+  HWND anchor = nullptr;
+  if (!WaitUntil([&] { return (anchor = FindProcessWindow(pid_, kAnchorClass)) != nullptr; },
+                 timeout_ms, 20) ||
+      !WaitUntil([&] { return FindProcessWindow(pid_, kSplashClass) == nullptr; }, timeout_ms,
+                 20))
+    return false;
+  main_ = static_cast<HWND>(GetPropA(anchor, "MainWindow"));
+  shield_ = static_cast<HWND>(GetPropA(anchor, "ShieldWindow"));
+  return IsWindow(main_) && IsWindow(shield_);
+}
+
+bool ProgramUnderTest::Running() const {
+  return process_ && WaitForSingleObject(process_, 0) == WAIT_TIMEOUT;
+}
+
+bool ProgramUnderTest::ShowMainWindow(DWORD timeout_ms) {
+  // The shield icon's double click, as the tray reports it to its owner.
+  PostMessageW(shield_, WM_MOUSEMOVE, 0, WM_LBUTTONDBLCLK);
+  return WaitUntil([&] { return IsWindowVisible(main_) != FALSE; }, timeout_ms, 20);
+}
+
+std::string ProgramUnderTest::Text(int id) const {
+  HWND child = main_ ? GetDlgItem(main_, id) : nullptr;
+  if (!child) return "";
+  wchar_t text[2048] = L"";
+  DWORD_PTR copied = 0;
+  if (!SendMessageTimeoutW(child, WM_GETTEXT, static_cast<WPARAM>(std::size(text)),
+                           reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000, &copied))
+    return "";
+  return win::Utf8(std::wstring_view(text, copied < std::size(text) ? copied : 0));
+}
+
+void ProgramUnderTest::Click(int id) const {
+  if (HWND child = main_ ? GetDlgItem(main_, id) : nullptr) PostMessageW(child, BM_CLICK, 0, 0);
+}
+
+bool ProgramUnderTest::Enabled(int id) const {
+  HWND child = main_ ? GetDlgItem(main_, id) : nullptr;
+  return child && IsWindowEnabled(child);
+}
+
+bool ProgramUnderTest::Visible(int id) const {
+  HWND child = main_ ? GetDlgItem(main_, id) : nullptr;
+  return child && (GetWindowLongW(child, GWL_STYLE) & WS_VISIBLE) != 0;
+}
+
+bool ProgramUnderTest::FolderDialogOpen() const {
+  return FindProcessWindow(pid_, kDialogClass, true) != nullptr;
+}
+
+bool ProgramUnderTest::AnswerFolderDialog(const std::string& folder, DWORD timeout_ms) const {
+  HWND dialog = nullptr;
+  if (!WaitUntil([&] { return (dialog = FindProcessWindow(pid_, kDialogClass, true)) != nullptr; },
+                 timeout_ms, 10))
+    return false;
+  const std::wstring path = win::Wide(folder);
+  const size_t bytes = (path.size() + 1) * sizeof(wchar_t);
+  RemoteBlock block(process_, bytes);
+  if (!block.Write(0, path.c_str(), bytes)) return false;
+  DWORD_PTR ignored = 0;
+  if (!SendMessageTimeoutW(dialog, BFFM_SETSELECTIONW, TRUE,
+                           reinterpret_cast<LPARAM>(block.address()), SMTO_ABORTIFHUNG, 5000,
+                           &ignored))
+    return false;
+  PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  return WaitUntil([&] { return !IsWindow(dialog); }, timeout_ms, 10);
+}
+
+std::vector<std::vector<std::string>> ProgramUnderTest::Rows(int list_id, int columns) const {
+  std::vector<std::vector<std::string>> rows;
+  HWND list = main_ ? GetDlgItem(main_, list_id) : nullptr;
+  if (!list) return rows;
+  DWORD_PTR count = 0;
+  if (!SendMessageTimeoutW(list, LVM_GETITEMCOUNT, 0, 0, SMTO_ABORTIFHUNG, 5000, &count))
+    return rows;
+  constexpr size_t kChars = 2048;
+  RemoteBlock block(process_, sizeof(LVITEMW) + kChars * sizeof(wchar_t));
+  for (DWORD_PTR item = 0; item < count; ++item) {
+    std::vector<std::string> cells;
+    for (int column = 0; column < columns; ++column) {
+      LVITEMW lv{};
+      lv.iSubItem = column;
+      lv.cchTextMax = static_cast<int>(kChars);
+      lv.pszText = reinterpret_cast<LPWSTR>(block.address() + sizeof(LVITEMW));
+      wchar_t text[kChars] = L"";
+      DWORD_PTR length = 0;
+      if (!block.Write(0, &lv, sizeof lv) ||
+          !SendMessageTimeoutW(list, LVM_GETITEMTEXTW, item,
+                               reinterpret_cast<LPARAM>(block.address()), SMTO_ABORTIFHUNG,
+                               5000, &length) ||
+          !block.Read(sizeof(LVITEMW), text, sizeof text)) {
+        cells.emplace_back();
+        continue;
+      }
+      cells.push_back(win::Utf8(std::wstring_view(text, length < kChars ? length : 0)));
+    }
+    rows.push_back(std::move(cells));
+  }
+  return rows;
+}
+
+double ProgramUnderTest::AnswerTimeMs(DWORD timeout_ms) const {
+  LARGE_INTEGER frequency, before, after;
+  QueryPerformanceFrequency(&frequency);
+  QueryPerformanceCounter(&before);
+  DWORD_PTR ignored = 0;
+  const bool answered =
+      SendMessageTimeoutW(main_, WM_NULL, 0, 0, SMTO_NORMAL, timeout_ms, &ignored) != 0;
+  QueryPerformanceCounter(&after);
+  if (!answered) return 1e9;
+  return 1000.0 * static_cast<double>(after.QuadPart - before.QuadPart) /
+         static_cast<double>(frequency.QuadPart);
+}
+
+std::string ProgramUnderTest::SaveMainWindowPicture(const std::string& name) const {
+  RECT r;
+  if (!main_ || !GetWindowRect(main_, &r)) return "";
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = w;
+  info.bmiHeader.biHeight = -h;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HDC screen = GetDC(nullptr);
+  HBITMAP picture = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  std::string path;
+  if (picture) {
+    HDC memory = CreateCompatibleDC(screen);
+    HGDIOBJ old = SelectObject(memory, picture);
+    BitBlt(memory, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+    SelectObject(memory, old);
+    DeleteDC(memory);
+    path = SaveArtifactBmp(picture, name);
+    DeleteObject(picture);
+  }
+  ReleaseDC(nullptr, screen);
+  return path;
+}
+
+void ProgramUnderTest::End() {
+  if (process_) {
+    if (WaitForSingleObject(process_, 0) == WAIT_TIMEOUT) {
+      TerminateProcess(process_, 99);
+      WaitForSingleObject(process_, 5000);
+    }
+    CloseHandle(process_);
+  }
+  process_ = nullptr;
+  pid_ = 0;
+  main_ = shield_ = nullptr;
+}
+
+}  // namespace karvo::test

@@ -1,0 +1,84 @@
+// KARVO_AV.exe installed in a folder of its own, started, and driven from
+// this process as a user would drive it: its main window found through the
+// program's anchor window, buttons and option boxes pressed by posted
+// messages (a sent click would wait for the whole scan), the folder dialog
+// answered, control texts and list rows read across the process boundary.
+// The Wine tests of the scan and the scan benchmark share it.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace karvo::test {
+
+// Waits until `done` holds, polling every `poll_ms`; false on time-out.
+bool WaitUntil(const std::function<bool()>& done, DWORD timeout_ms, DWORD poll_ms = 5);
+
+class ProgramUnderTest {
+ public:
+  ProgramUnderTest() = default;
+  ~ProgramUnderTest();
+  ProgramUnderTest(const ProgramUnderTest&) = delete;
+  ProgramUnderTest& operator=(const ProgramUnderTest&) = delete;
+
+  // Puts KARVO_AV.exe (from `bin_folder`), its launcher and the launcher's
+  // backup, the source of its decoy files ("KARVO_AV.exe.exe") and a
+  // sound empty signature database into `folder`, which
+  // exists. False when a file cannot be written.
+  bool Install(const std::string& bin_folder, const std::string& folder);
+  const std::string& folder() const { return folder_; }
+
+  // Starts the program with `arguments` and waits until it is resident
+  // (its windows loaded, the splash gone). False on failure or time-out.
+  bool Start(const std::string& arguments = "1", DWORD timeout_ms = 30000);
+  DWORD pid() const { return pid_; }
+  bool Running() const;
+  HWND main_window() const { return main_; }
+  HWND shield_window() const { return shield_; }
+
+  // Opens the main window as the shield's tray icon does.
+  bool ShowMainWindow(DWORD timeout_ms = 5000);
+
+  // A control of the main window by its identifier: its text (WM_GETTEXT,
+  // UTF-8; "" once gone), a click posted to it (BM_CLICK), its state.
+  std::string Text(int id) const;
+  void Click(int id) const;
+  bool Enabled(int id) const;
+  bool Visible(int id) const;
+
+  // The folder dialog the program shows: found, pointed at `folder`
+  // (BFFM_SETSELECTIONW with the path written into the program's memory)
+  // and confirmed; false when it does not come, or does not take the path.
+  bool AnswerFolderDialog(const std::string& folder, DWORD timeout_ms = 10000) const;
+  // The dialog is open.
+  bool FolderDialogOpen() const;
+
+  // The rows of a list view of the main window, each its cells in column
+  // order (read through LVM_GETITEMTEXTW with buffers in the program's
+  // memory).
+  std::vector<std::vector<std::string>> Rows(int list_id, int columns) const;
+
+  // How long the main window takes to answer a message sent from here
+  // (WM_NULL), in milliseconds; a very large number when it does not
+  // answer within `timeout_ms`.
+  double AnswerTimeMs(DWORD timeout_ms = 5000) const;
+
+  // Saves a picture of the screen where the main window is, as an
+  // artifact; the path, or "".
+  std::string SaveMainWindowPicture(const std::string& name) const;
+
+  // Ends the program (the test's clean-up).
+  void End();
+
+ private:
+  std::string folder_;
+  HANDLE process_ = nullptr;
+  DWORD pid_ = 0;
+  HWND main_ = nullptr;
+  HWND shield_ = nullptr;
+};
+
+}  // namespace karvo::test
