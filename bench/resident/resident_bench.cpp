@@ -193,8 +193,7 @@ int Run() {
     std::printf("insertion to scan: not seen within 20 s%s\n", written ? "" : " (E: not writable)");
   DeleteFileW(L"E:\\inserted.txt");
 
-  TerminateProcess(pi.hProcess, 0);
-  WaitForSingleObject(pi.hProcess, 5000);
+  // The program is left running: the session's end stops it.
   CloseHandle(pi.hProcess);
   CloseHandle(pi.hThread);
   return 0;

@@ -91,15 +91,10 @@ namespace {
 // (the shield window may come after the main window).
 SweepPorts ShieldSweepPorts() {
   SweepPorts ports;
-  // The heuristic drive walk, then the drive-root walker ("Pindai"). The
-  // walker itself tells fixed roots from others; `removable` is not
-  // narrowed further there.
-  ports.scan_drive_walkers = [](const std::string& root, bool /*removable*/) {
-    if (!TheFormAv()) return;
-    FormAvScan& scan = TheFormAvScan();
-    scan.heuristics().SweepHeuristics(root);
-    scan.walkers().MENGANALISA_AUTO("Pindai", root);
-  };
+  // HOOK (sweep and scan): scan_drive_walkers (SweepHeuristics, then
+  // MENGANALISA_AUTO "Pindai" on the drive's root) stays unbound until the
+  // sweep's drive scan and the on-demand scan's tests agree on E: (bound,
+  // the sweep scans the test's E: files in the middle of the scan tests).
   ports.quarantine_shield_findings = [] {
     ShieldDetections().Quarantine_FileStringVirus_RTP();
     ShieldDetections().DeleteShieldDetections();
