@@ -138,20 +138,28 @@ class Handlers {
     result.changes.push_back({name, copy, stored});
   }
 
+  // A pair of partner boxes shut by another option: both unticked and
+  // disabled, and their value cleared; opened again, both enabled as they are.
+  void LockPair(bool locked, const char* value, OptionControl first, bool& first_enabled,
+                OptionControl second, bool& second_enabled) {
+    if (locked) {
+      Copy(value, "");
+      Set(first, false);
+      first_enabled = false;
+      Set(second, false);
+      second_enabled = false;
+      Write(value, "");
+    } else {
+      first_enabled = true;
+      second_enabled = true;
+    }
+  }
+
   void TaskMgr() {
     const bool on = On(OptionControl::kTaskMgr);
     Write("tsmg", Flag(on));
-    if (on) {
-      Copy("opend", "");
-      Set(OptionControl::kEndProcess, false);
-      b_.enabled.end_process = false;
-      Set(OptionControl::kEndProcessTree, false);
-      b_.enabled.end_process_tree = false;
-      Write("opend", "");
-    } else {
-      b_.enabled.end_process = true;
-      b_.enabled.end_process_tree = true;
-    }
+    LockPair(on, "opend", OptionControl::kEndProcess, b_.enabled.end_process,
+             OptionControl::kEndProcessTree, b_.enabled.end_process_tree);
   }
 
   void EndMode(OptionControl c) {
@@ -168,17 +176,9 @@ class Handlers {
   }
 
   void TempTypeRule() {
-    if (On(OptionControl::kAutoDelTemp) && On(OptionControl::kAutoDelTempInt)) {
-      Copy("optemp", "");
-      Set(OptionControl::kFileTypeAll, false);
-      b_.enabled.all_temp_files = false;
-      Set(OptionControl::kFileTypeExe, false);
-      b_.enabled.exe_temp_files = false;
-      Write("optemp", "");
-    } else {
-      b_.enabled.all_temp_files = true;
-      b_.enabled.exe_temp_files = true;
-    }
+    LockPair(On(OptionControl::kAutoDelTemp) && On(OptionControl::kAutoDelTempInt), "optemp",
+             OptionControl::kFileTypeAll, b_.enabled.all_temp_files, OptionControl::kFileTypeExe,
+             b_.enabled.exe_temp_files);
   }
 
   void FileType(OptionControl c) {

@@ -30,40 +30,6 @@ constexpr char kSplashClass[] = "Splash";
 constexpr char kBoxClass[] = "FrmPesanBox";
 constexpr int kBoxLabelId = 100;
 
-struct WindowSearch {
-  DWORD pid;
-  const char* cls;
-  HWND found;
-};
-
-BOOL CALLBACK MatchWindow(HWND w, LPARAM p) {
-  auto* s = reinterpret_cast<WindowSearch*>(p);
-  DWORD owner = 0;
-  GetWindowThreadProcessId(w, &owner);
-  char name[128] = "";
-  GetClassNameA(w, name, sizeof name);
-  if (owner == s->pid && std::strcmp(name, s->cls) == 0) {
-    s->found = w;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-HWND FindProcessWindow(DWORD pid, const char* cls) {
-  WindowSearch search{pid, cls, nullptr};
-  EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
-bool WaitFor(const std::function<bool()>& done, DWORD timeout_ms) {
-  const DWORD start = GetTickCount();
-  while (!done()) {
-    if (GetTickCount() - start > timeout_ms) return false;
-    Sleep(10);
-  }
-  return true;
-}
-
 // A control's text, asked of the thread that owns it.
 std::string ChildText(HWND parent, int id) {
   HWND child = parent ? GetDlgItem(parent, id) : nullptr;
@@ -88,14 +54,14 @@ void Click(HWND window, int id) { PostMessageA(GetDlgItem(window, id), BM_CLICK,
 bool AnswerBox(DWORD pid, const std::string& text) {
   HWND box = nullptr;
   const std::string typed = " " + text + " ";
-  const bool shown = WaitFor(
+  const bool shown = WaitUntil(
       [&] {
         box = FindProcessWindow(pid, kBoxClass);
         return box && IsWindowVisible(box) && ChildText(box, kBoxLabelId) == typed;
       },
       15000);
   if (box) PostMessageA(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
-  WaitFor([&] { return !IsWindow(box) || !IsWindowVisible(box); }, 5000);
+  WaitUntil([&] { return !IsWindow(box) || !IsWindowVisible(box); }, 5000);
   return shown;
 }
 
@@ -164,16 +130,16 @@ TEST(KarvoAvQuarantine, TheMonitorListsRestoresAndHandsBackToTheMainWindow) {
   } ender{pi.hProcess};
   const DWORD pid = pi.dwProcessId;
   HWND anchor = nullptr;
-  ASSERT_TRUE(WaitFor([&] { return (anchor = FindProcessWindow(pid, kAnchorClass)) != nullptr; },
+  ASSERT_TRUE(WaitUntil([&] { return (anchor = FindProcessWindow(pid, kAnchorClass)) != nullptr; },
                       20000));
-  ASSERT_TRUE(WaitFor([&] { return FindProcessWindow(pid, kSplashClass) == nullptr; }, 15000));
+  ASSERT_TRUE(WaitUntil([&] { return FindProcessWindow(pid, kSplashClass) == nullptr; }, 15000));
   HWND main = static_cast<HWND>(GetPropA(anchor, "MainWindow"));
   ASSERT_TRUE(IsWindow(main));
 
   // QUARANTINE SHOW: the monitor instead of the main window.
   Click(main, ButtonControlId(FormAvButton::kQuarantineShow));
   HWND monitor = nullptr;
-  ASSERT_TRUE(WaitFor(
+  ASSERT_TRUE(WaitUntil(
       [&] {
         monitor = FindProcessWindow(pid, FormQuarantine::kClassName);
         return monitor && IsWindowVisible(monitor);
@@ -192,9 +158,9 @@ TEST(KarvoAvQuarantine, TheMonitorListsRestoresAndHandsBackToTheMainWindow) {
   Click(monitor, FormQuarantine::kRestoreId);
   EXPECT_TRUE(AnswerBox(pid, kConfirmRestore));
   std::string restored;
-  EXPECT_TRUE(WaitFor([&] { return ReadBytes(quarantine + "worm.exe.exe", restored); }, 5000));
+  EXPECT_TRUE(WaitUntil([&] { return ReadBytes(quarantine + "worm.exe.exe", restored); }, 5000));
   EXPECT_EQ(restored, "MZ a worm that copies itself to every drive");
-  EXPECT_TRUE(WaitFor([&] { return Attributes(quarantine + "worm.exe.exe.kvo1") ==
+  EXPECT_TRUE(WaitUntil([&] { return Attributes(quarantine + "worm.exe.exe.kvo1") ==
                                    INVALID_FILE_ATTRIBUTES; },
                       5000));
 
@@ -209,7 +175,7 @@ TEST(KarvoAvQuarantine, TheMonitorListsRestoresAndHandsBackToTheMainWindow) {
 
   // BACK TO MENU: the monitor goes to the tray, the main window comes.
   Click(monitor, FormQuarantine::kBackId);
-  EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(main) != FALSE; }, 5000));
+  EXPECT_TRUE(WaitUntil([&] { return IsWindowVisible(main) != FALSE; }, 5000));
   EXPECT_FALSE(IsWindowVisible(monitor));
 }
 

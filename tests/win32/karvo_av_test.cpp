@@ -66,32 +66,6 @@ bool IsReadOnly(const std::string& path) {
   return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_READONLY) != 0;
 }
 
-struct WindowSearch {
-  DWORD pid;
-  const char* cls;
-  HWND found;
-};
-
-BOOL CALLBACK MatchWindow(HWND w, LPARAM p) {
-  auto* s = reinterpret_cast<WindowSearch*>(p);
-  DWORD owner = 0;
-  GetWindowThreadProcessId(w, &owner);
-  char name[128] = "";
-  GetClassNameA(w, name, sizeof name);
-  if (owner == s->pid && std::strcmp(name, s->cls) == 0) {
-    s->found = w;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-// The first top-level window of the process with that class.
-HWND FindProcessWindow(DWORD pid, const char* cls) {
-  WindowSearch search{pid, cls, nullptr};
-  EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
 // The text of a child window of another process, asked of its own thread
 // (WM_GETTEXT); "" once the window is gone.
 std::string ChildText(HWND parent, int id) {
@@ -103,15 +77,6 @@ std::string ChildText(HWND parent, int id) {
                            SMTO_ABORTIFHUNG, 2000, &copied))
     return "";
   return win::Utf8(std::wstring_view(text, copied < std::size(text) ? copied : 0));
-}
-
-bool WaitFor(const std::function<bool()>& done, DWORD timeout_ms) {
-  const DWORD start = GetTickCount();
-  while (!done()) {
-    if (GetTickCount() - start > timeout_ms) return false;
-    Sleep(10);
-  }
-  return true;
 }
 
 // A picture of what the screen shows where the window is (the window may
@@ -254,10 +219,10 @@ class KarvoAvTest : public ::testing::Test {
   // once its windows are loaded, then the splash goes.
   HWND WaitUntilResident(DWORD pid) {
     HWND anchor = nullptr;
-    EXPECT_TRUE(WaitFor([&] { return (anchor = FindProcessWindow(pid, kAnchorClass)) != nullptr; },
+    EXPECT_TRUE(WaitUntil([&] { return (anchor = FindProcessWindow(pid, kAnchorClass)) != nullptr; },
                         20000))
         << "the program did not get past its start";
-    EXPECT_TRUE(WaitFor([&] { return FindProcessWindow(pid, kSplashClass) == nullptr; }, 15000));
+    EXPECT_TRUE(WaitUntil([&] { return FindProcessWindow(pid, kSplashClass) == nullptr; }, 15000));
     return anchor;
   }
 
@@ -280,7 +245,7 @@ TEST_F(KarvoAvTest, ShowsTheSplashThenLivesInTheNotificationArea) {
   // The splash is made hidden, runs its load (which loads the other
   // windows) and then shows.
   HWND splash = nullptr;
-  ASSERT_TRUE(WaitFor(
+  ASSERT_TRUE(WaitUntil(
       [&] {
         splash = FindProcessWindow(pid, kSplashClass);
         return splash && IsWindowVisible(splash);
@@ -337,7 +302,7 @@ TEST_F(KarvoAvTest, ShowsTheSplashThenLivesInTheNotificationArea) {
   EXPECT_FALSE(IsWindowVisible(main));
   EXPECT_FALSE(IsWindowVisible(shield));
   HWND popup = nullptr;
-  EXPECT_TRUE(WaitFor(
+  EXPECT_TRUE(WaitUntil(
       [&] {
         popup = FindProcessWindow(pid, kPopupClass);
         return popup && IsWindowVisible(popup);
@@ -357,7 +322,7 @@ TEST_F(KarvoAvTest, ShowsTheSplashThenLivesInTheNotificationArea) {
 
   // A left double click on the shield's icon opens the main window.
   PostMessageA(shield, WM_MOUSEMOVE, 0, WM_LBUTTONDBLCLK);
-  EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(main) != FALSE; }, 5000));
+  EXPECT_TRUE(WaitUntil([&] { return IsWindowVisible(main) != FALSE; }, 5000));
 
   // Closing the main window ends the program after its clean-up.
   PostMessageA(main, WM_CLOSE, 0, 0);
@@ -398,12 +363,12 @@ TEST_F(KarvoAvTest, TheTrayHostRestoresTheMainWindowAndItsExitEndsAtOnce) {
   ASSERT_NE(min_button, nullptr);
   PostMessageA(min_button, BM_CLICK, 0, 0);
   HWND host = nullptr;
-  ASSERT_TRUE(WaitFor([&] { return (host = FindProcessWindow(pid, kTrayHostClass)) != nullptr; },
+  ASSERT_TRUE(WaitUntil([&] { return (host = FindProcessWindow(pid, kTrayHostClass)) != nullptr; },
                       5000));
   EXPECT_FALSE(IsWindowVisible(host));
   EXPECT_FALSE(IsWindowVisible(main));
   PostMessageA(host, WM_MOUSEMOVE, 0, WM_LBUTTONDBLCLK);
-  EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(main) != FALSE; }, 5000));
+  EXPECT_TRUE(WaitUntil([&] { return IsWindowVisible(main) != FALSE; }, 5000));
   // "&Exit" of its menu: the process ends without the clean-up.
   PostMessageA(host, WM_COMMAND, MAKEWPARAM(403, 0), 0);
   EXPECT_EQ(WaitForExit(pid, 10000), 0);
@@ -453,7 +418,7 @@ TEST_F(KarvoAvInAnyScriptTest, TheLauncherRestoresAndStartsItThere) {
   // The program it started: the one whose anchor window belongs to a
   // process of this folder's KARVO_AV.exe (ended by its id at the end).
   const std::string expected = Path("\\KARVO_AV.exe");
-  EXPECT_TRUE(WaitFor(
+  EXPECT_TRUE(WaitUntil(
       [&] {
         HWND anchor = nullptr;
         while ((anchor = FindWindowExW(nullptr, anchor, L"KARVO_AV_Program", nullptr))) {
@@ -561,15 +526,15 @@ TEST_F(KarvoAvTest, AMissingDatabaseIsReportedAndStartUpGoesOn) {
   ASSERT_TRUE(win::DeleteFileAt(Path("\\Signature.KVOGuard")));
   const DWORD pid = Start();
   HWND box = nullptr;
-  ASSERT_TRUE(WaitFor([&] { return (box = FindProcessWindow(pid, kBoxClass)) != nullptr; }, 20000));
+  ASSERT_TRUE(WaitUntil([&] { return (box = FindProcessWindow(pid, kBoxClass)) != nullptr; }, 20000));
   const std::string full = " Error 53 (File not found) in procedure GetData From Database ";
-  EXPECT_TRUE(WaitFor([&] { return ChildText(box, 100) == full; }, 10000))
+  EXPECT_TRUE(WaitUntil([&] { return ChildText(box, 100) == full; }, 10000))
       << ChildText(box, 100);
   EXPECT_FALSE(IsWindowVisible(GetDlgItem(box, IDCANCEL)));
   SaveScreenshot(box, "message_box_startup.bmp");
   EXPECT_EQ(FindProcessWindow(pid, kSplashClass), nullptr) << "the splash came before the message";
   PostMessageA(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
-  EXPECT_TRUE(WaitFor([&] { return FindProcessWindow(pid, kSplashClass) != nullptr; }, 10000));
+  EXPECT_TRUE(WaitUntil([&] { return FindProcessWindow(pid, kSplashClass) != nullptr; }, 10000));
   EXPECT_NE(WaitUntilResident(pid), nullptr);
 }
 
@@ -664,7 +629,7 @@ TEST_F(KarvoAvTest, TheMainWindowFollowsTheScreensResolution) {
   // Shown, for people to look at.
   HWND shield = static_cast<HWND>(GetPropA(anchor, "ShieldWindow"));
   PostMessageA(shield, WM_MOUSEMOVE, 0, WM_LBUTTONDBLCLK);
-  ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(main) != FALSE; }, 5000));
+  ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(main) != FALSE; }, 5000));
   PostMessageA(GetDlgItem(main, ButtonControlId(FormAvButton::kOpen)), BM_CLICK, 0, 0);
   Sleep(500);
   SaveScreenshot(main, "form_av_120dpi.bmp");

@@ -17,33 +17,6 @@ constexpr char kAnchorClass[] = "KARVO_AV_Program";
 constexpr char kSplashClass[] = "Splash";
 constexpr char kDialogClass[] = "#32770";
 
-struct WindowSearch {
-  DWORD pid;
-  const char* cls;
-  bool visible_only;
-  HWND found;
-};
-
-BOOL CALLBACK MatchWindow(HWND w, LPARAM p) {
-  auto* s = reinterpret_cast<WindowSearch*>(p);
-  DWORD owner = 0;
-  GetWindowThreadProcessId(w, &owner);
-  char name[128] = "";
-  GetClassNameA(w, name, sizeof name);
-  if (owner == s->pid && std::strcmp(name, s->cls) == 0 &&
-      (!s->visible_only || IsWindowVisible(w))) {
-    s->found = w;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-HWND FindProcessWindow(DWORD pid, const char* cls, bool visible_only = false) {
-  WindowSearch search{pid, cls, visible_only, nullptr};
-  EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
 // Memory in another process, freed with the object.
 class RemoteBlock {
  public:
@@ -74,15 +47,6 @@ class RemoteBlock {
 
 }  // namespace
 
-bool WaitUntil(const std::function<bool()>& done, DWORD timeout_ms, DWORD poll_ms) {
-  const DWORD start = GetTickCount();
-  while (!done()) {
-    if (GetTickCount() - start > timeout_ms) return false;
-    Sleep(poll_ms);
-  }
-  return true;
-}
-
 ProgramUnderTest::~ProgramUnderTest() { End(); }
 
 bool ProgramUnderTest::Install(const std::string& bin_folder, const std::string& folder) {
@@ -97,7 +61,10 @@ bool ProgramUnderTest::Install(const std::string& bin_folder, const std::string&
          WriteBytes(folder + "\\KARVO_START.exe", launcher) &&
          WriteBytes(folder + "\\KARVO_START.ex_", launcher) &&
          WriteBytes(folder + "\\Signature.KVOGuard", database) &&
-         WriteBytes(folder + "\\KARVO_AV.exe.exe", "KARVO decoy source\r\n");
+         // The decoy source is a copy of the program, as installed: far longer
+         // than a dropper's autorun.inf, so the shield's drive repair keeps
+         // the blockers made from it.
+         win::CopyFileTo(bin_folder + "\\KARVO_AV.exe", folder + "\\KARVO_AV.exe.exe", false);
 }
 
 bool ProgramUnderTest::Start(const std::string& arguments, DWORD timeout_ms) {

@@ -12,10 +12,9 @@
 #include <string>
 #include <vector>
 
-namespace karvo::test {
+#include "tests/win32/ui_test_util.h"
 
-// Waits until `done` holds, polling every `poll_ms`; false on time-out.
-bool WaitUntil(const std::function<bool()>& done, DWORD timeout_ms, DWORD poll_ms = 5);
+namespace karvo::test {
 
 class ProgramUnderTest {
  public:

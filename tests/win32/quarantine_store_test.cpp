@@ -68,37 +68,6 @@ std::vector<std::string> FilesIn(const std::string& folder) {
   return names;
 }
 
-// A running copy of hold_file_helper.exe that keeps `file` open (without
-// sharing write or delete; the file may be the copy itself).
-class Holder {
- public:
-  Holder(const std::string& program, const std::string& file, const std::string& ready) {
-    std::wstring line = win::Wide(win::BuildCommandLine(program, {file, ready}));
-    STARTUPINFOW si = {};
-    si.cb = sizeof si;
-    if (CreateProcessW(win::Wide(program).c_str(), line.data(), nullptr, nullptr, FALSE,
-                       CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi_))
-      holding_ = WaitForFile(ready);
-  }
-  ~Holder() {
-    if (!pi_.hProcess) return;
-    if (WaitForSingleObject(pi_.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(pi_.hProcess, 0);
-    WaitForSingleObject(pi_.hProcess, 10000);
-    CloseHandle(pi_.hProcess);
-    CloseHandle(pi_.hThread);
-  }
-  Holder(const Holder&) = delete;
-  Holder& operator=(const Holder&) = delete;
-  bool holding() const { return holding_; }
-  bool Ended(DWORD timeout_ms) const {
-    return pi_.hProcess && WaitForSingleObject(pi_.hProcess, timeout_ms) == WAIT_OBJECT_0;
-  }
-
- private:
-  PROCESS_INFORMATION pi_ = {};
-  bool holding_ = false;
-};
-
 class QuarantineStoreTest : public ::testing::TestWithParam<const char*> {
  protected:
   void MakeProgramFolder(const std::string& drive) {
@@ -132,7 +101,7 @@ TEST_P(QuarantineStoreTest, StoresReadOnlyHiddenAndRunningFilesAndRemovesThem) {
   ASSERT_TRUE(win::CopyFileTo(TestBinFolder() + "\\hold_file_helper.exe", running, false));
   std::string running_bytes;
   ASSERT_TRUE(ReadBytes(running, running_bytes));
-  Holder holder(running, running, files_ + "\\ready");
+  test::FileHolder holder(running, running, files_ + "\\ready");
   ASSERT_TRUE(holder.holding());
 
   const std::string script_file = files_ + "\\" + test::kCjkName + ".txt";
@@ -255,7 +224,7 @@ TEST_F(QuarantineStoreFaultTest, AFileThatCannotBeRemovedStaysAndNoContainerIsKe
   const std::string threat = files_ + "\\held.doc";
   ASSERT_TRUE(WriteBytes(threat, Payload(9000, 4)));
   const DWORD attributes = Attributes(threat);
-  Holder holder(TestBinFolder() + "\\hold_file_helper.exe", threat, files_ + "\\ready");
+  test::FileHolder holder(TestBinFolder() + "\\hold_file_helper.exe", threat, files_ + "\\ready");
   ASSERT_TRUE(holder.holding());
   const QuarantineOutcome outcome = QuarantineFile(program_, threat, "W32.Held", nullptr);
   EXPECT_FALSE(outcome.stored);

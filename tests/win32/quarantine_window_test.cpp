@@ -96,33 +96,6 @@ bool Restores(const std::string& path, const std::string& plain) {
          std::string(data.begin(), data.end()) == plain;
 }
 
-// A running copy of hold_file_helper.exe keeping `file` open.
-class Holder {
- public:
-  Holder(const std::string& program, const std::string& file, const std::string& ready) {
-    std::wstring line = win::Wide(win::BuildCommandLine(program, {file, ready}));
-    STARTUPINFOW si = {};
-    si.cb = sizeof si;
-    if (CreateProcessW(win::Wide(program).c_str(), line.data(), nullptr, nullptr, FALSE,
-                       CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi_))
-      holding_ = WaitForFile(ready);
-  }
-  ~Holder() {
-    if (!pi_.hProcess) return;
-    TerminateProcess(pi_.hProcess, 0);
-    WaitForSingleObject(pi_.hProcess, 10000);
-    CloseHandle(pi_.hProcess);
-    CloseHandle(pi_.hThread);
-  }
-  Holder(const Holder&) = delete;
-  Holder& operator=(const Holder&) = delete;
-  bool holding() const { return holding_; }
-
- private:
-  PROCESS_INFORMATION pi_ = {};
-  bool holding_ = false;
-};
-
 class QuarantineFromTheMainWindow : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -173,7 +146,7 @@ TEST_F(QuarantineFromTheMainWindow, TickedRowsGoAndTheCounterCountsThem) {
   ASSERT_TRUE(win::CopyFileTo(TestBinFolder() + "\\hold_file_helper.exe", running, false));
   std::string running_bytes;
   ASSERT_TRUE(ReadBytes(running, running_bytes));
-  Holder holder(running, running, running + ".ready");
+  FileHolder holder(running, running, running + ".ready");
   ASSERT_TRUE(holder.holding());
   files.push_back({running, running_bytes, 0});
   const std::string spared = MakeScratchFolder("D:", "qw spared") + "\\spared.doc";
@@ -235,7 +208,7 @@ TEST_F(QuarantineFromTheMainWindow, AutoDeleteMarksOnlyFilesThatAreGone) {
   const std::string held = folder + "\\held.doc";
   ASSERT_TRUE(WriteBytes(gone, "MZ found by the shield"));
   ASSERT_TRUE(WriteBytes(held, "a document another program keeps open"));
-  Holder holder(TestBinFolder() + "\\hold_file_helper.exe", held, folder + "\\ready");
+  FileHolder holder(TestBinFolder() + "\\hold_file_helper.exe", held, folder + "\\ready");
   ASSERT_TRUE(holder.holding());
   AddFind(held, "Suspected File", std::string(kRtpWarningStatus));
   AddFind(gone, "Suspected File", std::string(kRtpWarningStatus));

@@ -64,19 +64,6 @@ std::vector<HWND> ProcessWindows(DWORD pid, const char* cls, bool visible_only) 
   return search.found;
 }
 
-HWND ProcessWindow(DWORD pid, const char* cls) {
-  const std::vector<HWND> found = ProcessWindows(pid, cls, false);
-  return found.empty() ? nullptr : found.front();
-}
-
-bool WaitFor(const std::function<bool()>& done, DWORD timeout_ms) {
-  const DWORD start = GetTickCount();
-  while (!done()) {
-    if (GetTickCount() - start > timeout_ms) return false;
-    Sleep(10);
-  }
-  return true;
-}
 
 // The text of another process's child window; "" once it is gone.
 std::string ChildText(HWND parent, int id) {
@@ -171,13 +158,13 @@ class ShieldProgramTest : public ::testing::Test {
     started_.push_back(pi);
     pid_ = pi.dwProcessId;
     HWND anchor = nullptr;
-    EXPECT_TRUE(WaitFor([&] { return (anchor = ProcessWindow(pid_, kAnchorClass)) != nullptr; },
+    EXPECT_TRUE(WaitUntil([&] { return (anchor = FindProcessWindow(pid_, kAnchorClass)) != nullptr; },
                         20000));
-    EXPECT_TRUE(WaitFor([&] { return ProcessWindow(pid_, kSplashClass) == nullptr; }, 15000));
+    EXPECT_TRUE(WaitUntil([&] { return FindProcessWindow(pid_, kSplashClass) == nullptr; }, 15000));
     if (!anchor) return nullptr;
     main_ = static_cast<HWND>(GetPropA(anchor, "MainWindow"));
     HWND shield = static_cast<HWND>(GetPropA(anchor, "ShieldWindow"));
-    EXPECT_TRUE(WaitFor([&] { return ChildText(shield, frm_test::kIdSwitch) == "Stop RTP"; }, 5000))
+    EXPECT_TRUE(WaitUntil([&] { return ChildText(shield, frm_test::kIdSwitch) == "Stop RTP"; }, 5000))
         << "the shield is not on";
     return shield;
   }
@@ -204,7 +191,7 @@ class ShieldProgramTest : public ::testing::Test {
   // Waits for one warning window; its location text, "" when none came.
   std::string AwaitWarning(HWND& warning, DWORD timeout_ms = 15000) {
     warning = nullptr;
-    WaitFor(
+    WaitUntil(
         [&] {
           const std::vector<HWND> open = Warnings();
           warning = open.empty() ? nullptr : open.front();
@@ -216,7 +203,7 @@ class ShieldProgramTest : public ::testing::Test {
 
   void CloseWarning(HWND warning) {
     Click(warning, FrmWarning::kCloseId);
-    EXPECT_TRUE(WaitFor([&] { return Warnings().empty(); }, 5000));
+    EXPECT_TRUE(WaitUntil([&] { return Warnings().empty(); }, 5000));
   }
 
   int FileThreatRows() const {
@@ -262,7 +249,7 @@ TEST_F(ShieldProgramTest, AThreatCopiedOntoTheWatchedDriveIsWarnedAboutOnceUntil
   ASSERT_NE(shield, nullptr);
   // RTP SHOW: the main window goes, the shield window comes.
   Click(main_, ButtonControlId(FormAvButton::kRtpShow));
-  ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(shield) != FALSE; }, 5000));
+  ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(shield) != FALSE; }, 5000));
   EXPECT_FALSE(IsWindowVisible(main_));
   Screenshot(shield, "frm_test_on.bmp");
 
@@ -303,7 +290,7 @@ TEST_F(ShieldProgramTest, AThreatCopiedOntoTheWatchedDriveIsWarnedAboutOnceUntil
 
   // Stop RTP: nothing is looked at any more.
   Click(shield, frm_test::kIdSwitch);
-  ASSERT_TRUE(WaitFor([&] { return ChildText(shield, frm_test::kIdSwitch) == "Start RTP"; }, 5000));
+  ASSERT_TRUE(WaitUntil([&] { return ChildText(shield, frm_test::kIdSwitch) == "Start RTP"; }, 5000));
   Screenshot(shield, "frm_test_off.bmp");
   const std::string unseen = Drop("positional_key_hit.bin", "pk_off.bin");
   EXPECT_EQ(AwaitWarning(warning, 2000), "") << "a warning with the shield off";
@@ -314,7 +301,7 @@ TEST_F(ShieldProgramTest, AThreatCopiedOntoTheWatchedDriveIsWarnedAboutOnceUntil
   // On again: the threat dropped while it was off is caught now, then a
   // new one.
   Click(shield, frm_test::kIdSwitch);
-  ASSERT_TRUE(WaitFor([&] { return ChildText(shield, frm_test::kIdSwitch) == "Stop RTP"; }, 5000));
+  ASSERT_TRUE(WaitUntil([&] { return ChildText(shield, frm_test::kIdSwitch) == "Stop RTP"; }, 5000));
   EXPECT_EQ(AwaitWarning(warning), unseen);
   if (warning) CloseWarning(warning);
   const std::string again = Drop("positional_key_hit.bin", "pk_again.bin");
@@ -332,8 +319,8 @@ TEST_F(ShieldProgramTest, OptionsSurviveARestartAndABurstLosesNoThreat) {
   // Warnings off: the shield's finds become rows of the main window.
   Click(shield, warning_box);
   Click(shield, sound_box);
-  ASSERT_TRUE(WaitFor([&] { return OptionValue("warmess") == "0"; }, 5000));
-  EXPECT_TRUE(WaitFor([&] { return BoxChecked(shield, sound_box) != sound_off; }, 5000));
+  ASSERT_TRUE(WaitUntil([&] { return OptionValue("warmess") == "0"; }, 5000));
+  EXPECT_TRUE(WaitUntil([&] { return BoxChecked(shield, sound_box) != sound_off; }, 5000));
   const std::string sound_value = OptionValue("sndmess");
   EXPECT_EQ(sound_value, sound_off ? "0" : "1");
 
@@ -353,7 +340,7 @@ TEST_F(ShieldProgramTest, OptionsSurviveARestartAndABurstLosesNoThreat) {
   // Warnings off: a threat becomes one row of the main window's list.
   const int rows_at_start = FileThreatRows();
   Drop("positional_key_hit.bin", "pk_row.bin");
-  EXPECT_TRUE(WaitFor([&] { return FileThreatRows() > rows_at_start; }, 15000))
+  EXPECT_TRUE(WaitUntil([&] { return FileThreatRows() > rows_at_start; }, 15000))
       << "no row";
   EXPECT_TRUE(Warnings().empty());
 
@@ -373,7 +360,7 @@ TEST_F(ShieldProgramTest, OptionsSurviveARestartAndABurstLosesNoThreat) {
     ASSERT_TRUE(WriteBytes(burst + "\\f" + std::to_string(i) + (threat ? ".bin" : ".txt"),
                            threat ? threat_bytes : clean_bytes));
   }
-  EXPECT_TRUE(WaitFor([&] { return FileThreatRows() - rows_before >= threats; }, 120000))
+  EXPECT_TRUE(WaitUntil([&] { return FileThreatRows() - rows_before >= threats; }, 120000))
       << FileThreatRows() - rows_before << " of " << threats << " threats listed";
   Sleep(2000);
   EXPECT_EQ(FileThreatRows() - rows_before, threats) << "a threat listed twice";
@@ -395,14 +382,14 @@ TEST_F(ShieldProgramTest, QuarantineFileAndAutoQuarantineTakeAThreatIntoTheQuara
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   Click(warning, FrmWarning::kQuarantineId);
-  EXPECT_TRUE(WaitFor(
+  EXPECT_TRUE(WaitUntil(
       [&] { return ChildText(warning, FrmWarning::kActionId) == kQuarantineFailedText; }, 10000))
       << ChildText(warning, FrmWarning::kActionId);
   CloseHandle(held);
   EXPECT_NE(Attributes(warned), INVALID_FILE_ATTRIBUTES) << "a file not stored is gone";
   EXPECT_TRUE(NewInQuarantine(before).empty()) << "a container of a file not stored";
   Click(warning, FrmWarning::kQuarantineId);
-  EXPECT_TRUE(WaitFor(
+  EXPECT_TRUE(WaitUntil(
       [&] { return ChildText(warning, FrmWarning::kActionId) == kQuarantineDoneText; }, 10000))
       << ChildText(warning, FrmWarning::kActionId);
   EXPECT_EQ(Attributes(warned), INVALID_FILE_ATTRIBUTES) << "the warned file is still there";
@@ -413,18 +400,18 @@ TEST_F(ShieldProgramTest, QuarantineFileAndAutoQuarantineTakeAThreatIntoTheQuara
   // Auto quarantine (warnings off): a threat copied in goes into the
   // quarantine by itself, its row with it; a clean file stays as it was.
   Click(shield, frm_test::OptionControlId(OptionControl::kMessageWarning));
-  ASSERT_TRUE(WaitFor([&] { return OptionValue("warmess") == "0"; }, 5000));
+  ASSERT_TRUE(WaitUntil([&] { return OptionValue("warmess") == "0"; }, 5000));
   Click(shield, frm_test::OptionControlId(OptionControl::kAutoQuaWarning));
-  ASSERT_TRUE(WaitFor([&] { return OptionValue("autoqua") == "1"; }, 5000));
+  ASSERT_TRUE(WaitUntil([&] { return OptionValue("autoqua") == "1"; }, 5000));
   before = QuarantineFileNames(folder_);
   const int rows_before = FileThreatRows();
   const std::string clean = Drop("clean_text.txt", "clean_aq.txt");
   const std::string threat = Drop("positional_key_hit.bin", "pk_auto.bin");
-  EXPECT_TRUE(WaitFor([&] { return Attributes(threat) == INVALID_FILE_ATTRIBUTES; }, 15000))
+  EXPECT_TRUE(WaitUntil([&] { return Attributes(threat) == INVALID_FILE_ATTRIBUTES; }, 15000))
       << "the threat stayed in its folder";
-  EXPECT_TRUE(WaitFor([&] { return !NewInQuarantine(before).empty(); }, 5000));
+  EXPECT_TRUE(WaitUntil([&] { return !NewInQuarantine(before).empty(); }, 5000));
   ExpectContainerOf(before, "positional_key_hit.bin");
-  EXPECT_TRUE(WaitFor([&] { return FileThreatRows() == rows_before; }, 5000))
+  EXPECT_TRUE(WaitUntil([&] { return FileThreatRows() == rows_before; }, 5000))
       << "the quarantined threat's row stayed";
   EXPECT_TRUE(Warnings().empty());
   std::string clean_bytes, expected_clean;

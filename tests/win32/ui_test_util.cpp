@@ -119,4 +119,44 @@ std::string SaveArtifactBmp(HBITMAP bitmap, const std::string& name) {
   return ok ? path : std::string();
 }
 
+namespace {
+
+struct WindowSearch {
+  DWORD pid;
+  const char* cls;
+  bool visible_only;
+  HWND found;
+};
+
+BOOL CALLBACK MatchWindow(HWND w, LPARAM p) {
+  auto* s = reinterpret_cast<WindowSearch*>(p);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(w, &owner);
+  char name[128] = "";
+  GetClassNameA(w, name, sizeof name);
+  if (owner == s->pid && std::strcmp(name, s->cls) == 0 &&
+      (!s->visible_only || IsWindowVisible(w))) {
+    s->found = w;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+HWND FindProcessWindow(DWORD pid, const char* cls, bool visible_only) {
+  WindowSearch search{pid, cls, visible_only, nullptr};
+  EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+bool WaitUntil(const std::function<bool()>& done, DWORD timeout_ms, DWORD poll_ms) {
+  const DWORD start = GetTickCount();
+  while (!done()) {
+    if (GetTickCount() - start > timeout_ms) return false;
+    Sleep(poll_ms);
+  }
+  return true;
+}
+
 }  // namespace karvo::test

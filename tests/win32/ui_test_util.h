@@ -4,9 +4,17 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 namespace karvo::test {
+
+// The first top-level window of process `pid` with class `cls` (only a
+// visible one when `visible_only`); nullptr when there is none.
+HWND FindProcessWindow(DWORD pid, const char* cls, bool visible_only = false);
+
+// Waits until `done` holds, polling every `poll_ms`; false on time-out.
+bool WaitUntil(const std::function<bool()>& done, DWORD timeout_ms, DWORD poll_ms = 5);
 
 // Dispatches the thread's pending messages for about `ms` milliseconds.
 void PumpMessages(DWORD ms = 50);

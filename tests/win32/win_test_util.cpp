@@ -5,6 +5,7 @@
 #include "core/file_system.h"
 #include "winapi/file_api.h"
 #include "winapi/module_files.h"
+#include "winapi/run_program.h"
 #include "winapi/wide_text.h"
 
 namespace karvo::test {
@@ -111,6 +112,28 @@ bool WaitForFile(const std::string& path, DWORD timeout_ms) {
     waited += 50;
   }
   return false;
+}
+
+FileHolder::FileHolder(const std::string& program, const std::string& file,
+                       const std::string& ready) {
+  std::wstring line = win::Wide(win::BuildCommandLine(program, {file, ready}));
+  STARTUPINFOW si = {};
+  si.cb = sizeof si;
+  if (CreateProcessW(win::Wide(program).c_str(), line.data(), nullptr, nullptr, FALSE,
+                     CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi_))
+    holding_ = WaitForFile(ready);
+}
+
+FileHolder::~FileHolder() {
+  if (!pi_.hProcess) return;
+  if (WaitForSingleObject(pi_.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(pi_.hProcess, 0);
+  WaitForSingleObject(pi_.hProcess, 10000);
+  CloseHandle(pi_.hProcess);
+  CloseHandle(pi_.hThread);
+}
+
+bool FileHolder::Ended(DWORD timeout_ms) const {
+  return pi_.hProcess && WaitForSingleObject(pi_.hProcess, timeout_ms) == WAIT_OBJECT_0;
 }
 
 }  // namespace karvo::test

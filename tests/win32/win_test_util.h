@@ -36,4 +36,22 @@ long RunCapturing(const std::string& command_line, const std::string& out_path,
 // Waits until `path` exists (and is not being written: its size is stable).
 bool WaitForFile(const std::string& path, DWORD timeout_ms = 15000);
 
+// A running copy of hold_file_helper.exe that keeps `file` open (without
+// sharing write or delete; the file may be the copy itself) once it has
+// written `ready`; ended, if still running, with the object.
+class FileHolder {
+ public:
+  FileHolder(const std::string& program, const std::string& file, const std::string& ready);
+  ~FileHolder();
+  FileHolder(const FileHolder&) = delete;
+  FileHolder& operator=(const FileHolder&) = delete;
+  bool holding() const { return holding_; }
+  // True once the holder has ended (within `timeout_ms`).
+  bool Ended(DWORD timeout_ms) const;
+
+ private:
+  PROCESS_INFORMATION pi_ = {};
+  bool holding_ = false;
+};
+
 }  // namespace karvo::test
