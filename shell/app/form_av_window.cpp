@@ -91,10 +91,15 @@ namespace {
 // (the shield window may come after the main window).
 SweepPorts ShieldSweepPorts() {
   SweepPorts ports;
-  // HOOK (sweep and scan): scan_drive_walkers (SweepHeuristics, then
-  // MENGANALISA_AUTO "Pindai" on the drive's root) stays unbound until the
-  // sweep's drive scan and the on-demand scan's tests agree on E: (bound,
-  // the sweep scans the test's E: files in the middle of the scan tests).
+  // The heuristic drive walk, then the drive-root walker ("Pindai"). The
+  // walker applies the drive-root rule and the blocker to removable roots
+  // only, so a network drive is scanned and left as it is.
+  ports.scan_drive_walkers = [](const std::string& root, bool /*removable*/) {
+    if (!TheFormAv()) return;
+    FormAvScan& scan = TheFormAvScan();
+    scan.heuristics().SweepHeuristics(root);
+    scan.walkers().MENGANALISA_AUTO("Pindai", root);
+  };
   ports.quarantine_shield_findings = [] {
     ShieldDetections().Quarantine_FileStringVirus_RTP();
     ShieldDetections().DeleteShieldDetections();

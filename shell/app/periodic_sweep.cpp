@@ -14,6 +14,7 @@
 #include "remedy/mod_registry.h"
 #include "remedy/process_control.h"
 #include "remedy/process_sweep.h"
+#include "scan/scan_flags.h"
 #include "shell/app/form_av_checks.h"
 #include "shell/app/form_av_window.h"
 #include "shell/app/frm_mem_free.h"
@@ -306,7 +307,18 @@ struct PeriodicSweep::Watches {
   std::vector<std::pair<std::string, Copy>> copies;
 };
 
-PeriodicSweep::PeriodicSweep() : watches_(std::make_unique<Watches>()) {}
+namespace {
+
+bool SweepHoldAsked() {
+  wchar_t value[64] = L"";
+  const DWORD length = GetEnvironmentVariableW(kSweepHoldVariable, value, std::size(value));
+  return length > 0 && length < std::size(value) && wcscmp(value, kSweepHoldValue) == 0;
+}
+
+}  // namespace
+
+PeriodicSweep::PeriodicSweep()
+    : acting_steps_held_(SweepHoldAsked()), watches_(std::make_unique<Watches>()) {}
 PeriodicSweep::~PeriodicSweep() = default;
 
 void PeriodicSweep::SetPorts(SweepPorts ports) { ports_ = std::move(ports); }
@@ -474,7 +486,7 @@ bool PeriodicSweep::HandleExternalDrive(const std::string& drive, unsigned drive
   }
   const ProgramStateModel& state = ProgramState();
   switch (drives_.Decide(drive, files, ModMain::Options().asca, state.popup_shown,
-                         state.startup_phase)) {
+                         state.startup_phase, scan::ProgramScanFlags().scan_running)) {
     case ExternalDriveStep::kScan:
       ScanExternalDrive(drive, files, drive_type == DRIVE_REMOVABLE);
       return true;
@@ -630,8 +642,9 @@ void PeriodicSweep::Timer1_Timer() {
   // 1. The launcher.
   if (folder_changed) ModMain::RepairLauncher();
   clock.Lap(1);
+  const bool acting = !acting_steps_held_;
   // 2. The process sweep, once start-up is over.
-  if (options.tsmg == "0" && state.startup_done && state.popup_shown) {
+  if (acting && options.tsmg == "0" && state.startup_done && state.popup_shown) {
     SweepContext context;
     context.tsmg = options.tsmg;
     context.opend = options.opend;
@@ -672,17 +685,19 @@ void PeriodicSweep::Timer1_Timer() {
   TheMemFree().StartFreeMem();
   clock.Lap(7);
   // 8. Temporary files.
-  CleanTemporaryFiles();
+  if (acting) CleanTemporaryFiles();
   clock.Lap(8);
   // 9, 10. The Windows drive's and the program drive's roots.
-  CleanDriveRoot(WindowsDrive());
-  if (folder.size() >= 2) CleanDriveRoot(folder.substr(0, 2));
+  if (acting) {
+    CleanDriveRoot(WindowsDrive());
+    if (folder.size() >= 2) CleanDriveRoot(folder.substr(0, 2));
+  }
   clock.Lap(10);
   // 11. Every drive letter.
-  SweepDrives();
+  if (acting) SweepDrives();
   clock.Lap(11);
   // 12. The known decoy folder of a worm.
-  RemoveWatermark();
+  if (acting) RemoveWatermark();
   clock.Lap(12);
   // 13. The shield's findings.
   if (shield_options_.auto_quarantine && ports_.quarantine_shield_findings)
@@ -696,7 +711,7 @@ void PeriodicSweep::Timer1_Timer() {
   if (startup_changed && TheFormAv()) TheFormAvChecks().startup_watch().Run();
   clock.Lap(14);
   // 15. Impostor start-up names.
-  CheckImpostors();
+  if (acting) CheckImpostors();
   clock.Lap(15);
   running_ = false;
 }

@@ -21,6 +21,16 @@
 
 namespace karvo {
 
+// The program's Wine tests of windows, scans and the shield start it with
+// this environment variable set to this value: the sweep then holds off
+// its acting steps on what lies outside the program's folder (the process
+// sweep, the temporary files, the drive roots and drives, the worm's decoy
+// folder, the impostor start-up names), which would otherwise act on the
+// whole test session's drives and processes in the middle of those tests.
+// Nothing else sets it; a user's program always sweeps in full.
+inline constexpr wchar_t kSweepHoldVariable[] = L"KARVO_TEST_HOLD_SWEEP";
+inline constexpr wchar_t kSweepHoldValue[] = L"hold acting steps for a window test";
+
 // What the sweep calls in the scan and shield work.
 struct SweepPorts {
   // The heuristic drive walk (SweepHeuristics) and the drive-root walker
@@ -65,6 +75,8 @@ class PeriodicSweep {
   const ExternalDrives& drives() const { return drives_; }
   // ExtDriveScanning.
   bool ext_drive_scanning() const { return ext_drive_scanning_; }
+  // The acting steps are held off (kSweepHoldVariable).
+  bool acting_steps_held() const { return acting_steps_held_; }
   // The shield's boxes as the last sweep set them.
   const ShieldOptionsModel& shield_options() const { return shield_options_; }
 
@@ -88,6 +100,7 @@ class PeriodicSweep {
   ExternalDrives drives_;
   ShieldOptionsModel shield_options_;
   bool ext_drive_scanning_ = false;
+  bool acting_steps_held_ = false;
   bool running_ = false;
   uint64_t sweeps_ = 0;
   bool timer_sweeps_ = false;

@@ -15,7 +15,7 @@ bool StatusBlink::Tick(std::string& label, const std::string& remembered) {
 
 ExternalDriveStep ExternalDrives::Decide(const std::string& drive, uint64_t root_files,
                                          std::string_view asca, bool popup_shown,
-                                         bool startup_phase) {
+                                         bool startup_phase, bool scan_running) {
   if (root_files < 1) {
     handled_.erase(drive);
     if (last_ == drive) last_.clear();
@@ -24,6 +24,7 @@ ExternalDriveStep ExternalDrives::Decide(const std::string& drive, uint64_t root
   if (Handled(drive)) return ExternalDriveStep::kNothing;
   ExternalDriveStep step = ExternalDriveStep::kNothing;
   if (asca == "0" && popup_shown) {
+    if (scan_running) return ExternalDriveStep::kNothing;
     step = ExternalDriveStep::kScan;
   } else if (asca == "1" && !startup_phase) {
     step = ExternalDriveStep::kNotice;

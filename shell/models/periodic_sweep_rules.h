@@ -38,8 +38,10 @@ class ExternalDrives {
   // when it has none, then decides: a scan when asca is "0" and the popup
   // was shown, the notice when asca is "1" and start-up is over; either
   // only for files in a drive not yet handled, which it remembers then.
+  // While an on-demand scan runs (`scan_running`) the drive's scan waits:
+  // nothing is remembered, and the first sweep after that scan scans it.
   ExternalDriveStep Decide(const std::string& drive, uint64_t root_files, std::string_view asca,
-                           bool popup_shown, bool startup_phase);
+                           bool popup_shown, bool startup_phase, bool scan_running);
   bool Handled(const std::string& drive) const { return handled_.count(drive) != 0; }
   const std::string& last() const { return last_; }
 

@@ -23,15 +23,15 @@ TEST(StatusBlink, EveryTenthSweepEmptiesOrRefills) {
 TEST(ExternalDrives, ScannedOnceUntilRemovedAndInsertedAgain) {
   ExternalDrives drives;
   // Before the popup nothing happens and nothing is remembered.
-  EXPECT_EQ(drives.Decide("E:", 3, "0", false, true), ExternalDriveStep::kNothing);
-  EXPECT_EQ(drives.Decide("E:", 3, "0", true, true), ExternalDriveStep::kScan);
+  EXPECT_EQ(drives.Decide("E:", 3, "0", false, true, false), ExternalDriveStep::kNothing);
+  EXPECT_EQ(drives.Decide("E:", 3, "0", true, true, false), ExternalDriveStep::kScan);
   EXPECT_EQ(drives.last(), "E:");
   for (int tick = 0; tick < 3; ++tick)
-    EXPECT_EQ(drives.Decide("E:", 3, "0", true, true), ExternalDriveStep::kNothing);
+    EXPECT_EQ(drives.Decide("E:", 3, "0", true, true, false), ExternalDriveStep::kNothing);
   // Removed (no file in its root), then back.
-  EXPECT_EQ(drives.Decide("E:", 0, "0", true, true), ExternalDriveStep::kNothing);
+  EXPECT_EQ(drives.Decide("E:", 0, "0", true, true, false), ExternalDriveStep::kNothing);
   EXPECT_EQ(drives.last(), "");
-  EXPECT_EQ(drives.Decide("E:", 2, "0", true, true), ExternalDriveStep::kScan);
+  EXPECT_EQ(drives.Decide("E:", 2, "0", true, true, false), ExternalDriveStep::kScan);
 }
 
 TEST(ExternalDrives, TwoDrivesAreEachHandledOnce) {
@@ -39,20 +39,37 @@ TEST(ExternalDrives, TwoDrivesAreEachHandledOnce) {
   int scans = 0;
   for (int tick = 0; tick < 4; ++tick) {
     for (const char* drive : {"E:", "G:"})
-      scans += drives.Decide(drive, 1, "0", true, false) == ExternalDriveStep::kScan;
+      scans += drives.Decide(drive, 1, "0", true, false, false) == ExternalDriveStep::kScan;
   }
   EXPECT_EQ(scans, 2);
+}
+
+// A drive inserted while the user's own scan runs is not swept in the
+// middle of it: its scan comes on the first sweep after, once.
+TEST(ExternalDrives, ADriveWaitsForTheOnDemandScan) {
+  ExternalDrives drives;
+  for (int tick = 0; tick < 3; ++tick)
+    EXPECT_EQ(drives.Decide("E:", 4, "0", true, false, true), ExternalDriveStep::kNothing);
+  EXPECT_FALSE(drives.Handled("E:"));
+  EXPECT_EQ(drives.Decide("E:", 4, "0", true, false, false), ExternalDriveStep::kScan);
+  EXPECT_EQ(drives.Decide("E:", 4, "0", true, false, false), ExternalDriveStep::kNothing);
+  // A drive scanned before stays handled through a later on-demand scan,
+  // and is forgotten when pulled out during it.
+  EXPECT_EQ(drives.Decide("E:", 4, "0", true, false, true), ExternalDriveStep::kNothing);
+  EXPECT_TRUE(drives.Handled("E:"));
+  EXPECT_EQ(drives.Decide("E:", 0, "0", true, false, true), ExternalDriveStep::kNothing);
+  EXPECT_FALSE(drives.Handled("E:"));
 }
 
 TEST(ExternalDrives, NoticeOnceWhenAutoScanIsOff) {
   ExternalDrives drives;
   // Not during start-up.
-  EXPECT_EQ(drives.Decide("E:", 1, "1", true, true), ExternalDriveStep::kNothing);
-  EXPECT_EQ(drives.Decide("E:", 1, "1", true, false), ExternalDriveStep::kNotice);
-  EXPECT_EQ(drives.Decide("E:", 1, "1", true, false), ExternalDriveStep::kNothing);
+  EXPECT_EQ(drives.Decide("E:", 1, "1", true, true, false), ExternalDriveStep::kNothing);
+  EXPECT_EQ(drives.Decide("E:", 1, "1", true, false, false), ExternalDriveStep::kNotice);
+  EXPECT_EQ(drives.Decide("E:", 1, "1", true, false, false), ExternalDriveStep::kNothing);
   // An empty drive is neither scanned nor announced.
-  EXPECT_EQ(drives.Decide("F:", 0, "1", true, false), ExternalDriveStep::kNothing);
-  EXPECT_EQ(drives.Decide("F:", 0, "0", true, false), ExternalDriveStep::kNothing);
+  EXPECT_EQ(drives.Decide("F:", 0, "1", true, false, false), ExternalDriveStep::kNothing);
+  EXPECT_EQ(drives.Decide("F:", 0, "0", true, false, false), ExternalDriveStep::kNothing);
 }
 
 TEST(DriveScanOptions, AutoQuarantineComesBackAndWarningsFollow) {

@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "shell/app/program_anchor.h"
 #include "shield/frm_test.h"
 #include "tests/win32/win_test_util.h"
+#include "winapi/registry.h"
 #include "winapi/wide_text.h"
 
 namespace karvo {
@@ -54,6 +56,8 @@ void RemoveFile(const std::string& path) {
 class PeriodicSweepTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The sweep under test acts in full.
+    HoldProgramSweep(false);
     // On C:: the program drive's own autorun.inf is taken by an earlier
     // step that leaves its Recycler, so D: is the drive under test.
     folder_ = MakeScratchFolder("C:", "karvo sweep");
@@ -108,6 +112,31 @@ class PeriodicSweepTest : public ::testing::Test {
   }
 
   void StartProgram() { Run(folder_ + "\\KARVO_AV.exe", "1", folder_); }
+
+  // The sweeps the program has run (0 while its anchor does not answer).
+  uint64_t Sweeps() {
+    static const UINT message = RegisterWindowMessageW(ProgramAnchor::kSweepCountMessage);
+    HWND anchor = Anchor();
+    DWORD_PTR count = 0;
+    if (!anchor || !SendMessageTimeoutW(anchor, message, 0, 0, SMTO_ABORTIFHUNG, 5000, &count))
+      return 0;
+    return count;
+  }
+
+  // The files in E:'s root: with any there at the program's start, the
+  // drive counts as inserted before the test inserts it.
+  static std::string FilesInRemovableRoot() {
+    std::string names;
+    WIN32_FIND_DATAW found;
+    HANDLE find = FindFirstFileW(L"E:\\*", &found);
+    if (find == INVALID_HANDLE_VALUE) return names;
+    do {
+      if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        names += win::Utf8(found.cFileName) + " ";
+    } while (FindNextFileW(find, &found));
+    FindClose(find);
+    return names;
+  }
 
   bool Alive(const PROCESS_INFORMATION& p) { return WaitForSingleObject(p.hProcess, 0) == WAIT_TIMEOUT; }
 
@@ -219,6 +248,7 @@ TEST_F(PeriodicSweepTest, AnImpostorStartupNameEndsItsProgramOnly) {
 TEST_F(PeriodicSweepTest, AnInsertedDriveIsScannedOnceAndAgainAfterReinsertion) {
   const std::string inserted = "E:\\sweep inserted.txt";
   RemoveFile(inserted);
+  ASSERT_EQ(FilesInRemovableRoot(), "") << "files another test left in E:'s root";
   StartProgram();
   HWND main = MainWindow();
   ASSERT_NE(main, nullptr);
@@ -247,6 +277,7 @@ TEST_F(PeriodicSweepTest, AnInsertedDriveIsScannedOnceAndAgainAfterReinsertion) 
 TEST_F(PeriodicSweepTest, WithAutoScanOffTheNoticeShowsOnce) {
   const std::string inserted = "E:\\sweep notice.txt";
   RemoveFile(inserted);
+  ASSERT_EQ(FilesInRemovableRoot(), "") << "files another test left in E:'s root";
   SetRunValue(HKEY_CURRENT_USER, "asca", "1");
   StartProgram();
   ASSERT_NE(MainWindow(), nullptr);
@@ -268,6 +299,121 @@ TEST_F(PeriodicSweepTest, WithAutoScanOffTheNoticeShowsOnce) {
     Sleep(3000);
     EXPECT_EQ(VisibleWindowOf(L"FrmPesanBox"), nullptr) << "the notice came again";
   }
+}
+
+// The user's documents folder pointed elsewhere for one test, put back
+// after it.
+class DocumentsFolder {
+ public:
+  explicit DocumentsFolder(const std::string& path) {
+    win::CreateRegistryKey(HKEY_CURRENT_USER, kShellFoldersKey, KEY_QUERY_VALUE | KEY_SET_VALUE,
+                           key_);
+    if (!key_.Valid()) return;
+    had_ = win::QueryRegistryValue(key_.Get(), "Personal", old_, 4096) == ERROR_SUCCESS;
+    set_ = win::SetRegistryText(key_.Get(), "Personal", path, REG_EXPAND_SZ) == ERROR_SUCCESS;
+  }
+  ~DocumentsFolder() {
+    if (!key_.Valid()) return;
+    if (had_) {
+      win::SetRegistryValue(key_.Get(), "Personal", old_.type, old_.data.data(),
+                            static_cast<DWORD>(old_.data.size()));
+    } else {
+      win::DeleteRegistryValue(key_.Get(), "Personal");
+    }
+  }
+  DocumentsFolder(const DocumentsFolder&) = delete;
+  DocumentsFolder& operator=(const DocumentsFolder&) = delete;
+  bool set() const { return set_; }
+
+ private:
+  static constexpr char kShellFoldersKey[] =
+      "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+  win::UniqueKey key_;
+  win::RegistryValue old_;
+  bool had_ = false, set_ = false;
+};
+
+// The temporary-folder sweep in a profile laid out as on Windows XP, where
+// the program looks for it ("C:\Documents and Settings\<user>", the parent
+// of the documents folder, which the test points there: Wine's own profile
+// lies in C:\users). detemp and detempi "1" leave the temporary, internet,
+// Recent and Cookies folders untouched; each "0" adds its folder to Recent
+// and Cookies; optemp "0" takes the executables only, "1" every file and
+// sub-tree. The folders themselves always stay.
+TEST_F(PeriodicSweepTest, TheTemporaryFolderSweepTakesOnlyWhatItsOptionsName) {
+  wchar_t user[256] = L"";
+  ASSERT_GT(GetEnvironmentVariableW(L"USERNAME", user, 256), 0u);
+  const std::string profile = "C:\\Documents and Settings\\" + win::Utf8(user);
+  const char* const kFolders[] = {"\\Local Settings\\Temp",
+                                  "\\Local Settings\\Temporary Internet Files", "\\Recent",
+                                  "\\Cookies"};
+  for (const std::string& folder :
+       {std::string("C:\\Documents and Settings"), profile, profile + "\\My Documents",
+        profile + "\\Local Settings"})
+    CreateDirectoryW(win::Wide(folder).c_str(), nullptr);
+  DocumentsFolder documents(profile + "\\My Documents");
+  ASSERT_TRUE(documents.set());
+
+  struct Case {
+    const char *detemp, *detempi, *optemp;
+    // Per folder (in kFolders' order): its executable goes, all goes.
+    bool exe_goes[4], all_goes[4];
+  };
+  const Case cases[] = {
+      {"1", "1", "1", {false, false, false, false}, {false, false, false, false}},
+      {"0", "1", "0", {true, false, true, true}, {false, false, false, false}},
+      {"1", "0", "1", {false, true, true, true}, {false, true, true, true}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("detemp ") + c.detemp + ", detempi " + c.detempi + ", optemp " +
+                 c.optemp);
+    for (const char* tail : kFolders) {
+      const std::string folder = profile + tail;
+      CreateDirectoryW(win::Wide(folder).c_str(), nullptr);
+      CreateDirectoryW(win::Wide(folder + "\\sub tree").c_str(), nullptr);
+      ASSERT_TRUE(WriteBytes(folder + "\\left setup.exe", "MZ left by an installer"));
+      ASSERT_TRUE(WriteBytes(folder + "\\notes.txt", "a text"));
+      ASSERT_TRUE(WriteBytes(folder + "\\sub tree\\inner.txt", "inside"));
+    }
+    SetRunValue(HKEY_CURRENT_USER, "detemp", c.detemp);
+    SetRunValue(HKEY_CURRENT_USER, "detempi", c.detempi);
+    SetRunValue(HKEY_CURRENT_USER, "optemp", c.optemp);
+    StartProgram();
+    // What goes is gone within a few seconds; what stays has seen many
+    // sweeps.
+    for (size_t i = 0; i < std::size(kFolders); ++i) {
+      const std::string folder = profile + kFolders[i];
+      if (c.exe_goes[i] || c.all_goes[i]) {
+        EXPECT_TRUE(WaitFor([&] { return Attributes(folder + "\\left setup.exe") ==
+                                         INVALID_FILE_ATTRIBUTES; },
+                            20000))
+            << folder << ": its executable stayed";
+      }
+    }
+    uint64_t first = 0;
+    ASSERT_TRUE(WaitFor([&] { return (first = Sweeps()) > 0; }, 30000));
+    ASSERT_TRUE(WaitFor([&] { return Sweeps() > first + 50; }, 30000));
+    for (size_t i = 0; i < std::size(kFolders); ++i) {
+      const std::string folder = profile + kFolders[i];
+      EXPECT_NE(Attributes(folder) & FILE_ATTRIBUTE_DIRECTORY, 0u) << folder << " went";
+      EXPECT_EQ(Attributes(folder + "\\left setup.exe") == INVALID_FILE_ATTRIBUTES,
+                c.exe_goes[i] || c.all_goes[i])
+          << folder;
+      EXPECT_EQ(Attributes(folder + "\\notes.txt") == INVALID_FILE_ATTRIBUTES, c.all_goes[i])
+          << folder;
+      EXPECT_EQ(Attributes(folder + "\\sub tree\\inner.txt") == INVALID_FILE_ATTRIBUTES,
+                c.all_goes[i])
+          << folder;
+    }
+    for (PROCESS_INFORMATION& p : started_) {
+      TerminateProcess(p.hProcess, 99);
+      WaitForSingleObject(p.hProcess, 5000);
+      CloseHandle(p.hProcess);
+    }
+    started_.clear();
+  }
+  for (const char* name : {"detemp", "detempi", "optemp"})
+    DeleteRunValue(HKEY_CURRENT_USER, name);
 }
 
 }  // namespace
