@@ -23,8 +23,11 @@ namespace {
 
 FormAvWindow* g_form_av = nullptr;
 
-// The sweep's interval: how soon the next sweep may start after one ends.
-constexpr unsigned kSweepIntervalMs = 5;
+// The sweep's interval: 15 ms, the period a 5 ms window timer gets on
+// Windows XP to 7 (raised to their 10 ms minimum, fired on the 15.6 ms
+// clock tick). Asked for as such, so that Wine, which fires a 5 ms timer
+// every 5 ms, wakes the program no more often than those systems do.
+constexpr unsigned kSweepIntervalMs = 15;
 
 // The user profile folder: the parent (with its trailing backslash) of the
 // documents folder.
@@ -141,7 +144,7 @@ void FormAvWindow::Load() {
   // The tray's add gate is closed; the status blink count starts again.
   TheShellWindows().tray_hosts.gate().open = false;
   TheSweep().ResetBlink();
-  // Timer1, the sweep, every 5 ms, and one sweep at once. The booster's
+  // Timer1, the sweep, every 15 ms, and one sweep at once. The booster's
   // process pass runs the same sweep.
   TheMemFree().sweep = [] { TheSweep().Timer1_Timer(); };
   TheSweep().SetPorts(ShieldSweepPorts());

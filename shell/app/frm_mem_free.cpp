@@ -56,9 +56,10 @@ void FrmMemFree::Tick() {
   Malloc(amount_);
 }
 
-void FrmMemFree::StartFreeMem() {
+void FrmMemFree::StartFreeMem(bool options_changed) {
   Settings& options = ModMain::Options();
   if (options.memboo.substr(0, 1) == "1") {
+    if (!options_changed) return;
     RegistryOptionStore store;
     ReloadBoosterOffSettings(options, store);
     return;

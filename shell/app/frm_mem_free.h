@@ -21,10 +21,12 @@ class FrmMemFree : public ui::Window {
   // "Stop - Free Memory" stops it.
   void Command1_Click();
   // With the booster off (memboo "1"): tsmg, detemp and detempi read again
-  // (a missing value takes its default) and nothing more. Otherwise the
-  // free memory is measured, a block of it (or of 4096 times the shield's
-  // number box) is committed and released, and the timer stops.
-  void StartFreeMem();
+  // (a missing value takes its default) and nothing more; `options_changed`
+  // false says their key is unchanged since the last call, and the read
+  // would find the same values. Otherwise the free memory is measured, a
+  // block of it (or of 4096 times the shield's number box) is committed and
+  // released, and the timer stops.
+  void StartFreeMem(bool options_changed = true);
   // The session's process list (W form); when at least one process can be
   // opened, the main window's sweep runs once. (Once per call, not once per
   // process: sixty sweeps back to back held the user-interface thread.)

@@ -41,10 +41,12 @@ constexpr char kWatermarkFolderTail[] = "\\Program Files\\Microsoft\\";
 // How long the set of drives and an unwatched drive's file count are
 // trusted.
 constexpr DWORD kRecheckMs = 1000;
-// The sweep timer's cadence on the systems the program is for: 5 ms is
-// asked, and their clock tick (15.6 ms) is what a timer gets; Wine fires
-// the timer every 5 ms.
-constexpr DWORD kTimerCadenceMs = 15;
+// The shortest time between two timer sweeps: a window timer on the
+// systems the program is for fires at least 10 ms apart (USER_TIMER_MINIMUM),
+// on the clock tick (15.6 ms) unless another program raised the clock's
+// resolution. Timer messages that queued up behind a long handler do not
+// give sweeps back to back.
+constexpr DWORD kTimerCadenceMs = 10;
 
 std::optional<win::AttributeData> FileData(const std::string& path) {
   std::optional<win::AttributeData> data = win::AttributeDataOf(path);
@@ -367,14 +369,16 @@ void PeriodicSweep::ProtectOwnFiles() {
     MakeReadOnly(folder + name);
 }
 
-void PeriodicSweep::RereadAndMirror() {
+bool PeriodicSweep::RereadAndMirror() {
   Settings& options = ModMain::Options();
-  if (watches_->options.Changed(watches_->quiet)) {
+  const bool changed = watches_->options.Changed(watches_->quiet);
+  if (changed) {
     RegistryOptionStore store;
     RereadSettings(options, store);
   }
   shield_options_ = MirrorSettings(options);
   if (ports_.mirror_options) ports_.mirror_options(shield_options_);
+  return changed;
 }
 
 void PeriodicSweep::CleanTemporaryFiles() {
@@ -674,7 +678,7 @@ void PeriodicSweep::Timer1_Timer() {
   }
   clock.Lap(5);
   // 6. Options.
-  RereadAndMirror();
+  const bool options_changed = RereadAndMirror();
   clock.Lap(6);
   // 7. Program folder guard, launcher, booster.
   if (folder_changed) {
@@ -682,7 +686,7 @@ void PeriodicSweep::Timer1_Timer() {
     ModMain::RepairLauncher();
   }
   clock.Lap(9);
-  TheMemFree().StartFreeMem();
+  TheMemFree().StartFreeMem(options_changed);
   clock.Lap(7);
   // 8. Temporary files.
   if (acting) CleanTemporaryFiles();

@@ -1,5 +1,6 @@
-// The main window's periodic sweep Timer1_Timer (every 5 ms from the main
-// window's load until the program ends): the program's own files and the
+// The main window's periodic sweep Timer1_Timer (every 15 ms, the period a
+// 5 ms timer gets on the target systems, from the main window's load until
+// the program ends): the program's own files and the
 // launcher, the options mirrored into the shield, the booster, the
 // temporary-file cleaning, the autorun blockers on the fixed drives, the
 // external drives, the shield's pending findings, the start-up entries and
@@ -59,8 +60,8 @@ class PeriodicSweep {
   // One sweep. Re-entrant calls (a sweep started from a walker's yield
   // inside a sweep) return at once.
   void Timer1_Timer();
-  // The main window's Timer1: a sweep at the timer's cadence on the target
-  // systems (one clock tick, 15.6 ms, apart however short the interval).
+  // The main window's Timer1: a sweep, at most one per 10 ms (the shortest
+  // window timer of the target systems).
   void OnTimer1();
 
   // Form_Load: the blink count starts again.
@@ -83,7 +84,8 @@ class PeriodicSweep {
  private:
   struct Watches;
   void ProtectOwnFiles();
-  void RereadAndMirror();
+  // True when the option key changed since the last sweep (and was read).
+  bool RereadAndMirror();
   void CleanTemporaryFiles();
   void CleanDriveRoot(const std::string& drive);
   void SweepDrives();
