@@ -438,6 +438,11 @@ void PeriodicSweep::SweepDrives() {
   }
   const std::string folder_decoy = FolderDecoyPath(WindowsDrive(), ProgramState().is_x86_folder);
   bool folder_decoy_in_place = false;
+  // (One look when it is in place.)
+  auto place_folder_decoy = [&] {
+    return DecoyInPlace(folder_decoy) ||
+           (WriteDecoy(ModMain::ProgramFolder(), folder_decoy) && DecoyInPlace(folder_decoy));
+  };
   for (std::string_view letter : kCleanedDrives) {
     const std::string drive(letter);
     const bool in_mask = (present >> (drive[0] - 'A')) & 1;
@@ -465,8 +470,7 @@ void PeriodicSweep::SweepDrives() {
     }
     // The folder decoy once a sweep: found in place, it stays so until a
     // drive's scan or notice lets other work run.
-    if (!folder_decoy_in_place) folder_decoy_in_place = WriteDecoyIfChanged(folder_decoy) &&
-                                                        DecoyInPlace(folder_decoy);
+    if (!folder_decoy_in_place) folder_decoy_in_place = place_folder_decoy();
     if (HandleExternalDrive(drive, in_mask ? type : DRIVE_NO_ROOT_DIR)) folder_decoy_in_place = false;
   }
 }

@@ -131,25 +131,20 @@ bool FormAv::Create() {
                             .bounds = {x, y, x + width, y + height}}))
     return false;
   CreateControls();
+  StartTimer(kDisplayTimer, kDisplayMs);
   Refresh();
   return true;
 }
 
-// The display timer runs while the window is shown: hidden, the program
-// sits in the notification area and nothing wakes it ten times a second
-// for a window nobody sees; it is brought up to date as it is shown.
 void FormAv::Show() {
   if (!hwnd()) return;
   Refresh();
   ShowWindow(hwnd(), SW_SHOW);
   UpdateWindow(hwnd());
-  StartTimer(kDisplayTimer, kDisplayMs);
 }
 
 void FormAv::Hide() {
-  if (!hwnd()) return;
-  StopTimer(kDisplayTimer);
-  ShowWindow(hwnd(), SW_HIDE);
+  if (hwnd()) ShowWindow(hwnd(), SW_HIDE);
 }
 
 // ---- layout ----
@@ -751,21 +746,9 @@ LRESULT FormAv::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
       return OnNotify(reinterpret_cast<NMHDR*>(lp));
     }
     case WM_TIMER: {
-      if (wp == kDisplayTimer) {
-        // Hidden from outside (the tray, another program): the timer stops.
-        if (IsWindowVisible(hwnd())) {
-          Refresh();
-        } else {
-          StopTimer(kDisplayTimer);
-        }
-      }
+      if (wp == kDisplayTimer) Refresh();
       if (wp == kTimer1 && handlers_.timer1) handlers_.timer1();
       return 0;
-    }
-    case WM_SHOWWINDOW: {
-      // Shown from outside as well as by Show.
-      if (wp) StartTimer(kDisplayTimer, kDisplayMs);
-      return Default(msg, wp, lp);
     }
     case kRefreshMessage: {
       refresh_posted_ = false;
