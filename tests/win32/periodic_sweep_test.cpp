@@ -339,7 +339,8 @@ class DocumentsFolder {
 // lies in C:\users). detemp and detempi "1" leave the temporary, internet,
 // Recent and Cookies folders untouched; each "0" adds its folder to Recent
 // and Cookies; optemp "0" takes the executables only, "1" every file and
-// sub-tree. The folders themselves always stay.
+// sub-tree. The folders themselves always stay. Held for another test's
+// sake, the sweep leaves them all.
 TEST_F(PeriodicSweepTest, TheTemporaryFolderSweepTakesOnlyWhatItsOptionsName) {
   wchar_t user[256] = L"";
   ASSERT_GT(GetEnvironmentVariableW(L"USERNAME", user, 256), 0u);
@@ -356,17 +357,21 @@ TEST_F(PeriodicSweepTest, TheTemporaryFolderSweepTakesOnlyWhatItsOptionsName) {
 
   struct Case {
     const char *detemp, *detempi, *optemp;
+    // Started as the Wine tests of windows and scans start it.
+    bool held;
     // Per folder (in kFolders' order): its executable goes, all goes.
     bool exe_goes[4], all_goes[4];
   };
   const Case cases[] = {
-      {"1", "1", "1", {false, false, false, false}, {false, false, false, false}},
-      {"0", "1", "0", {true, false, true, true}, {false, false, false, false}},
-      {"1", "0", "1", {false, true, true, true}, {false, true, true, true}},
+      {"1", "1", "1", false, {false, false, false, false}, {false, false, false, false}},
+      {"0", "1", "0", false, {true, false, true, true}, {false, false, false, false}},
+      {"1", "0", "1", false, {false, true, true, true}, {false, true, true, true}},
+      {"0", "0", "1", true, {false, false, false, false}, {false, false, false, false}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("detemp ") + c.detemp + ", detempi " + c.detempi + ", optemp " +
-                 c.optemp);
+                 c.optemp + (c.held ? ", acting steps held" : ""));
+    HoldProgramSweep(c.held);
     for (const char* tail : kFolders) {
       const std::string folder = profile + tail;
       CreateDirectoryW(win::Wide(folder).c_str(), nullptr);
