@@ -4,6 +4,7 @@
 
 #include <array>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "detect/heuristic_label.h"
@@ -314,7 +315,8 @@ namespace {
 bool SweepHoldAsked() {
   wchar_t value[64] = L"";
   const DWORD length = GetEnvironmentVariableW(kSweepHoldVariable, value, std::size(value));
-  return length > 0 && length < std::size(value) && wcscmp(value, kSweepHoldValue) == 0;
+  return length > 0 && length < std::size(value) &&
+         std::wstring_view(value, length) == std::wstring_view(kSweepHoldValue);
 }
 
 }  // namespace
