@@ -31,7 +31,7 @@ FolderWalkers::FolderWalkers(ScanWindow& window, ScanFlags& flags, FileThreatRep
 int64_t FolderWalkers::MENGANALISA(const std::string& Kerja, const std::string& LokasiDir) {
   if (flags_.scan_stopped) return 0;
   const bool scan = Kerja == kWorkScan;
-  // Files in the root of a drive that is not fixed get the drive-root rule.
+  // Files in the root of a removable drive get the drive-root rule.
   const std::string start = WithTrailingSeparator(LokasiDir);
   const bool external_root = scan && checks_.IsExternalDriveRoot(start);
   EntryFunctionVisitor visitor([&](const FolderEntry& entry) {

@@ -19,10 +19,10 @@
 // (MatchesSmallFileRule). No test names such a file, so none is erased:
 //  - the signature walker lists it as a suspect ("exploit File",
 //    "Suspected file", green) after the tests have run, unless it is listed
-//    already; the user's actions apply to the row. In the root of a drive
-//    that is not fixed it treats it as the drive-root walker does (below),
+//    already; the user's actions apply to the row. In the root of a
+//    removable drive it treats it as the drive-root walker does (below),
 //    after the tests, when none of them named it;
-//  - the drive-root walker, on the root of a drive that is not fixed, moves
+//  - the drive-root walker, on the root of a removable drive, moves
 //    it to the quarantine (reversible), together with a foreign
 //    "autorun.inf" of the root, and then writes the autorun blocker where
 //    no "autorun.inf" is left; what cannot be quarantined is listed as a
@@ -65,16 +65,16 @@ class FolderWalkers {
   // file is counted in LblJmlString, ".EXE"/".SCR" files go to
   // CEK_DENGAN_STRING, files below 750 KB to CEK_DENGAN_CRC; a folder's
   // listing ends once LblJmlString exceeds twice Label59 plus one. Small
-  // programs are listed as suspects, or quarantined in the root of a drive
-  // that is not fixed. Does nothing once the scan is stopped. Returns 0.
+  // programs are listed as suspects, or quarantined in the root of a removable
+  // drive. Does nothing once the scan is stopped. Returns 0.
   int64_t MENGANALISA(const std::string& Kerja, const std::string& LokasiDir);
   // The number of files under the folder (sub-folders included when "Sub
   // Folder" is ticked); each sub-folder adds 1 to Label59 itself. 0 once
   // the scan is stopped.
   int64_t MENGANALISA_HITUNG(const std::string& Kerja, const std::string& LokasiDir);
   // The files of a folder's own listing (never its sub-folders), at most
-  // 100000; with "Pindai" each is examined, and on the root of a drive that
-  // is not fixed the process sweep runs first and the small-program rule
+  // 100000; with "Pindai" each is examined, and on the root of a removable
+  // drive the process sweep runs first and the small-program rule
   // applies. The sweep calls it while no scan runs, so it does not look at
   // ScanStopped.
   int64_t MENGANALISA_AUTO(const std::string& Kerja, const std::string& LokasiDir);

@@ -56,7 +56,7 @@ void ProgramWalkerChecks::SweepProcesses() {
 }
 
 bool ProgramWalkerChecks::IsExternalDriveRoot(const std::string& folder) {
-  return IsDriveRootFolder(folder) && win::DriveTypeOf(folder) != DRIVE_FIXED;
+  return IsDriveRootFolder(folder) && win::DriveTypeOf(folder) == DRIVE_REMOVABLE;
 }
 
 }  // namespace karvo::scan

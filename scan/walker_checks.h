@@ -27,8 +27,9 @@ class WalkerChecks {
   virtual void WriteAutorunBlocker(const std::string& root) = 0;
   // The process sweep that runs before each drive-root file.
   virtual void SweepProcesses() = 0;
-  // A drive root ("E:\") of a drive that is not fixed: where the drive-root
-  // walker takes small programs for dropped worm copies.
+  // A drive root ("E:\") of a removable drive: where the drive-root walker
+  // takes small programs for dropped worm copies and writes the blocker (a
+  // network or optical drive is scanned, but never written).
   virtual bool IsExternalDriveRoot(const std::string& folder) = 0;
 };
 

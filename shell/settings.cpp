@@ -145,6 +145,19 @@ void RereadSettings(Settings& s, OptionStore& store) {
   if (s.asca.empty()) s.asca = "0";
 }
 
+void ReloadBoosterOffSettings(Settings& s, OptionStore& store) {
+  s.tsmg = store.Read(Option::kTsmg);
+  if (s.tsmg.empty()) {
+    s.tsmg = "1";
+    s.opend.clear();
+    s.end_tree.clear();
+  }
+  for (Option o : {Option::kDetemp, Option::kDetempi}) {
+    s.Copy(o) = store.Read(o);
+    if (s.Copy(o).empty()) s.Copy(o) = "1";
+  }
+}
+
 bool WriteOption(Settings& settings, OptionStore& store, Option option,
                  const std::string& text) {
   bool stored = store.Write(option, text);

@@ -70,6 +70,13 @@ Settings LoadSettings(OptionStore& store);
 // Every sweep tick: re-reads autoqua, aqua and asca.
 void RereadSettings(Settings& settings, OptionStore& store);
 
+// The booster's reload while it is switched off: tsmg, detemp and detempi
+// read again. A value found missing takes its start-up default ("1" each:
+// the process sweep and the temporary-file cleaning stay off; a missing
+// tsmg also unsets the end mode, as at start-up), never a blank that no
+// rule expects.
+void ReloadBoosterOffSettings(Settings& settings, OptionStore& store);
+
 // An option handler's write: stores the text and sets the copy at once. The
 // copy changes even when the store refuses the write, so the option holds
 // for this run. For kMemboo use WriteBoosterOption.

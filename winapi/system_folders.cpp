@@ -3,6 +3,8 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include <string>
+
 #include "winapi/wide_text.h"
 
 namespace karvo::win {
@@ -29,7 +31,13 @@ std::string SpecialFolder(int csidl) {
   wchar_t buffer[MAX_PATH + 1] = {};
   const BOOL ok = SHGetPathFromIDListW(list, buffer);
   CoTaskMemFree(list);
-  return ok ? Utf8(buffer) : std::string();
+  if (!ok) return std::string();
+  // A folder's path without a trailing backslash, as Windows gives it (Wine
+  // gives one for a folder named in the user's shell folder key): callers
+  // take the parent of the documents folder as the profile.
+  std::wstring path(buffer);
+  if (path.size() > 3 && path.back() == L'\\') path.pop_back();
+  return Utf8(path);
 }
 
 std::string TempFolder() {

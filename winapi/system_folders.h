@@ -12,7 +12,7 @@ std::string SystemDirectory();   // GetSystemDirectory: "C:\WINDOWS\system32"
 
 // SHGetSpecialFolderLocation and SHGetPathFromIDList: 5 the user's
 // documents, 7 the user's start-up folder, ...; "" for a folder that has no
-// path in the file system.
+// path in the file system. No trailing backslash (but on a drive's root).
 std::string SpecialFolder(int csidl);
 
 // GetTempPath, with its trailing "\" ("C:\...\Temp\").

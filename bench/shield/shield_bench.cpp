@@ -132,6 +132,8 @@ int Run() {
   ReadBytes(files + "\\positional_key_hit.bin", threat);
   ReadBytes(files + "\\clean_text.txt", clean);
 
+  // The shield's latency alone: the sweep's acting steps stay off.
+  HoldProgramSweep(true);
   std::wstring command_line = win::Wide("\"" + folder + "\\KARVO_AV.exe\" 1");
   STARTUPINFOW si = {};
   si.cb = sizeof si;

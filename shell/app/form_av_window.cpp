@@ -6,7 +6,10 @@
 #include "detect/known_virus_list.h"
 #include "shell/app/form_av_actions.h"
 #include "shell/app/form_av_scan.h"
+#include "shell/app/frm_mem_free.h"
+#include "shell/app/frm_test_window.h"
 #include "shell/app/mod_main.h"
+#include "shell/app/periodic_sweep.h"
 #include "shell/app/program_quarantine.h"
 #include "shell/app/shell_windows.h"
 #include "shell/models/program_state.h"
@@ -20,6 +23,12 @@ namespace karvo {
 namespace {
 
 FormAvWindow* g_form_av = nullptr;
+
+// The sweep's interval: 15 ms, the period a 5 ms window timer gets on
+// Windows XP to 7 (raised to their 10 ms minimum, fired on the 15.6 ms
+// clock tick). Asked for as such, so that Wine, which fires a 5 ms timer
+// every 5 ms, wakes the program no more often than those systems do.
+constexpr unsigned kSweepIntervalMs = 15;
 
 // The user profile folder: the parent (with its trailing backslash) of the
 // documents folder.
@@ -72,6 +81,7 @@ FormAvWindow::FormAvWindow() {
   handlers.On(FormAvButton::kFileQuarantineAll) = [] {
     TheQuarantine().actions().Quarantine_AllStringVirus();
   };
+  handlers.timer1 = [] { TheSweep().OnTimer1(); };
   // The DELETE / CLEAN buttons. The shield's checks show their file
   // warning through FormAvChecks' shield side, not through
   // show_file_warning.
@@ -91,6 +101,49 @@ FormAvWindow::FormAvWindow() {
   if (!g_form_av) g_form_av = this;
 }
 
+namespace {
+
+// The sweep's calls into the shield; each looks the shield up when it runs
+// (the shield window may come after the main window).
+SweepPorts ShieldSweepPorts() {
+  SweepPorts ports;
+  // The heuristic drive walk, then the drive-root walker ("Pindai"). The
+  // walker applies the drive-root rule and the blocker to removable roots
+  // only, so a network drive is scanned and left as it is.
+  ports.scan_drive_walkers = [](const std::string& root, bool /*removable*/) {
+    if (!TheFormAv()) return;
+    FormAvScan& scan = TheFormAvScan();
+    scan.heuristics().SweepHeuristics(root);
+    scan.walkers().MENGANALISA_AUTO("Pindai", root);
+  };
+  ports.quarantine_shield_findings = [] {
+    ShieldDetections().Quarantine_FileStringVirus_RTP();
+    ShieldDetections().DeleteShieldDetections();
+  };
+  // Setting the boxes from the copies runs no click handler (FrmTest sets
+  // its controls from its model only), so nothing is written back.
+  ports.mirror_options = [](const ShieldOptionsModel& copies) {
+    RealTimeShield* shield = TheRealTimeShield();
+    if (!shield) return;
+    FrmTest& window = shield->window();
+    if (window.boxes().checked != copies) {
+      window.boxes().checked = copies;
+      window.Refresh();
+    }
+    TheMemFree().TxtMemVal = window.boxes().booster_text;
+  };
+  ports.show_shield_current_file = [](const std::string& path) {
+    RealTimeShield* shield = TheRealTimeShield();
+    if (shield && !shield->model().system_area) shield->model().position = path;
+  };
+  ports.silent_file_check = [](const std::string& name) {
+    if (RealTimeShield* shield = TheRealTimeShield()) shield->checks().RtpFileCheckSilent(name, true);
+  };
+  return ports;
+}
+
+}  // namespace
+
 FormAvWindow::~FormAvWindow() {
   if (g_form_av == this) g_form_av = nullptr;
 }
@@ -101,10 +154,14 @@ void FormAvWindow::Load() {
   if (loaded_) return;
   loaded_ = true;
   if (!window_->Create()) return;
-  // The tray's add gate is closed. HOOK (sweep work): reset the status
-  // blink count.
+  // The tray's add gate is closed; the status blink count starts again.
   TheShellWindows().tray_hosts.gate().open = false;
-  // HOOK (sweep work): enable Timer1 (5 ms) and run one sweep at once.
+  TheSweep().ResetBlink();
+  // Timer1, the sweep, every 15 ms, and one sweep at once. The booster's
+  // process pass runs the same sweep.
+  TheMemFree().sweep = [] { TheSweep().Timer1_Timer(); };
+  TheSweep().SetPorts(ShieldSweepPorts());
+  window_->EnableTimer1(kSweepIntervalMs);
   // The status label and the remembered status are cleared.
   model_.LblPesan.clear();
   model_.remembered_status.clear();

@@ -3,6 +3,7 @@
 #include "remedy/file_utils.h"
 #include "shell/app/form_av_checks.h"
 #include "shell/app/form_av_window.h"
+#include "shell/app/frm_mem_free.h"
 #include "shell/app/frm_pesan_box.h"
 #include "shell/app/mod_main.h"
 #include "shell/app/program_quarantine.h"
@@ -77,6 +78,9 @@ class ProgramShieldHost final : public ShieldHost {
       main->model().intro_animation.Rewind();
     }
   }
+  // The memory booster's process pass (the directory monitor and the
+  // housekeeping run it): the periodic sweep, once per call.
+  void BoosterPass() override { TheMemFree().GetWTSProcesses_MEM(); }
   void WarningBeep() override {
     karvo::WarningBeep(ModMain::Options().sndmess, speaker_, ProgramState().beep_played);
   }

@@ -59,6 +59,10 @@ void EnsureShieldWindowLoaded();
 // either way.
 void RepairLauncher();
 
+// The program folder guard (only in an installation, never on a drive
+// root); the sweep repeats it.
+void GuardProgramFolder();
+
 // Sets MainWindowShown and shows the main window (tray, popup, menu).
 void ShowMainWindow();
 

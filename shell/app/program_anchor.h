@@ -1,9 +1,12 @@
 // The program's hidden anchor window (class "KARVO_AV_Program"): it adds
 // the notification icons again after Explorer restarts ("TaskbarCreated")
 // names the program's windows (window properties "MainWindow" and
-// "ShieldWindow") for whoever looks for them, and takes a close request
+// "ShieldWindow") for whoever looks for them, takes a close request
 // (WM_CLOSE) from outside, as the uninstaller and the installer's upgrade
-// send it, as a request to end the program cleanly.
+// send it, as a request to end the program cleanly, and answers the
+// registered message "KARVO_AV_SweepCount" with the number of periodic
+// sweeps run (wParam 0) or the microseconds spent in one of their steps
+// (wParam 1 to 15).
 #pragma once
 
 #include <windows.h>
@@ -17,6 +20,7 @@ namespace karvo {
 class ProgramAnchor : public ui::Window {
  public:
   static constexpr char kClassName[] = "KARVO_AV_Program";
+  static constexpr wchar_t kSweepCountMessage[] = L"KARVO_AV_SweepCount";
 
   ~ProgramAnchor() { Destroy(); }
 

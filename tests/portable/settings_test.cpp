@@ -285,6 +285,35 @@ TEST(SettingsText, LeadingNumberAndTrim) {
   EXPECT_EQ(TrimSpaces("a b"), "a b");
 }
 
+// The booster's reload while it is off: a missing value takes its start-up
+// default instead of a blank that would switch the sweeps on (or untick
+// their boxes).
+TEST(SettingsBoosterReload, MissingValuesTakeTheirDefaults) {
+  MemoryStore store;
+  Settings s;
+  s.tsmg = "0";
+  s.opend = "1";
+  s.end_tree = "0";
+  s.detemp = "0";
+  s.detempi = "0";
+  ReloadBoosterOffSettings(s, store);
+  EXPECT_EQ(s.tsmg, "1");
+  EXPECT_EQ(s.opend, "");
+  EXPECT_EQ(s.end_tree, "");
+  EXPECT_EQ(s.detemp, "1");
+  EXPECT_EQ(s.detempi, "1");
+  EXPECT_TRUE(store.writes.empty());
+
+  store.values = {{Option::kTsmg, "0"}, {Option::kDetemp, "0"}, {Option::kDetempi, "1"}};
+  s.opend = "0";
+  ReloadBoosterOffSettings(s, store);
+  EXPECT_EQ(s.tsmg, "0");
+  EXPECT_EQ(s.opend, "0");  // a stored tsmg leaves the end mode alone
+  EXPECT_EQ(s.detemp, "0");
+  EXPECT_EQ(s.detempi, "1");
+  EXPECT_TRUE(MirrorSettings(s).temp_internet_delete_off);
+}
+
 TEST(SettingsOptions, ValueNamesAreTheStoredOnes) {
   const std::pair<Option, const char*> names[] = {
       {Option::kWarmess, "warmess"}, {Option::kAutoqua, "autoqua"}, {Option::kAqua, "aqua"},

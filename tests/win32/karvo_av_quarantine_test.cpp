@@ -113,6 +113,8 @@ TEST(KarvoAvQuarantine, TheMonitorListsRestoresAndHandsBackToTheMainWindow) {
   ASSERT_TRUE(ReadBytes(quarantine + "report.doc.doc.kvo2", damaged));
   ASSERT_TRUE(WriteBytes(quarantine + "report.doc.doc.kvo2", damaged.substr(0, damaged.size() - 4)));
 
+  // A test of windows: the sweep's acting steps stay off.
+  HoldProgramSweep(true);
   std::wstring command_line = win::Wide("\"" + folder + "\\KARVO_AV.exe\" 1");
   STARTUPINFOW si = {};
   si.cb = sizeof si;

@@ -156,6 +156,9 @@ std::string ReadMachineRunValue() {
 class KarvoAvTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Start-up, windows and the program's own files under test (the
+    // launcher repair and the folder guard are not among the steps held).
+    HoldProgramSweep(true);
     folder_ = MakeProgramFolder();
     ASSERT_FALSE(folder_.empty());
     const std::string bin = TestBinFolder();

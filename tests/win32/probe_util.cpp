@@ -126,6 +126,10 @@ ProbeSet::~ProbeSet() {
       }
     }
   }
+  // The heartbeat files go with their probes: one left in a drive's root
+  // would be a file a later test finds there (an inserted drive, to the
+  // program's sweep).
+  for (auto& probe : probes_) DeleteFileW(win::WidePath(probe->heartbeat).c_str());
 }
 
 bool MakesProgress(const ProbeSet::Probe& probe, DWORD window_ms) {

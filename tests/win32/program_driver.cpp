@@ -69,6 +69,7 @@ bool ProgramUnderTest::Install(const std::string& bin_folder, const std::string&
 
 bool ProgramUnderTest::Start(const std::string& arguments, DWORD timeout_ms) {
   End();
+  HoldProgramSweep(true);
   std::wstring command_line = win::Wide("\"" + folder_ + "\\KARVO_AV.exe\" " + arguments);
   STARTUPINFOW si = {};
   si.cb = sizeof si;

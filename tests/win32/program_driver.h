@@ -32,6 +32,9 @@ class ProgramUnderTest {
 
   // Starts the program with `arguments` and waits until it is resident
   // (its windows loaded, the splash gone). False on failure or time-out.
+  // Its periodic sweep holds its acting steps off (HoldProgramSweep): a
+  // scan or window under test is not disturbed by the sweep acting on the
+  // session's drives and processes.
   bool Start(const std::string& arguments = "1", DWORD timeout_ms = 30000);
   // Takes over a program already running (started by its launcher): its
   // process `pid`, resident, and its windows. False when it is not.

@@ -114,6 +114,8 @@ void Screenshot(HWND window, const std::string& name) {
 class ShieldProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The shield's own work under test: the sweep's acting steps stay off.
+    HoldProgramSweep(true);
     // Options of an earlier run would make this no first start.
     win::UniqueKey key;
     if (win::OpenRegistryKey(HKEY_CURRENT_USER, kOptionsKey, KEY_SET_VALUE, key) == ERROR_SUCCESS) {

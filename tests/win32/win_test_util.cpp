@@ -3,12 +3,17 @@
 #include <cstdio>
 
 #include "core/file_system.h"
+#include "shell/app/periodic_sweep.h"
 #include "winapi/file_api.h"
 #include "winapi/module_files.h"
 #include "winapi/run_program.h"
 #include "winapi/wide_text.h"
 
 namespace karvo::test {
+
+void HoldProgramSweep(bool held) {
+  SetEnvironmentVariableW(kSweepHoldVariable, held ? kSweepHoldValue : nullptr);
+}
 
 std::string MakeScratchFolder(const std::string& drive, const std::string& stem) {
   for (unsigned i = 0;; ++i) {

@@ -33,6 +33,14 @@ long RunAndWait(const std::string& command_line, const std::string& folder,
 long RunCapturing(const std::string& command_line, const std::string& out_path,
                   std::string& output, DWORD timeout_ms = 60000);
 
+// Every KARVO_AV.exe this process starts from now on (directly or through
+// its launcher, which passes its environment on) runs its periodic sweep
+// with the acting steps held off (`held`), or in full: the program's
+// sweep acts on the whole test session (every process, the drives C:, D:
+// and E:), which a test of windows, scans or the shield must not see in
+// the middle of its work.
+void HoldProgramSweep(bool held);
+
 // Waits until `path` exists (and is not being written: its size is stable).
 bool WaitForFile(const std::string& path, DWORD timeout_ms = 15000);
 
