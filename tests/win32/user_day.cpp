@@ -418,21 +418,35 @@ void UserDay::ShieldCatchesACopiedThreat(StepReport& r) {
   Check(r, ReadBytes(KitSource("sampled_checksum.exe"), bytes) && WriteBytes(threat, bytes),
         "cannot copy the threat to " + threat);
   r.lines.push_back("copied the test threat program to " + threat);
+  // Warnings about other files (the resident sweep's look at the stick may
+  // still be under way) are read and closed, as a user closes them, until
+  // the one for the copied threat shows.
   HWND warning = nullptr;
-  WaitUntil(
-      [&] {
-        warning = FindProcessWindow(program_.pid(), FrmWarning::kFileClassName, true);
-        return warning != nullptr;
-      },
-      30000, 50);
+  std::string location, name;
+  const DWORD start = GetTickCount();
+  while (GetTickCount() - start < 30000) {
+    warning = nullptr;
+    WaitUntil(
+        [&] {
+          warning = FindProcessWindow(program_.pid(), FrmWarning::kFileClassName, true);
+          return warning != nullptr;
+        },
+        30000 - (GetTickCount() - start), 50);
+    if (!warning) break;
+    location = WindowText(GetDlgItem(warning, FrmWarning::kLocationId));
+    name = WindowText(GetDlgItem(warning, FrmWarning::kThreatId));
+    if (location == threat) break;
+    r.lines.push_back("the shield also warns about another file: " + name + " at " + location);
+    PostMessageW(warning, WM_COMMAND, MAKEWPARAM(FrmWarning::kCloseId, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(warning, FrmWarning::kCloseId)));
+    WaitUntil([&] { return !IsWindow(warning) || !IsWindowVisible(warning); }, 5000);
+    warning = nullptr;
+  }
   if (!warning) {
     Check(r, false, "no warning came for " + threat);
     return;
   }
-  const std::string location = WindowText(GetDlgItem(warning, FrmWarning::kLocationId));
-  const std::string name = WindowText(GetDlgItem(warning, FrmWarning::kThreatId));
   r.lines.push_back("the shield warns: " + name + " at " + location);
-  Check(r, location == threat, "the warning names " + location);
   Linger();
   Picture(r, warning, "day_shield_warning.bmp", "The shield's warning for the copied threat");
   PostMessageW(warning, WM_COMMAND, MAKEWPARAM(FrmWarning::kQuarantineId, BN_CLICKED),

@@ -41,11 +41,21 @@ running="$bin/$name.running"
 rm -f "$running"
 cd "$WINEPREFIX/drive_c"
 status=0
+# The output goes through a file, not straight to the caller: Wine starts
+# its desktop process (explorer.exe /desktop) from the first program that
+# needs it after the last one closed, and that process, living on for the
+# rest of the session, would keep the caller's pipe open (ctest then waits
+# for the end of the output until its timeout).
+output=$(mktemp)
 if [ "$(id -u)" = 0 ]; then
-  runuser -u "$KARVO_WINE_USER" -- env -i "${envs[@]}" /usr/lib/wine/wine64 "C:\\karvo-tests\\$name" || status=$?
+  runuser -u "$KARVO_WINE_USER" -- env -i "${envs[@]}" /usr/lib/wine/wine64 "C:\\karvo-tests\\$name" \
+    >"$output" 2>&1 </dev/null || status=$?
 else
-  env -i "${envs[@]}" /usr/lib/wine/wine64 "C:\\karvo-tests\\$name" || status=$?
+  env -i "${envs[@]}" /usr/lib/wine/wine64 "C:\\karvo-tests\\$name" >"$output" 2>&1 </dev/null ||
+    status=$?
 fi
+cat "$output"
+rm -f "$output"
 if [ -e "$running" ]; then
   echo "wine run: $name ended before its tests finished (exit status $status)" >&2
   rm -f "$running"
