@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_clock.h"
 #include "shell/windows/form_av.h"
 #include "tests/win32/program_driver.h"
 #include "tests/win32/win_test_util.h"
@@ -34,17 +35,6 @@ namespace {
 
 constexpr char kDone[] = "File Scan done!";
 constexpr DWORD kScanTimeoutMs = 1800000;
-
-double NowMs() {
-  static LARGE_INTEGER frequency = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return f;
-  }();
-  LARGE_INTEGER now;
-  QueryPerformanceCounter(&now);
-  return 1000.0 * static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
 
 int64_t CountFiles(const std::string& folder) {
   int64_t files = 0;

@@ -2,16 +2,13 @@
 
 #include <vector>
 
+#include "core/registry_location.h"
 #include "winapi/registry.h"
 #include "winapi/unique_handle.h"
 #include "winapi/wide_text.h"
 
 namespace karvo::ModRegistry {
 namespace {
-
-constexpr const char* kRootNames[] = {
-    "HKEY_CLASSES_ROOT",      "HKEY_CURRENT_USER",     "HKEY_LOCAL_MACHINE", "HKEY_USERS",
-    "HKEY_PERFORMANCE_DATA", "HKEY_CURRENT_CONFIG", "HKEY_DYN_DATA"};
 
 bool KnownRoot(RootCode root) { return root >= kClassesRoot && root <= kDynData; }
 
@@ -49,9 +46,7 @@ std::string ValueText(const win::RegistryValue& value) {
 
 std::string UnreadText() { return std::string(kUnreadLength, ' '); }
 
-std::string RootName(RootCode root) {
-  return KnownRoot(root) ? kRootNames[root - kClassesRoot] : std::string();
-}
+std::string RootName(RootCode root) { return std::string(RegistryRootName(root)); }
 
 HKEY RootKey(RootCode root) {
   if (!KnownRoot(root)) return nullptr;
@@ -131,19 +126,7 @@ std::string ReadRegString(RootCode root, const std::string& key_path,
 
 std::string RegLocationText(RootCode root, std::string_view key_path,
                             std::string_view value_name) {
-  std::string joined = RootName(root);
-  joined += '\\';
-  joined += key_path;
-  joined += '\\';
-  joined += value_name.empty() ? std::string_view("(Default)") : value_name;
-  // One left-to-right pass, as a plain text replace does: "\\\" gives "\\".
-  std::string text;
-  text.reserve(joined.size());
-  for (size_t i = 0; i < joined.size(); ++i) {
-    text.push_back(joined[i]);
-    if (joined[i] == '\\' && i + 1 < joined.size() && joined[i + 1] == '\\') ++i;
-  }
-  return text;
+  return RegistryLocationText(root, key_path, value_name);
 }
 
 }  // namespace karvo::ModRegistry

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "core/path_text.h"
+#include "core/registry_location.h"
 #include "scan/startup_entry_rules.h"
 
 namespace karvo::scan {
@@ -24,19 +25,6 @@ std::string_view Trim(std::string_view text) {
   if (first == std::string_view::npos) return {};
   const size_t last = text.find_last_not_of(" \t\r\n");
   return text.substr(first, last - first + 1);
-}
-
-void AppendVisible(std::string& out, std::string_view text) {
-  for (char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "<0x%02X>", byte);
-      out += escaped;
-    } else {
-      out += c;
-    }
-  }
 }
 
 std::optional<uint32_t> ParseRoot(std::string_view text) {
@@ -164,31 +152,10 @@ std::optional<RepairTag> ParseRepairTag(std::string_view tag, std::string_view l
   return std::nullopt;
 }
 
-std::string_view RootNameOf(uint32_t root) {
-  switch (root) {
-    case 0x80000000u: return "HKEY_CLASSES_ROOT";
-    case 0x80000001u: return "HKEY_CURRENT_USER";
-    case 0x80000002u: return "HKEY_LOCAL_MACHINE";
-    case 0x80000003u: return "HKEY_USERS";
-    case 0x80000004u: return "HKEY_PERFORMANCE_DATA";
-    case 0x80000005u: return "HKEY_CURRENT_CONFIG";
-    case 0x80000006u: return "HKEY_DYN_DATA";
-    default: return {};
-  }
-}
+std::string_view RootNameOf(uint32_t root) { return RegistryRootName(root); }
 
 std::string LocationText(uint32_t root, std::string_view key_path, std::string_view value_name) {
-  std::string joined(RootNameOf(root));
-  joined.append("\\").append(key_path).append("\\");
-  joined.append(value_name.empty() ? std::string_view("(Default)") : value_name);
-  // One left-to-right pass, as a plain text replace does: "\\\" gives "\\".
-  std::string text;
-  text.reserve(joined.size());
-  for (size_t i = 0; i < joined.size(); ++i) {
-    text.push_back(joined[i]);
-    if (joined[i] == '\\' && i + 1 < joined.size() && joined[i + 1] == '\\') ++i;
-  }
-  return text;
+  return RegistryLocationText(root, key_path, value_name);
 }
 
 ValueFile FileOfValueData(std::string_view data, const FindValueFile& find_file,
@@ -229,22 +196,6 @@ ValueFile FileOfValueData(std::string_view data, const FindValueFile& find_file,
     if (!result.threat.empty()) break;
   }
   return result;
-}
-
-std::string RegistryValueLogText(std::string_view action, std::string_view root_name,
-                                 std::string_view key_path, std::string_view value_name,
-                                 uint32_t type, std::string_view data) {
-  std::string text(action);
-  text += " registry value: key ";
-  AppendVisible(text, root_name);
-  text += '\\';
-  AppendVisible(text, key_path);
-  text += ", name \"";
-  AppendVisible(text, value_name);
-  text += "\", type " + RegistryTypeName(type) + ", data \"";
-  AppendVisible(text, data);
-  text += '"';
-  return text;
 }
 
 std::string JoinThreatNames(const std::vector<std::string>& names) {

@@ -116,14 +116,6 @@ struct ValueFile {
 ValueFile FileOfValueData(std::string_view data, const FindValueFile& find_file,
                           const NameThreat& name_threat);
 
-// The activity log's line before a registry value is deleted or rewritten,
-// with all it takes to put the value back by hand:
-//   ACTION registry value: key ROOT\KEY, name "NAME", type TYPE, data "DATA"
-// `data` is the value's text, or its bytes in hexadecimal for other types.
-std::string RegistryValueLogText(std::string_view action, std::string_view root_name,
-                                 std::string_view key_path, std::string_view value_name,
-                                 uint32_t type, std::string_view data);
-
 // The process memory scan's joined threat names: the first, then each
 // further one not yet in the text, each after " , ".
 std::string JoinThreatNames(const std::vector<std::string>& names);

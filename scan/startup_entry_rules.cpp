@@ -71,10 +71,11 @@ void AppendVisible(std::string& out, std::string_view text) {
 
 }  // namespace
 
-std::string ValueDeletionLogText(std::string_view root_name, std::string_view key_path,
-                                 std::string_view value_name, uint32_t type,
-                                 std::string_view data) {
-  std::string text = "Deleting start-up value: key ";
+std::string RegistryValueLogText(std::string_view action, std::string_view root_name,
+                                 std::string_view key_path, std::string_view value_name,
+                                 uint32_t type, std::string_view data) {
+  std::string text(action);
+  text += " registry value: key ";
   AppendVisible(text, root_name);
   text += '\\';
   AppendVisible(text, key_path);
@@ -84,6 +85,12 @@ std::string ValueDeletionLogText(std::string_view root_name, std::string_view ke
   AppendVisible(text, data);
   text += '"';
   return text;
+}
+
+std::string ValueDeletionLogText(std::string_view root_name, std::string_view key_path,
+                                 std::string_view value_name, uint32_t type,
+                                 std::string_view data) {
+  return RegistryValueLogText("Deleting start-up", root_name, key_path, value_name, type, data);
 }
 
 void WarnedEntries::BeginWalk(const std::string& key) { keys_[key].seen.clear(); }

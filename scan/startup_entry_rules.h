@@ -52,6 +52,14 @@ std::string_view LastPartOfLocation(std::string_view location);
 // "REG_BINARY", "REG_DWORD", "REG_MULTI_SZ", else "type N".
 std::string RegistryTypeName(uint32_t type);
 
+// The activity log's line before a registry value is deleted or rewritten,
+// with all it takes to put the value back by hand:
+//   ACTION registry value: key ROOT\KEY, name "NAME", type TYPE, data "DATA"
+// `data` is the value's text, or its bytes in hexadecimal for other types.
+std::string RegistryValueLogText(std::string_view action, std::string_view root_name,
+                                 std::string_view key_path, std::string_view value_name,
+                                 uint32_t type, std::string_view data);
+
 // The activity log's line before a start-up value is deleted, with all a
 // user needs to put it back by hand:
 //   Deleting start-up value: key ROOT\KEY, name "NAME", type TYPE, data "DATA"

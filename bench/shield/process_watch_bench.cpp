@@ -15,14 +15,16 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <string>
 #include <vector>
 
+#include "bench/bench_clock.h"
 #include "detect/signature_db.h"
 #include "shield/frm_test.h"
 #include "shield/frm_warning.h"
+#include "tests/win32/ui_test_util.h"
 #include "tests/win32/win_test_util.h"
 #include "tools/test_files.h"
 #include "winapi/file_api.h"
@@ -35,53 +37,6 @@ namespace {
 constexpr int kIdleProcesses = 60;
 constexpr int kStarts = 50;
 constexpr wchar_t kIdleEndEvent[] = L"KarvoProcessWatchBenchIdleEnd";
-
-struct Search {
-  DWORD pid;
-  const char* cls;
-  std::vector<HWND> found;
-};
-
-BOOL CALLBACK Match(HWND w, LPARAM p) {
-  auto* s = reinterpret_cast<Search*>(p);
-  DWORD owner = 0;
-  GetWindowThreadProcessId(w, &owner);
-  char name[128] = "";
-  GetClassNameA(w, name, sizeof name);
-  if (owner == s->pid && std::strcmp(name, s->cls) == 0 && IsWindowVisible(w)) s->found.push_back(w);
-  return TRUE;
-}
-
-std::vector<HWND> VisibleWindows(DWORD pid, const char* cls) {
-  Search s{pid, cls, {}};
-  EnumWindows(Match, reinterpret_cast<LPARAM>(&s));
-  return s.found;
-}
-
-bool WaitFor(const std::function<bool()>& done, DWORD timeout_ms) {
-  const DWORD start = GetTickCount();
-  while (!done()) {
-    if (GetTickCount() - start > timeout_ms) return false;
-    Sleep(10);
-  }
-  return true;
-}
-
-double NowMs() {
-  static const LARGE_INTEGER frequency = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return f;
-  }();
-  LARGE_INTEGER now;
-  QueryPerformanceCounter(&now);
-  return 1000.0 * static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
-double Percentile(std::vector<double> v, double p) {
-  std::sort(v.begin(), v.end());
-  return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size() - 1) + 0.5))];
-}
 
 HANDLE Start(const std::string& exe, const std::string& args, const std::string& folder = "") {
   std::wstring line = win::Wide("\"" + exe + "\" " + args);
@@ -133,15 +88,8 @@ int Run() {
   if (!program) return 2;
   const DWORD pid = GetProcessId(program);
   HWND anchor = nullptr;
-  WaitFor(
-      [&] {
-        anchor = FindWindowW(L"KARVO_AV_Program", nullptr);
-        DWORD owner = 0;
-        if (anchor) GetWindowThreadProcessId(anchor, &owner);
-        return anchor && owner == pid;
-      },
-      30000);
-  WaitFor([&] { return VisibleWindows(pid, "Splash").empty(); }, 20000);
+  WaitUntil([&] { return (anchor = FindProcessWindow(pid, "KARVO_AV_Program")) != nullptr; }, 30000);
+  WaitUntil([&] { return FindProcessWindow(pid, "Splash", true) == nullptr; }, 20000);
   HWND shield = anchor ? static_cast<HWND>(GetPropA(anchor, "ShieldWindow")) : nullptr;
   if (!shield) {
     std::fprintf(stderr, "the program did not get resident\n");
@@ -163,10 +111,12 @@ int Run() {
     if (!win::CopyFileTo(threat_source, exe, false)) continue;
     Sleep(300);  // the copy itself is the directory monitor's, not this figure's
     // The last start's warning closed as a user closes it.
-    for (HWND w : VisibleWindows(pid, FrmWarning::kFileClassName))
+    if (HWND w = FindProcessWindow(pid, FrmWarning::kFileClassName, true)) {
       PostMessageW(w, WM_COMMAND, MAKEWPARAM(FrmWarning::kCloseId, BN_CLICKED),
                    reinterpret_cast<LPARAM>(GetDlgItem(w, FrmWarning::kCloseId)));
-    WaitFor([&] { return VisibleWindows(pid, FrmWarning::kFileClassName).empty(); }, 5000);
+      WaitUntil([&] { return FindProcessWindow(pid, FrmWarning::kFileClassName, true) == nullptr; },
+                5000);
+    }
     const double start = NowMs();
     HANDLE h = Start(exe, "\"" + drop + "\\beat" + std::to_string(i) + ".txt\"");
     if (!h) continue;

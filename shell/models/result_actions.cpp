@@ -7,6 +7,7 @@
 #include "core/path_text.h"
 #include "detect/name_rules.h"
 #include "scan/registry_repair_rules.h"
+#include "scan/startup_entry_rules.h"
 #include "shell/models/quarantine_actions.h"
 
 namespace karvo {

@@ -3,6 +3,7 @@
 // data names, the log line that puts a value back, the joined names of the
 // process scan's message.
 #include "scan/registry_repair_rules.h"
+#include "scan/startup_entry_rules.h"
 
 #include <gtest/gtest.h>
 
