@@ -196,7 +196,17 @@ void ProcessWatcher::SweepModules() {
     for (HMODULE module : win::ProcessModules(process.Get(), kModuleRoom))
       loaded.push_back(win::ProcessModuleFileName(process.Get(), module));
   }
-  for (const std::string& path : ModulesToRead(loaded, modules_seen_)) {
+  const std::vector<std::string> fresh = ModulesToRead(loaded, modules_seen_);
+  if (fresh.empty()) return;
+  // What follows each new module would find the same the second time: it
+  // runs once per sweep that met new modules. The start-up values (an
+  // injected module's start-up entry), the "Watermark.exe" decoy (into the
+  // quarantine, not erased), the memory booster's start step.
+  host_.RunStartupEntryWatch();
+  SuspiciousStartupValues();
+  housekeeping_.WatermarkRemovalInFolder(false);
+  host_.StartFreeMem();
+  for (const std::string& path : fresh) {
     if (!shield_.Active()) return;
     host_.YieldOnce();
     shield_.path_text = path;

@@ -101,6 +101,8 @@ class ShieldHost {
   // The hook of the memory booster (its own work): the booster window's
   // process pass.
   virtual void BoosterPass() {}
+  // The memory booster's start step (the module sweep runs it).
+  virtual void StartFreeMem() {}
 
   // What the process watcher reaches in the program: the start-up entry
   // watch over its keys; the main window's registry list (null: none);

@@ -81,6 +81,7 @@ class ProgramShieldHost final : public ShieldHost {
   // The memory booster's process pass (the directory monitor and the
   // housekeeping run it): the periodic sweep, once per call.
   void BoosterPass() override { TheMemFree().GetWTSProcesses_MEM(); }
+  void StartFreeMem() override { TheMemFree().StartFreeMem(); }
   void WarningBeep() override {
     karvo::WarningBeep(ModMain::Options().sndmess, speaker_, ProgramState().beep_played);
   }
