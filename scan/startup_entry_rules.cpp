@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "core/path_text.h"
 
@@ -69,13 +70,11 @@ void AppendVisible(std::string& out, std::string_view text) {
   }
 }
 
-}  // namespace
-
-std::string RegistryValueLogText(std::string_view action, std::string_view root_name,
-                                 std::string_view key_path, std::string_view value_name,
-                                 uint32_t type, std::string_view data) {
-  std::string text(action);
-  text += " registry value: key ";
+// "HEAD: key ROOT\KEY, name "NAME", type TYPE, data "DATA"".
+std::string ValueLogText(std::string head, std::string_view root_name, std::string_view key_path,
+                         std::string_view value_name, uint32_t type, std::string_view data) {
+  std::string text = std::move(head);
+  text += ": key ";
   AppendVisible(text, root_name);
   text += '\\';
   AppendVisible(text, key_path);
@@ -87,10 +86,19 @@ std::string RegistryValueLogText(std::string_view action, std::string_view root_
   return text;
 }
 
+}  // namespace
+
+std::string RegistryValueLogText(std::string_view action, std::string_view root_name,
+                                 std::string_view key_path, std::string_view value_name,
+                                 uint32_t type, std::string_view data) {
+  return ValueLogText(std::string(action) + " registry value", root_name, key_path, value_name,
+                      type, data);
+}
+
 std::string ValueDeletionLogText(std::string_view root_name, std::string_view key_path,
                                  std::string_view value_name, uint32_t type,
                                  std::string_view data) {
-  return RegistryValueLogText("Deleting start-up", root_name, key_path, value_name, type, data);
+  return ValueLogText("Deleting start-up value", root_name, key_path, value_name, type, data);
 }
 
 void WarnedEntries::BeginWalk(const std::string& key) { keys_[key].seen.clear(); }

@@ -20,6 +20,7 @@
 #include <functional>
 #include <string>
 
+#include "bench/bench_clock.h"
 #include "shell/app/program_anchor.h"
 #include "tests/win32/win_test_util.h"
 #include "winapi/wide_text.h"
@@ -34,17 +35,6 @@ bool WaitFor(const std::function<bool()>& done, DWORD timeout_ms, DWORD step_ms 
     Sleep(step_ms);
   }
   return true;
-}
-
-double NowMs() {
-  static LARGE_INTEGER frequency = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return f;
-  }();
-  LARGE_INTEGER now;
-  QueryPerformanceCounter(&now);
-  return 1000.0 * static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
 }
 
 double CpuMs(HANDLE process) {

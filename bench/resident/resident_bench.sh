@@ -25,28 +25,9 @@ bin="$WINEPREFIX/drive_c/karvo-tests"
 echo "$seconds" > "$bin/resident_seconds"
 rm -f "$bin/resident_phase"
 
-# The session's server works in /tmp/.wine-UID/server-DEV-INO of its prefix.
-server_dir=$(printf 'server-%x-%x' "$(stat -c %d "$WINEPREFIX")" "$(stat -c %i "$WINEPREFIX")")
-server_pid=
-for p in /proc/[0-9]*; do
-  case "$(readlink "$p/cwd" 2>/dev/null)" in
-    */"$server_dir") [ "$(cat "$p/comm" 2>/dev/null)" = wineserver64 ] || \
-                     [ "$(cat "$p/comm" 2>/dev/null)" = wineserver ] && server_pid=${p#/proc/} ;;
-  esac
-done
+. "$root/bench/wine_process_times.sh"
+server_pid=$(session_server_pid "$WINEPREFIX")
 [ -n "$server_pid" ] || { echo "cannot find the session's wineserver" >&2; exit 2; }
-ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
-# The program's own Unix process (Wine's own count of another process's
-# time is not to be trusted): KARVO_AV.exe in this session's prefix.
-program_pid() {
-  local p
-  for p in /proc/[0-9]*; do
-    tr '\0' '\n' < "$p/cmdline" 2>/dev/null | grep -q 'KARVO_AV\.exe' || continue
-    tr '\0' '\n' < "$p/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" || continue
-    echo "${p#/proc/}"; return
-  done
-}
-hz=$(getconf CLK_TCK)
 
 "$root/tests/wine/run.sh" "$state" "$bench" "$build/shell/app/KARVO_AV.exe" \
   "$build/launcher/KARVO_START.exe" &
@@ -56,21 +37,18 @@ while [ "$(phase)" != begin ]; do
   kill -0 "$runner" 2>/dev/null || { wait "$runner"; exit $?; }
   sleep 0.05
 done
-pid=$(program_pid)
+pid=$(session_program_pid "$WINEPREFIX" 'KARVO_AV\.exe')
 [ -n "$pid" ] || { echo "cannot find KARVO_AV.exe's process" >&2; exit 2; }
 rss0=$(awk '/^VmRSS/ { print $2 }' "/proc/$pid/status")
-t0=$(date +%s.%N); s0=$(ticks "$server_pid"); p0=$(ticks "$pid")
+t0=$(date +%s.%N); s0=$(process_ticks "$server_pid"); p0=$(process_ticks "$pid")
 while [ "$(phase)" != end ]; do
   kill -0 "$runner" 2>/dev/null || break
   sleep 0.05
 done
-t1=$(date +%s.%N); s1=$(ticks "$server_pid"); p1=$(ticks "$pid")
+t1=$(date +%s.%N); s1=$(process_ticks "$server_pid"); p1=$(process_ticks "$pid")
 rss1=$(awk '/^VmRSS/ { print $2 }' "/proc/$pid/status")
 wait "$runner"
-awk -v a="$s0" -v b="$s1" -v c="$p0" -v d="$p1" -v t0="$t0" -v t1="$t1" -v hz="$hz" \
-    -v r0="$rss0" -v r1="$rss1" 'BEGIN {
-  server = 100 * (b - a) / hz / (t1 - t0); program = 100 * (d - c) / hz / (t1 - t0)
-  printf "from /proc: program %.2f%% + Wine server %.2f%% = %.2f%% of one core (goal <= 1%%)\n",
-         program, server, program + server
+cpu_share_line "$p0" "$p1" "$s0" "$s1" "$t0" "$t1"
+awk -v r0="$rss0" -v r1="$rss1" 'BEGIN {
   printf "from /proc: program resident set %.1f MB at the start, %.1f MB at the end\n",
          r0 / 1024, r1 / 1024 }'

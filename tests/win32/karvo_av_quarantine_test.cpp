@@ -30,17 +30,6 @@ constexpr char kSplashClass[] = "Splash";
 constexpr char kBoxClass[] = "FrmPesanBox";
 constexpr int kBoxLabelId = 100;
 
-// A control's text, asked of the thread that owns it.
-std::string ChildText(HWND parent, int id) {
-  HWND child = parent ? GetDlgItem(parent, id) : nullptr;
-  wchar_t text[512] = L"";
-  DWORD_PTR copied = 0;
-  if (!child || !SendMessageTimeoutW(child, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text),
-                                     SMTO_ABORTIFHUNG, 2000, &copied))
-    return "";
-  return win::Utf8(std::wstring_view(text, copied < 512 ? copied : 0));
-}
-
 int ItemCount(HWND list) {
   DWORD_PTR count = 0;
   SendMessageTimeoutA(list, LVM_GETITEMCOUNT, 0, 0, SMTO_ABORTIFHUNG, 2000, &count);

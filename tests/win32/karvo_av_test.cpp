@@ -67,19 +67,6 @@ bool IsReadOnly(const std::string& path) {
   return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_READONLY) != 0;
 }
 
-// The text of a child window of another process, asked of its own thread
-// (WM_GETTEXT); "" once the window is gone.
-std::string ChildText(HWND parent, int id) {
-  HWND child = parent ? GetDlgItem(parent, id) : nullptr;
-  if (!child) return "";
-  wchar_t text[1024] = L"";
-  DWORD_PTR copied = 0;
-  if (!SendMessageTimeoutW(child, WM_GETTEXT, std::size(text), reinterpret_cast<LPARAM>(text),
-                           SMTO_ABORTIFHUNG, 2000, &copied))
-    return "";
-  return win::Utf8(std::wstring_view(text, copied < std::size(text) ? copied : 0));
-}
-
 // A picture of what the screen shows where the window is (the window may
 // belong to another process).
 void SaveScreenshot(HWND window, const std::string& name) {

@@ -38,16 +38,6 @@ constexpr char kRun[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 
 using Rows = std::vector<std::vector<std::string>>;
 
-std::string ChildText(HWND parent, int id) {
-  HWND child = parent ? GetDlgItem(parent, id) : nullptr;
-  wchar_t text[512] = L"";
-  DWORD_PTR copied = 0;
-  if (!child || !SendMessageTimeoutW(child, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text),
-                                     SMTO_ABORTIFHUNG, 2000, &copied))
-    return "";
-  return win::Utf8(std::wstring_view(text, copied < 512 ? copied : 0));
-}
-
 // Waits for the program's message box to show `text` in full and closes it
 // with OK. The text it showed (typed out, a space at each end), or "".
 std::string AnswerBox(DWORD pid) {

@@ -69,18 +69,6 @@ std::vector<HWND> ProcessWindows(DWORD pid, const char* cls, bool visible_only) 
 }
 
 
-// The text of another process's child window; "" once it is gone.
-std::string ChildText(HWND parent, int id) {
-  HWND child = parent ? GetDlgItem(parent, id) : nullptr;
-  if (!child) return "";
-  wchar_t text[1024] = L"";
-  DWORD_PTR copied = 0;
-  if (!SendMessageTimeoutW(child, WM_GETTEXT, std::size(text), reinterpret_cast<LPARAM>(text),
-                           SMTO_ABORTIFHUNG, 2000, &copied))
-    return "";
-  return win::Utf8(std::wstring_view(text, copied < std::size(text) ? copied : 0));
-}
-
 // A click on a control, as its parent hears of it.
 void Click(HWND parent, int id) {
   PostMessageW(parent, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),

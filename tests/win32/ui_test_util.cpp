@@ -26,6 +26,17 @@ void PumpMessages(DWORD ms) {
 
 std::string WindowText(HWND hwnd) { return ui::GetText(hwnd); }
 
+std::string ChildText(HWND parent, int id) {
+  HWND child = parent ? GetDlgItem(parent, id) : nullptr;
+  if (!child) return "";
+  wchar_t text[1024] = L"";
+  DWORD_PTR copied = 0;
+  if (!SendMessageTimeoutW(child, WM_GETTEXT, std::size(text), reinterpret_cast<LPARAM>(text),
+                           SMTO_ABORTIFHUNG, 2000, &copied))
+    return "";
+  return win::Utf8(std::wstring_view(text, copied < std::size(text) ? copied : 0));
+}
+
 std::string ListCellText(HWND list, int item, int sub_item) {
   wchar_t text[1024] = L"";
   LVITEMW lv{};

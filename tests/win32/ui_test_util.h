@@ -21,6 +21,9 @@ void PumpMessages(DWORD ms = 50);
 
 // A window's text (WM_GETTEXT through the W function), UTF-8.
 std::string WindowText(HWND hwnd);
+// The text of the child `id` of `parent` (which may belong to another
+// process; a hung window gives "" after 2 s).
+std::string ChildText(HWND parent, int id);
 
 // The text of a list view's cell (LVM_GETITEMTEXTW), UTF-8.
 std::string ListCellText(HWND list, int item, int sub_item);
