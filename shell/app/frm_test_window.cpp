@@ -1,6 +1,7 @@
 #include "shell/app/frm_test_window.h"
 
 #include "remedy/file_utils.h"
+#include "scan/scan_flags.h"
 #include "shell/app/form_av_checks.h"
 #include "shell/app/form_av_window.h"
 #include "shell/app/frm_mem_free.h"
@@ -45,8 +46,8 @@ class ProgramShieldHost final : public ShieldHost {
 
   scan::FileThreatReport& FileReports() override { return TheFormAvChecks().file_reports(); }
   scan::CheckContext CheckContext() override { return TheFormAvChecks().Context(); }
-  // HOOK (scan work): ScanRunning while an on-demand scan runs.
-  bool ScanRunning() override { return false; }
+  // ScanRunning: while an on-demand scan runs.
+  bool ScanRunning() override { return scan::ProgramScanFlags().scan_running; }
   void YieldOnce() override { DoEvents(); }
 
   void AddShieldIcon() override { tray::AddShieldIcon(); }

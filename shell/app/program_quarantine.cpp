@@ -6,6 +6,7 @@
 #include "remedy/process_control.h"
 #include "remedy/quarantine_store.h"
 #include "remedy/shield_detection_cleanup.h"
+#include "scan/scan_flags.h"
 #include "shell/app/form_av_window.h"
 #include "shell/app/frm_pesan_box.h"
 #include "shell/app/mod_main.h"
@@ -101,8 +102,9 @@ ProgramQuarantine::ProgramQuarantine()
       folder_(QuarantineFolderOf(ModMain::ProgramFolder(), PesanBox())) {
   FormAvWindow& form = MainForm();
   QuarantineActionHooks hooks;
-  // HOOK (scan work): ScanRunning.
-  hooks.scan_running = [] { return false; };
+  // The shield's quarantine and auto-delete of its rows wait while an
+  // on-demand scan fills the list (ScanRunning).
+  hooks.scan_running = [] { return scan::ProgramScanFlags().scan_running; };
   hooks.refresh_quarantine_list = [this] { RefreshMonitor(); };
   // HOOK (booster work): the memory booster's allocation step.
   hooks.changed = [&form] {
