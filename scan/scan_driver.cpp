@@ -124,20 +124,9 @@ void ScanDriver::cmdCari_Click() {
   if (!flags_.scan_stopped) {
     window_.SetStatus(kAnalyzeStatus);
     if (full_scan) {
-      flags_.scan_folder_list = existing_drive_roots_();
-      const std::vector<std::string> roots = SplitList(flags_.scan_folder_list);
-      for (const std::string& root : roots) {
-        window_.AddCountedItems(walkers_.MENGANALISA_HITUNG(kWorkCount, root));
-      }
-      for (const std::string& root : roots) {
-        if (flags_.scan_stopped) break;
-        window_.YieldOnce();
-        if (flags_.scan_stopped) break;
-        window_.SetStatus(kHeuristicPassStatus);
-        window_.SelectFolder(root);
-        window_.ShowFolder(root);
-        heuristics_.SearchHeuristics(window_.SelectedFolder());
-      }
+      PassOverDriveRoots(kHeuristicPassStatus, [this](const std::string& root) {
+        heuristics_.SearchHeuristics(root);
+      });
     } else {
       const std::string folder = window_.SelectedFolder();
       window_.ShowFolder(folder);
@@ -153,20 +142,9 @@ void ScanDriver::cmdCari_Click() {
   // The signature pass. A full scan counts its roots again.
   if (!flags_.scan_stopped) {
     if (full_scan) {
-      flags_.scan_folder_list = existing_drive_roots_();
-      const std::vector<std::string> roots = SplitList(flags_.scan_folder_list);
-      for (const std::string& root : roots) {
-        window_.AddCountedItems(walkers_.MENGANALISA_HITUNG(kWorkCount, root));
-      }
-      for (const std::string& root : roots) {
-        if (flags_.scan_stopped) break;
-        window_.YieldOnce();
-        if (flags_.scan_stopped) break;
-        window_.SetStatus(kSignaturePassStatus);
-        window_.SelectFolder(root);
-        window_.ShowFolder(root);
-        walkers_.MENGANALISA(kWorkScan, window_.SelectedFolder());
-      }
+      PassOverDriveRoots(kSignaturePassStatus, [this](const std::string& root) {
+        walkers_.MENGANALISA(kWorkScan, root);
+      });
     } else {
       window_.YieldOnce();
       if (!flags_.scan_stopped) {
@@ -182,6 +160,24 @@ void ScanDriver::cmdCari_Click() {
   }
   flags_.scan_stopped = true;
   CommonEnd();
+}
+
+void ScanDriver::PassOverDriveRoots(const char* status,
+                                    const std::function<void(const std::string&)>& walk) {
+  flags_.scan_folder_list = existing_drive_roots_();
+  const std::vector<std::string> roots = SplitList(flags_.scan_folder_list);
+  for (const std::string& root : roots) {
+    window_.AddCountedItems(walkers_.MENGANALISA_HITUNG(kWorkCount, root));
+  }
+  for (const std::string& root : roots) {
+    if (flags_.scan_stopped) break;
+    window_.YieldOnce();
+    if (flags_.scan_stopped) break;
+    window_.SetStatus(status);
+    window_.SelectFolder(root);
+    window_.ShowFolder(root);
+    walk(window_.SelectedFolder());
+  }
 }
 
 void ScanDriver::CommonEnd() {

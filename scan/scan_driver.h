@@ -72,6 +72,9 @@ class ScanDriver {
   // The window of a running scan: options off, animations on, STOP SCAN.
   void EnterScanningState();
   void CommonEnd();
+  // One pass of a Full Scan: the drive roots listed afresh and counted (the
+  // progress bar), then each selected, shown and walked with `status`.
+  void PassOverDriveRoots(const char* status, const std::function<void(const std::string&)>& walk);
   // A cancelled start or a stop: the window idle again.
   void ShowIdle();
 

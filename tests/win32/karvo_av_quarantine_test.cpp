@@ -54,30 +54,6 @@ bool AnswerBox(DWORD pid, const std::string& text) {
   return shown;
 }
 
-void SaveScreenshot(HWND window, const std::string& name) {
-  RECT r;
-  if (!GetWindowRect(window, &r)) return;
-  const int w = r.right - r.left, h = r.bottom - r.top;
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = w;
-  info.bmiHeader.biHeight = -h;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HDC screen = GetDC(nullptr);
-  HBITMAP picture = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HDC memory = CreateCompatibleDC(screen);
-  HGDIOBJ old = SelectObject(memory, picture);
-  BitBlt(memory, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
-  SelectObject(memory, old);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
-  SaveArtifactBmp(picture, name);
-  DeleteObject(picture);
-}
-
 TEST(KarvoAvQuarantine, TheMonitorListsRestoresAndHandsBackToTheMainWindow) {
   const std::string folder = MakeScratchFolder("D:", "karvo quarantine");
   ASSERT_FALSE(folder.empty());
@@ -140,7 +116,7 @@ TEST(KarvoAvQuarantine, TheMonitorListsRestoresAndHandsBackToTheMainWindow) {
   HWND list = GetDlgItem(monitor, FormQuarantine::kListId);
   EXPECT_EQ(ItemCount(list), 2);
   Sleep(300);  // painted
-  SaveScreenshot(monitor, "karvo_av_quarantine_monitor.bmp");
+  SaveScreenPicture(monitor, "karvo_av_quarantine_monitor.bmp");
 
   // The last row is worm.exe.exe.kvo1: RESTORE, OK.
   SetForegroundWindow(monitor);

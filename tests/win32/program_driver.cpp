@@ -80,6 +80,10 @@ bool ProgramUnderTest::Start(const std::string& arguments, DWORD timeout_ms) {
   CloseHandle(pi.hThread);
   process_ = pi.hProcess;
   pid_ = pi.dwProcessId;
+  return AwaitResident(timeout_ms);
+}
+
+bool ProgramUnderTest::AwaitResident(DWORD timeout_ms) {
   HWND anchor = nullptr;
   if (!WaitUntil([&] { return (anchor = FindProcessWindow(pid_, kAnchorClass)) != nullptr; },
                  timeout_ms, 20) ||
@@ -96,15 +100,7 @@ bool ProgramUnderTest::Attach(DWORD pid, DWORD timeout_ms) {
   process_ = OpenProcess(PROCESS_ALL_ACCESS, FALSE, pid);
   if (!process_) return false;
   pid_ = pid;
-  HWND anchor = nullptr;
-  if (!WaitUntil([&] { return (anchor = FindProcessWindow(pid_, kAnchorClass)) != nullptr; },
-                 timeout_ms, 20) ||
-      !WaitUntil([&] { return FindProcessWindow(pid_, kSplashClass) == nullptr; }, timeout_ms,
-                 20))
-    return false;
-  main_ = static_cast<HWND>(GetPropA(anchor, "MainWindow"));
-  shield_ = static_cast<HWND>(GetPropA(anchor, "ShieldWindow"));
-  return IsWindow(main_) && IsWindow(shield_);
+  return AwaitResident(timeout_ms);
 }
 
 bool ProgramUnderTest::Running() const {
@@ -226,31 +222,7 @@ double ProgramUnderTest::AnswerTimeMs(DWORD timeout_ms) const {
 }
 
 std::string ProgramUnderTest::SaveMainWindowPicture(const std::string& name) const {
-  RECT r;
-  if (!main_ || !GetWindowRect(main_, &r)) return "";
-  const int w = r.right - r.left, h = r.bottom - r.top;
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = w;
-  info.bmiHeader.biHeight = -h;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HDC screen = GetDC(nullptr);
-  HBITMAP picture = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  std::string path;
-  if (picture) {
-    HDC memory = CreateCompatibleDC(screen);
-    HGDIOBJ old = SelectObject(memory, picture);
-    BitBlt(memory, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
-    SelectObject(memory, old);
-    DeleteDC(memory);
-    path = SaveArtifactBmp(picture, name);
-    DeleteObject(picture);
-  }
-  ReleaseDC(nullptr, screen);
-  return path;
+  return main_ ? SaveScreenPicture(main_, name) : std::string();
 }
 
 void ProgramUnderTest::End() {

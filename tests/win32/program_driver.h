@@ -83,6 +83,9 @@ class ProgramUnderTest {
   void End();
 
  private:
+  // Waits for the anchor window and the splash's end; the main and shield
+  // windows from the anchor's properties.
+  bool AwaitResident(DWORD timeout_ms);
   std::string folder_;
   HANDLE process_ = nullptr;
   DWORD pid_ = 0;

@@ -206,4 +206,13 @@ bool WaitUntil(const std::function<bool()>& done, DWORD timeout_ms, DWORD poll_m
   return true;
 }
 
+std::string SaveScreenPicture(HWND hwnd, const std::string& name) {
+  int width = 0, height = 0;
+  HBITMAP picture = CaptureScreenOf(hwnd, width, height);
+  if (!picture) return {};
+  const std::string path = SaveArtifactBmp(picture, name);
+  DeleteObject(picture);
+  return path;
+}
+
 }  // namespace karvo::test

@@ -44,5 +44,8 @@ COLORREF PixelAt(HBITMAP bitmap, int x, int y);
 // set) and returns its path, or "" when there is no such folder or the
 // write fails.
 std::string SaveArtifactBmp(HBITMAP bitmap, const std::string& name);
+// What the screen shows where `hwnd` is (a window of any process), saved
+// as an artifact; its path, "" when nothing was saved.
+std::string SaveScreenPicture(HWND hwnd, const std::string& name);
 
 }  // namespace karvo::test
