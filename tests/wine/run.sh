@@ -21,14 +21,21 @@ shift 2
 
 bin="$WINEPREFIX/drive_c/karvo-tests"
 name=$(basename "$program")
-cp "$program" "$bin/$name"
-for file in "$@"; do cp "$file" "$bin/"; done
-# Only the files copied here: other tests running beside this one create and
-# remove their own files in the folder meanwhile.
-if [ "$(id -u)" = 0 ]; then
-  chown "$KARVO_WINE_USER": "$bin/$name"
-  for file in "$@"; do chown "$KARVO_WINE_USER": "$bin/$(basename "$file")"; done
-fi
+# Tests running side by side share the folder and some of its programs
+# (karvo-qua.exe, the probes): a file is put there only when it differs,
+# under a temporary name and then renamed over the old one, so a program
+# another test is starting or running is never half written.
+place() {
+  local source=$1 target=$bin/$(basename "$1") part
+  cmp -s "$source" "$target" && return 0
+  part=$(mktemp "$bin/.placing.XXXXXX")
+  cp "$source" "$part"
+  chmod 755 "$part"
+  [ "$(id -u)" = 0 ] && chown "$KARVO_WINE_USER": "$part"
+  mv -f "$part" "$target"
+}
+place "$program"
+for file in "$@"; do place "$file"; done
 
 envs=(HOME="$KARVO_WINE_BASE/home" PATH=/usr/bin:/bin USER="$KARVO_WINE_USER" LANG=C.UTF-8
       WINEPREFIX="$WINEPREFIX" DISPLAY="$DISPLAY" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
