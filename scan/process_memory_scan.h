@@ -47,8 +47,8 @@ class ProcessScanPort {
   virtual bool IsRunning(uint32_t pid) = 0;
 
   // A LVProcDet row (threat, file name, PID, Information), unless a row
-  // with the same file name is listed. Its number (from 1), or the listed
-  // row's.
+  // with the same file name is listed. A number that names it for
+  // SetProcessInformation (never 0), or the listed row's.
   virtual size_t AddProcessRecord(const std::string& threat, const std::string& file_name,
                                   uint32_t pid) = 0;
   virtual void SetProcessInformation(size_t row, std::string_view text) = 0;

@@ -30,14 +30,14 @@ class RegistryReport {
   virtual ~RegistryReport() = default;
   // Adds the row, not selected, with the icon of the Windows folder's
   // Regedit.exe, unless a row with the same location is listed (compared
-  // without regard to case). The new row's number (from 1), or 0 when it
-  // was listed already.
+  // without regard to case). A number that names the new row for the
+  // Information calls below (never 0), or 0 when it was listed already.
   virtual size_t AddRegistryRecord(const RegistryRecord& record) = 0;
   // Adds the row, not selected, with the small icon of the image path's
-  // file. The new row's number (from 1).
+  // file. A number that names the new row (never 0).
   virtual size_t AddThreatRecord(const ThreatRecord& record) = 0;
   // The "Information" cell of a row these added ("Deleted", "Cannot
-  // Deleted").
+  // Deleted"), named by the number its add returned.
   virtual void SetRegistryInformation(size_t row, std::string_view text) = 0;
   virtual void SetThreatInformation(size_t row, std::string_view text) = 0;
   // LblJmlThreatClean / LblJmlThreatDel: one more.

@@ -35,11 +35,11 @@ const std::string kRun = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 
 class QuietProcesses final : public scan::SystemProcesses {
  public:
-  QuietProcesses(MainWindowModel& model, std::string work)
-      : SystemProcesses(std::move(work)), model_(model) {}
+  QuietProcesses(ResultViews& views, std::string work)
+      : SystemProcesses(std::move(work)), views_(views) {}
   size_t AddProcessRecord(const std::string& threat, const std::string& file_name,
                           uint32_t pid) override {
-    return AddProcessRow(model_, icons_, threat, file_name, pid);
+    return AddProcessRow(views_, icons_, threat, file_name, pid);
   }
   void SetProcessInformation(size_t, std::string_view) override {}
   void ShowProcessCounters() override {}
@@ -48,7 +48,7 @@ class QuietProcesses final : public scan::SystemProcesses {
   void SystemAreaScan() override {}
 
  private:
-  MainWindowModel& model_;
+  ResultViews& views_;
   NoIcons icons_;
 };
 
@@ -106,12 +106,12 @@ int Run() {
   ScanRig rig;
   rig.flags.scan_stopped = false;
   rig.flags.area_scan_finished = false;
-  MainWindowRegistryReports registry(rig.model, rig.icons, "C:\\windows\\regedit.exe", {});
+  MainWindowRegistryReports registry(rig.views, rig.icons, "C:\\windows\\regedit.exe", {});
   scan::RegistryScanHooks hooks;
   hooks.name_threat = [&](const std::string& file) { return DetectByChecksum(file, folder); };
   hooks.places.system_folder = win::SystemDirectory();
   scan::RegistryScan scan(rig.view, rig.flags, registry, rig.walkers, hooks);
-  QuietProcesses processes(rig.model, folder);
+  QuietProcesses processes(rig.views, folder);
 
   const double startup_ms = TimeMs([&] { scan.StartupScan(); });
   const double registry_ms = TimeMs([&] { scan.RegistryRepairScan(); });

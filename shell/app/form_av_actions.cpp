@@ -129,7 +129,7 @@ ResultActions& TheResultActions() {
     };
     hooks.run_sweep = [] { TheFormAvScan().view().RunSweep(); };
     hooks.flags = &scan::ProgramScanFlags();
-    return ResultActions(form.model(), *port, PesanBox(), hooks);
+    return ResultActions(form.views(), *port, PesanBox(), hooks);
   }();
   return actions;
 }

@@ -42,11 +42,11 @@ class ProgramProcesses final : public scan::SystemProcesses {
   size_t AddProcessRecord(const std::string& threat, const std::string& file_name,
                           uint32_t pid) override {
     const std::string path = ListedPath(pid);
-    return AddProcessRow(window_.model(), window_.window()->icons(), threat,
+    return AddProcessRow(window_.views(), window_.window()->icons(), threat,
                          path.empty() ? file_name : path, pid);
   }
   void SetProcessInformation(size_t row, std::string_view text) override {
-    window_.model().LVProcDet.SetCell(row, 3, std::string(text));
+    window_.views().store().SetNote(row, std::string(text));
   }
   void ShowProcessCounters() override {
     karvo::ShowProcessCounters(window_.model());

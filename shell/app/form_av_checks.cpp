@@ -37,8 +37,8 @@ scan::StartupWatchSettings FormAvChecks::WatchSettings() {
 }
 
 FormAvChecks::FormAvChecks(FormAvWindow& window)
-    : file_reports_(window.model(), WindowHooks(window)),
-      registry_reports_(window.model(), window.window()->icons(),
+    : file_reports_(window.views(), WindowHooks(window)),
+      registry_reports_(window.views(), window.window()->icons(),
                         win::WindowsDirectory() + "\\Regedit.exe", WindowHooks(window)),
       watch_(WatchSettings, registry_reports_, shield_) {}
 

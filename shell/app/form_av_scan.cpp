@@ -43,6 +43,7 @@ scan::HeuristicSettings CurrentHeuristicSettings() {
 // The walkers' quarantine step: true only when the file is stored and gone.
 bool QuarantineSmallProgram(const std::string& path, const std::string& threat) {
   const QuarantineOutcome outcome = QuarantineFile(ModMain::ProgramFolder(), path, threat, DoEvents);
+  if (outcome.stored && outcome.removed) TheFormAv()->views().store().MarkQuarantined(path);
   return outcome.stored && outcome.removed;
 }
 
@@ -56,7 +57,7 @@ void CALLBACK CommandLineScanTimer(HWND window, UINT, UINT_PTR id, DWORD) {
 
 struct FormAvScan::Parts {
   explicit Parts(FormAvWindow& window)
-      : view(window.model(), window.window()->icons(), Hooks(window)),
+      : view(window.views(), window.window()->icons(), Hooks(window)),
         // HOOK (process sweep work): SweepProcesses.
         checks(CurrentContext, TheFormAvChecks().file_reports(), QuarantineSmallProgram),
         actions(CurrentContext, TheFormAvChecks().file_reports(),

@@ -6,7 +6,9 @@
 #include <memory>
 
 #include "shell/app/shell_ports.h"
+#include "shell/models/findings_store.h"
 #include "shell/models/main_window_model.h"
+#include "shell/models/result_views.h"
 
 namespace karvo {
 
@@ -28,6 +30,7 @@ class FormAvWindow : public MainWindowPort {
   HWND Handle() const override;
 
   MainWindowModel& model() { return model_; }
+  ResultViews& views() { return views_; }
   FormAv* window() { return window_.get(); }
 
   // The known-virus list fill: LVDBViri from the loaded checksum tables,
@@ -35,7 +38,9 @@ class FormAvWindow : public MainWindowPort {
   void FillKnownVirusList();
 
  private:
+  FindingsStore findings_;
   MainWindowModel model_;
+  ResultViews views_{findings_, model_};
   std::unique_ptr<FormAv> window_;
   bool loaded_ = false;
 };

@@ -110,7 +110,10 @@ class ProgramShieldHost final : public ShieldHost {
   // The quarantine store, and the main window's actions on the shield's
   // rows.
   QuarantineOutcome QuarantineFile(const std::string& path, const std::string& threat) override {
-    return karvo::QuarantineFile(ProgramFolder(), path, threat, DoEvents);
+    QuarantineOutcome outcome = karvo::QuarantineFile(ProgramFolder(), path, threat, DoEvents);
+    if (outcome.stored && outcome.removed && TheFormAv())
+      TheFormAv()->views().store().MarkQuarantined(path);
+    return outcome;
   }
   void QuarantineShieldRows() override { ShieldDetections().Quarantine_FileStringVirus_RTP(); }
   void DeleteShieldDetections() override { ShieldDetections().DeleteShieldDetections(); }

@@ -16,6 +16,8 @@
 #include "remedy/process_control.h"
 #include "remedy/process_sweep.h"
 #include "scan/scan_flags.h"
+#include "scan/walker_rules.h"
+#include "shell/models/main_window_reports.h"
 #include "shell/app/form_av_checks.h"
 #include "shell/app/form_av_window.h"
 #include "shell/app/frm_mem_free.h"
@@ -569,9 +571,12 @@ void PeriodicSweep::DriveRootChecksumCheck(const std::string& root) {
     DoEvents();
     const std::string path = root + found.name;
     const std::string threat = TheFormAvChecks().DetectByChecksumAndKill(path);
-    if (!threat.empty() && !m.LVDetect.Contains(1, path)) {
-      m.LVDetect.AddRow({threat, path, "Executable File"}, 0, {}, false);
-      if (form->window())
+    if (!threat.empty()) {
+      // The variant pass's row: its notice, its file's icon.
+      const scan::ThreatListRecord record = scan::VariantCheckRecord(threat, path);
+      if (AddThreatListFinding(form->views(), form->window()->icons(), record.threat_name,
+                               record.image_path, record.type, record.information) != 0 &&
+          form->window())
         form->window()->DetectionBeep(ModMain::Options().sndmess, ProgramState().beep_played);
     }
     m.LblJmlVirusList.Set(static_cast<int64_t>(m.LVDetect.size()));

@@ -29,6 +29,10 @@ class ProgramQuarantineFiles final : public QuarantineActionsPort {
   QuarantineOutcome Quarantine(const std::string& path, const std::string& threat) override {
     return QuarantineFile(program_folder_, path, threat, DoEvents);
   }
+  bool FileExists(const std::string& path) override {
+    const DWORD attributes = win::Attributes(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+  }
   uint64_t CleanDropperAutoruns() override {
     return ShieldDetectionCleanup(program_folder_).CleanDropperAutoruns();
   }
@@ -110,7 +114,7 @@ ProgramQuarantine::ProgramQuarantine()
   hooks.changed = [&form] {
     if (form.window()) form.window()->RequestRefresh();
   };
-  actions_ = std::make_unique<QuarantineActions>(form.model(), *files_, PesanBox(), hooks);
+  actions_ = std::make_unique<QuarantineActions>(form.views(), *files_, PesanBox(), hooks);
   monitor_actions_ = std::make_unique<FormQuarantineActions>(monitor_model_, *folder_, PesanBox());
   FormQuarantineHandlers handlers;
   handlers.refresh = [this] { monitor_actions_->RefreshList(); };

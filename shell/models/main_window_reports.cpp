@@ -3,36 +3,93 @@
 #include <utility>
 
 #include "core/path_text.h"
+#include "shell/models/result_actions.h"
 
 namespace karvo {
 namespace {
 
-// Cells of the file threat list: "File Name" and "Scan Status".
-constexpr size_t kFileNameCell = 5;
-constexpr size_t kScanStatusCell = 6;
-// "Information", the fourth column of the result tabs.
-constexpr size_t kInformationCell = 3;
+// The state the "Information" words of a registry routine tell.
+FindingState StateOfInformation(std::string_view text) {
+  if (text == kInfoDeleted || text == kInfoValueGone) return FindingState::kDeleted;
+  if (text == kInfoCleaned || text == kInfoFixed) return FindingState::kRepaired;
+  if (text == kInfoNotDeleted || text == kInfoNotFixed) return FindingState::kFailed;
+  return FindingState::kListed;
+}
+
+std::string FileNameOf(const std::string& path) {
+  const size_t slash = path.find_last_of('\\');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
 
 }  // namespace
 
-MainWindowFileReports::MainWindowFileReports(MainWindowModel& window, MainWindowReportHooks hooks)
-    : window_(window), hooks_(std::move(hooks)) {}
+FindingId AddFileThreat(ResultViews& views, const FileThreatRow& row, std::string file_date,
+                        std::string scan_status) {
+  Finding finding;
+  finding.list = FindingList::kFileThreats;
+  finding.path = row.path;
+  finding.size_text = row.size_text;
+  finding.date_text = std::move(file_date);
+  finding.kind = row.scanning_type;
+  finding.threat = row.threat_type;
+  finding.origin = std::move(scan_status);
+  finding.suspect = row.green;
+  const FindingId id = views.store().Add(std::move(finding));
+  views.window().LblJmlInf.Set(static_cast<int64_t>(views.List(FindingList::kFileThreats).size()));
+  return id;
+}
+
+FindingId AddThreatListFinding(ResultViews& views, IconSource& icons, const std::string& threat, const std::string& path,
+                               const std::string& type, const std::string& information) {
+  FindingId id = 0;
+  if (views.store().Find(FindingList::kThreatList, path) == 0) {
+    Finding finding;
+    finding.list = FindingList::kThreatList;
+    finding.threat = threat;
+    finding.path = path;
+    finding.kind = type;
+    finding.note = information;
+    finding.icon = path.empty() ? 0 : icons.IconOf(path);
+    id = views.store().Add(std::move(finding));
+  }
+  views.window().LblJmlVirusList.Set(
+      static_cast<int64_t>(views.List(FindingList::kThreatList).size()));
+  return id;
+}
+
+FindingId AddProcessRow(ResultViews& views, IconSource& icons, const std::string& threat,
+                        const std::string& path, uint32_t pid) {
+  const std::string file_name = FileNameOf(path);
+  FindingsStore& store = views.store();
+  for (FindingId id : store.Ids(FindingList::kProcesses)) {
+    if (EqualsUpper(store.Get(id)->name, file_name)) return id;
+  }
+  Finding finding;
+  finding.list = FindingList::kProcesses;
+  finding.threat = threat;
+  finding.path = path;
+  finding.name = file_name;
+  finding.pid = pid;
+  finding.icon = icons.IconOf(path);
+  return store.Add(std::move(finding));
+}
+
+MainWindowFileReports::MainWindowFileReports(ResultViews& views, MainWindowReportHooks hooks)
+    : views_(views), window_(views.window()), hooks_(std::move(hooks)) {}
 
 void MainWindowFileReports::ShowCurrentFile(const std::string& path) { window_.txtPosisi = path; }
 
 void MainWindowFileReports::AddFileThreat(const FileThreatRow& row,
                                           const std::string& scan_status) {
-  karvo::AddFileThreat(window_, row, hooks_.file_date ? hooks_.file_date(row.path) : std::string(),
-                       scan_status);
+  karvo::AddFileThreat(views_, row,
+                       hooks_.file_date ? hooks_.file_date(row.path) : std::string(), scan_status);
 }
 
 bool MainWindowFileReports::SuspectListed(SuspectReportKind kind, const std::string& path) {
-  const ResultListModel& list = window_.ListView1;
-  for (size_t row = 1; row <= list.size(); ++row) {
-    if (BlocksSuspectReport(kind, path, list.Cell(row, kFileNameCell),
-                            list.Cell(row, kScanStatusCell))) {
-      return true;
-    }
+  const FindingsStore& store = views_.store();
+  for (FindingId id : store.Ids(FindingList::kFileThreats)) {
+    const Finding& finding = *store.Get(id);
+    if (BlocksSuspectReport(kind, path, finding.path, finding.origin)) return true;
   }
   return false;
 }
@@ -45,35 +102,46 @@ void MainWindowFileReports::YieldOnce() {
   if (hooks_.yield) hooks_.yield();
 }
 
-MainWindowRegistryReports::MainWindowRegistryReports(MainWindowModel& window, IconSource& icons,
+MainWindowRegistryReports::MainWindowRegistryReports(ResultViews& views, IconSource& icons,
                                                      std::string regedit_icon,
                                                      MainWindowReportHooks hooks)
-    : window_(window),
+    : views_(views),
+      window_(views.window()),
       icons_(icons),
       regedit_icon_(std::move(regedit_icon)),
       hooks_(std::move(hooks)) {}
 
 size_t MainWindowRegistryReports::AddRegistryRecord(const scan::RegistryRecord& record) {
-  if (IsListed(window_, "LVRegDet", 2, record.location)) return 0;
-  const int icon = regedit_icon_.empty() ? 0 : icons_.IconOf(regedit_icon_);
-  return window_.LVRegDet.AddRow({record.value_name, record.location, record.type}, icon,
-                                 record.tag, false);
+  FindingsStore& store = views_.store();
+  if (store.Find(FindingList::kRegistry, record.location) != 0) return 0;
+  Finding finding;
+  finding.list = FindingList::kRegistry;
+  finding.name = record.value_name;
+  finding.path = record.location;
+  finding.kind = record.type;
+  finding.repair_tag = record.tag;
+  finding.icon = regedit_icon_.empty() ? 0 : icons_.IconOf(regedit_icon_);
+  return store.Add(std::move(finding));
 }
 
 size_t MainWindowRegistryReports::AddThreatRecord(const scan::ThreatRecord& record) {
-  const int icon = record.image_path.empty() ? 0 : icons_.IconOf(record.image_path);
-  const size_t row = window_.LVDetect.AddRow(
-      {record.threat_name, record.image_path, record.type}, icon, {}, false);
-  window_.LblJmlVirusList.Set(static_cast<int64_t>(window_.LVDetect.size()));
-  return row;
+  Finding finding;
+  finding.list = FindingList::kThreatList;
+  finding.threat = record.threat_name;
+  finding.path = record.image_path;
+  finding.kind = record.type;
+  finding.icon = record.image_path.empty() ? 0 : icons_.IconOf(record.image_path);
+  const FindingId id = views_.store().Add(std::move(finding));
+  window_.LblJmlVirusList.Set(static_cast<int64_t>(views_.List(FindingList::kThreatList).size()));
+  return id;
 }
 
 void MainWindowRegistryReports::SetRegistryInformation(size_t row, std::string_view text) {
-  window_.LVRegDet.SetCell(row, kInformationCell, std::string(text));
+  views_.store().SetState(row, StateOfInformation(text), std::string(text));
 }
 
 void MainWindowRegistryReports::SetThreatInformation(size_t row, std::string_view text) {
-  window_.LVDetect.SetCell(row, kInformationCell, std::string(text));
+  views_.store().SetState(row, StateOfInformation(text), std::string(text));
 }
 
 void MainWindowRegistryReports::CountThreatCleaned() { window_.LblJmlThreatClean.Add(); }
@@ -81,7 +149,7 @@ void MainWindowRegistryReports::CountThreatCleaned() { window_.LblJmlThreatClean
 void MainWindowRegistryReports::CountThreatDeleted() { window_.LblJmlThreatDel.Add(); }
 
 void MainWindowRegistryReports::ShowRegistryCount() {
-  window_.LblJmlRegInfected.Set(static_cast<int64_t>(window_.LVRegDet.size()));
+  window_.LblJmlRegInfected.Set(static_cast<int64_t>(views_.List(FindingList::kRegistry).size()));
 }
 
 void MainWindowRegistryReports::DetectionBeep() {
@@ -90,17 +158,6 @@ void MainWindowRegistryReports::DetectionBeep() {
 
 void MainWindowRegistryReports::YieldOnce() {
   if (hooks_.yield) hooks_.yield();
-}
-
-size_t AddProcessRow(MainWindowModel& window, IconSource& icons, const std::string& threat,
-                     const std::string& path, uint32_t pid) {
-  const size_t slash = path.find_last_of('\\');
-  const std::string file_name = slash == std::string::npos ? path : path.substr(slash + 1);
-  ResultListModel& list = window.LVProcDet;
-  for (size_t row = 1; row <= list.size(); ++row) {
-    if (EqualsUpper(list.Cell(row, 1), file_name)) return row;
-  }
-  return list.AddRow({threat, file_name, std::to_string(pid), ""}, icons.IconOf(path), {}, false);
 }
 
 void ShowProcessCounters(MainWindowModel& window) {

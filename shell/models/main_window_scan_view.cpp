@@ -3,12 +3,13 @@
 #include <utility>
 
 #include "scan/progress_step.h"
+#include "shell/models/main_window_reports.h"
 
 namespace karvo {
 
-MainWindowScanView::MainWindowScanView(MainWindowModel& window, IconSource& icons,
+MainWindowScanView::MainWindowScanView(ResultViews& views, IconSource& icons,
                                        MainWindowScanHooks hooks)
-    : window_(window), icons_(icons), hooks_(std::move(hooks)) {}
+    : views_(views), window_(views.window()), icons_(icons), hooks_(std::move(hooks)) {}
 
 void MainWindowScanView::YieldOnce() {
   if (hooks_.yield) hooks_.yield();
@@ -38,13 +39,8 @@ bool MainWindowScanView::SearchRunning() const {
 std::string MainWindowScanView::SearchWord() const { return window_.txtKata; }
 
 bool MainWindowScanView::AddThreatRecord(const scan::ThreatListRecord& record) {
-  // "Image Path" is cell 1.
-  if (window_.LVDetect.Contains(1, record.image_path)) return false;
-  const int icon = record.image_path.empty() ? 0 : icons_.IconOf(record.image_path);
-  window_.LVDetect.AddRow({record.threat_name, record.image_path, record.type, record.information},
-                          icon, {}, false);
-  window_.LblJmlVirusList.Set(static_cast<int64_t>(window_.LVDetect.size()));
-  return true;
+  return AddThreatListFinding(views_, icons_, record.threat_name, record.image_path, record.type,
+                              record.information) != 0;
 }
 
 std::string MainWindowScanView::StartScanCaption() const {
@@ -104,10 +100,8 @@ void MainWindowScanView::SelectFolder(std::string_view path) {
 std::string MainWindowScanView::SelectedFolder() const { return window_.Dir1; }
 
 void MainWindowScanView::ClearResultLists() {
-  for (ResultListModel* list : {&window_.ListView1, &window_.LVDBViri, &window_.LVDetect,
-                                &window_.LVProcDet, &window_.LVRegDet}) {
-    list->Clear();
-  }
+  for (FindingList list : kFindingLists) views_.store().Clear(list);
+  window_.LVDBViri.Clear();
   for (CounterLabel* counter : {&window_.LblJmlInf, &window_.LblJmlVirusList,
                                 &window_.LblJmlRegInfected, &window_.LblJmlVirusProc}) {
     counter->Clear();

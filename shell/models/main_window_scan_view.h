@@ -14,6 +14,7 @@
 #include "scan/scan_window.h"
 #include "shell/models/form_control.h"
 #include "shell/models/main_window_model.h"
+#include "shell/models/result_views.h"
 
 namespace karvo {
 
@@ -29,7 +30,7 @@ struct MainWindowScanHooks {
 class MainWindowScanView final : public scan::ScanDriverWindow {
  public:
   // `icons` draws the small icons of the LVDetect rows.
-  MainWindowScanView(MainWindowModel& window, IconSource& icons, MainWindowScanHooks hooks);
+  MainWindowScanView(ResultViews& views, IconSource& icons, MainWindowScanHooks hooks);
 
   void YieldOnce() override;
   void ShowCurrentFile(std::string_view path) override;
@@ -76,6 +77,7 @@ class MainWindowScanView final : public scan::ScanDriverWindow {
   void ClearRtpHalt() override;
 
  private:
+  ResultViews& views_;
   MainWindowModel& window_;
   IconSource& icons_;
   MainWindowScanHooks hooks_;

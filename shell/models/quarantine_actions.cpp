@@ -3,139 +3,140 @@
 #include <utility>
 #include <vector>
 
+#include "core/scoped_flag.h"
 #include "remedy/hygiene_rules.h"
 
 namespace karvo {
 namespace {
 
-// Marks an action as running for its whole length.
-class BusyScope {
- public:
-  explicit BusyScope(bool& busy) : busy_(busy) { busy_ = true; }
-  ~BusyScope() { busy_ = false; }
-  BusyScope(const BusyScope&) = delete;
-  BusyScope& operator=(const BusyScope&) = delete;
-
- private:
-  bool& busy_;
-};
-
-// A row as it was when the walk took it, and where it was.
-struct TakenRow {
-  ListRow row;
-  size_t position = 0;
-};
-
-// The rows from the last to the first.
-std::vector<TakenRow> RowsLastFirst(const ResultListModel& list) {
-  std::vector<TakenRow> rows;
-  for (size_t r = list.size(); r >= 1; --r) rows.push_back({*list.Row(r), r});
-  return rows;
+// A shield warning no action has handled yet.
+bool IsOpenShieldWarning(const Finding& finding) {
+  return finding.origin == kRtpWarningStatus && !IsHandled(finding.state);
 }
 
-// A shield warning no action has handled yet.
-bool IsOpenShieldWarning(const ListRow& row) {
-  const std::string& threat = row.cells[kCellThreatType];
-  return row.cells[kCellScanStatus] == kRtpWarningStatus && threat != kThreatDeleted &&
-         threat != kThreatClean;
+// The ids from the last to the first.
+std::vector<FindingId> LastFirst(std::vector<FindingId> ids) {
+  return std::vector<FindingId>(ids.rbegin(), ids.rend());
 }
 
 }  // namespace
 
-size_t FindRowByCells(const ResultListModel& list, const std::vector<std::string>& cells,
-                      size_t hint) {
-  if (const ListRow* r = list.Row(hint); r && r->cells == cells) return hint;
-  for (size_t r = 1; r <= list.size(); ++r) {
-    if (list.Row(r)->cells == cells) return r;
-  }
-  return 0;
-}
-
-QuarantineActions::QuarantineActions(MainWindowModel& window, QuarantineActionsPort& port,
+QuarantineActions::QuarantineActions(ResultViews& views, QuarantineActionsPort& port,
                                      MessageBoxPort& box, QuarantineActionHooks hooks)
-    : window_(window), port_(port), box_(box), hooks_(std::move(hooks)) {}
+    : views_(views),
+      store_(views.store()),
+      window_(views.window()),
+      port_(port),
+      box_(box),
+      hooks_(std::move(hooks)) {}
 
 void QuarantineActions::Changed() {
   if (hooks_.changed) hooks_.changed();
 }
 
-bool QuarantineActions::QuarantineRow(const ListRow& row) {
-  const QuarantineOutcome outcome =
-      port_.Quarantine(row.cells[kCellFileName], row.cells[kCellThreatType]);
-  const bool moved = outcome.stored && outcome.removed;
-  if (moved) window_.LblJmlQua.Add(1);
-  return moved;
+QuarantineActions::Take QuarantineActions::TakeFinding(FindingId id) {
+  const Finding* found = store_.Get(id);
+  if (!found) return Take::kHandledBefore;
+  if (IsHandled(found->state)) return Take::kHandledBefore;
+  const Finding finding = *found;
+  // Gone before anyone stored it: there is nothing to store, and nothing
+  // failed.
+  if (!port_.FileExists(finding.path)) {
+    store_.SetState(id, FindingState::kDeleted);
+    return Take::kHandledBefore;
+  }
+  const QuarantineOutcome outcome = port_.Quarantine(finding.path, finding.threat);
+  if (!(outcome.stored && outcome.removed)) return Take::kFailed;
+  window_.LblJmlQua.Add(1);
+  // Other findings of the same file (another list, another engine) say
+  // where it went.
+  store_.MarkQuarantined(finding.path);
+  return Take::kStored;
 }
 
 void QuarantineActions::Quarantine_FileStringVirus() {
   if (busy_) return;
-  BusyScope busy(busy_);
-  ResultListModel& list = window_.ListView1;
-  if (list.empty()) {
+  ScopedFlag busy(busy_);
+  if (store_.Count(FindingList::kFileThreats) == 0) {
     box_.PesanNew(kNothingToQuarantine, 0);
     return;
   }
   if (hooks_.refresh_quarantine_list) hooks_.refresh_quarantine_list();
-  const size_t current = list.current_row();
-  const ListRow* selected = list.Row(current);
-  if (!selected || !selected->checked) return;
-  const ListRow taken = *selected;
-  const bool moved = QuarantineRow(taken);
+  const FindingId id = views_.CurrentId(FindingList::kFileThreats);
+  const ListRow* row = views_.List(FindingList::kFileThreats).Row(views_.RowOf(id));
+  if (!row || !row->checked) return;
+  const Take take = TakeFinding(id);
   // The file that stays keeps its row, so the user can act on it again.
-  if (moved) list.RemoveRow(FindRowByCells(list, taken.cells, current));
+  if (take == Take::kStored) store_.Remove(id);
   Changed();
-  box_.PesanNew(moved ? kQuarantineSucceeded : kQuarantineSealInvalid, 0);
+  if (take == Take::kHandledBefore) {
+    const Finding* finding = store_.Get(id);
+    box_.PesanNew(finding && finding->state == FindingState::kQuarantined
+                      ? kQuarantineAlreadyStored
+                      : kQuarantineAlreadyGone,
+                  0);
+    return;
+  }
+  box_.PesanNew(take == Take::kStored ? kQuarantineSucceeded : kQuarantineSealInvalid, 0);
 }
 
 void QuarantineActions::Quarantine_AllStringVirus() {
   if (busy_) return;
-  BusyScope busy(busy_);
-  ResultListModel& list = window_.ListView1;
-  if (list.empty()) {
+  ScopedFlag busy(busy_);
+  if (store_.Count(FindingList::kFileThreats) == 0) {
     box_.PesanNew(kNothingToQuarantine, 0);
     return;
   }
   if (hooks_.refresh_quarantine_list) hooks_.refresh_quarantine_list();
-  size_t ticked = 0;
+  size_t ticked = 0, stored = 0;
   bool failed = false;
-  for (const TakenRow& taken : RowsLastFirst(list)) {
-    const size_t at = FindRowByCells(list, taken.row.cells, taken.position);
-    if (at == 0 || !list.Row(at)->checked) continue;
+  for (FindingId id : LastFirst(views_.AllIds(FindingList::kFileThreats))) {
+    // Ticked as the list is now: the user may have changed it meanwhile.
+    const ListRow* row = views_.List(FindingList::kFileThreats).Row(views_.RowOf(id));
+    if (!row || !row->checked) continue;
     ++ticked;
-    if (QuarantineRow(taken.row)) {
-      list.RemoveRow(FindRowByCells(list, taken.row.cells, at));
-    } else {
-      failed = true;
-      Changed();
-      box_.PesanNew(kQuarantineSealInvalid, 0);
+    switch (TakeFinding(id)) {
+      case Take::kStored:
+        ++stored;
+        store_.Remove(id);
+        break;
+      case Take::kFailed:
+        failed = true;
+        Changed();
+        box_.PesanNew(kQuarantineSealInvalid, 0);
+        break;
+      case Take::kHandledBefore:
+        break;
     }
     Changed();
   }
   // Nothing ticked is nothing moved: no success is claimed for it.
   if (ticked == 0) {
     box_.PesanNew(kNothingToQuarantine, 0);
+  } else if (failed) {
+    box_.PesanNew(kQuarantineSomeFailed, 0);
   } else {
-    box_.PesanNew(failed ? kQuarantineSomeFailed : kQuarantineSucceeded, 0);
+    box_.PesanNew(stored > 0 ? kQuarantineSucceeded : kQuarantineNothingLeft, 0);
   }
 }
 
 void QuarantineActions::Quarantine_FileStringVirus_RTP() {
   if (busy_) return;
   if (hooks_.scan_running && hooks_.scan_running()) return;
-  ResultListModel& list = window_.ListView1;
-  if (list.empty()) return;
-  BusyScope busy(busy_);
+  if (store_.Count(FindingList::kFileThreats) == 0) return;
+  ScopedFlag busy(busy_);
   if (hooks_.refresh_quarantine_list) hooks_.refresh_quarantine_list();
-  for (const TakenRow& taken : RowsLastFirst(list)) {
-    if (!IsOpenShieldWarning(taken.row)) continue;
-    const size_t at = FindRowByCells(list, taken.row.cells, taken.position);
-    if (at == 0) continue;
-    list.SelectOnly(at);
-    const bool moved = QuarantineRow(taken.row);
-    window_.LblPesan = moved ? kQuarantineSucceeded : kQuarantineSealInvalid;
-    // The row goes either way: a file that stays is left alone, where a
-    // kept warning row would have the auto-delete that follows erase it.
-    list.RemoveRow(FindRowByCells(list, taken.row.cells, at));
+  for (FindingId id : LastFirst(store_.Ids(FindingList::kFileThreats))) {
+    const Finding* finding = store_.Get(id);
+    if (!finding || !IsOpenShieldWarning(*finding)) continue;
+    ResultListModel& list = views_.List(FindingList::kFileThreats);
+    list.SelectOnly(list.RowOfKey(id));
+    const Take take = TakeFinding(id);
+    if (take != Take::kHandledBefore)
+      window_.LblPesan = take == Take::kStored ? kQuarantineSucceeded : kQuarantineSealInvalid;
+    // The finding goes either way: a file that stays is left alone, where a
+    // kept warning would have the auto-delete that follows erase it.
+    store_.Remove(id);
     Changed();
   }
 }
@@ -143,34 +144,28 @@ void QuarantineActions::Quarantine_FileStringVirus_RTP() {
 void QuarantineActions::DeleteShieldDetections() {
   if (busy_) return;
   if (hooks_.scan_running && hooks_.scan_running()) return;
-  ResultListModel& list = window_.ListView1;
-  if (list.empty()) return;
-  BusyScope busy(busy_);
+  if (store_.Count(FindingList::kFileThreats) == 0) return;
+  ScopedFlag busy(busy_);
   window_.intro_animation.Rewind();
   window_.intro_animation.Play();
   port_.CleanDropperAutoruns();
   auto allocate = [this](int64_t amount) {
     if (hooks_.booster_allocate) hooks_.booster_allocate(amount);
   };
-  for (const TakenRow& taken : RowsLastFirst(list)) {
-    const ListRow& row = taken.row;
-    const bool handled = IsOpenShieldWarning(row) ||
-                         (row.cells[kCellFileName].empty() && row.cells[kCellScanStatus].empty());
-    if (handled) {
-      size_t at = FindRowByCells(list, row.cells, taken.position);
-      if (at != 0) list.SelectOnly(at);
-      const std::string& path = row.cells[kCellFilePath];
+  ResultListModel& list = views_.List(FindingList::kFileThreats);
+  for (FindingId id : LastFirst(store_.Ids(FindingList::kFileThreats))) {
+    const Finding* found = store_.Get(id);
+    if (!found) continue;
+    const Finding finding = *found;
+    if (IsOpenShieldWarning(finding)) {
+      list.SelectOnly(list.RowOfKey(id));
+      const std::string& path = finding.path;
       const bool gone = port_.DeleteFoundFile(path);
       if (NeedsDriveCleaning(path)) allocate(static_cast<int64_t>(port_.CleanDrivesOfFind(path)));
-      at = FindRowByCells(list, row.cells, at);
-      if (gone && at != 0) {
-        list.SetCell(at, kCellThreatType, kThreatDeleted);
-        list.SelectOnly(at);
-        list.SetColor(at, kRowTextBlue);
-      }
+      if (gone && store_.SetState(id, FindingState::kDeleted)) list.SelectOnly(list.RowOfKey(id));
       Changed();
     }
-    allocate(static_cast<int64_t>(row.cells[kCellFilePath].size()));
+    allocate(static_cast<int64_t>(finding.path.size()));
   }
 }
 

@@ -1,17 +1,20 @@
-// The main window's quarantine actions on its file threat list ListView1:
-// quarantine the selected row, every ticked row, or the shield's open
-// warnings, and the auto-delete of shield detections. Plain code over
-// MainWindowModel; the file work goes through a port (the program binds it
-// to the quarantine store and the removal routines), messages through the
-// message box port.
+// The main window's quarantine actions on the findings of its file threat
+// list ListView1: quarantine the selected finding, every ticked one, or the
+// shield's open warnings, and the auto-delete of shield detections. Plain
+// code over the findings store and its views; the file work goes through a
+// port (the program binds it to the quarantine store and the removal
+// routines), messages through the message box port.
 //
-// What a row shows is what happened: a row goes from the list only when
+// What a row shows is what happened: a finding leaves the list only when
 // its file went into the quarantine, and says "Deleted" only when its file
-// is gone. A file whose quarantine fails stays where it was, untouched.
+// is gone. A file whose quarantine fails stays where it was, untouched. A
+// finding already handled (its file stored or deleted by another routine,
+// or gone) is skipped, and the message says so instead of reporting a
+// failure.
 //
 // Every action yields to the message loop (once per file), so the actions
 // are re-entered from timers and clicks: a call made while one of them runs
-// returns at once, and each row is found again by its contents after a
+// returns at once, and each finding is found again by its id after a
 // yield, whatever the list did meanwhile.
 #pragma once
 
@@ -23,6 +26,7 @@
 #include "remedy/quarantine_store.h"
 #include "remedy/shield_detection_actions.h"
 #include "shell/models/main_window_model.h"
+#include "shell/models/result_views.h"
 #include "ui/message_box_port.h"
 
 namespace karvo {
@@ -32,6 +36,11 @@ inline constexpr char kNothingToQuarantine[] = "No File should be Quarantine ! "
 inline constexpr char kQuarantineSucceeded[] = " Virus Success Move to Quarantine ";
 inline constexpr char kQuarantineSealInvalid[] = "Virus seal infalid !";
 inline constexpr char kQuarantineSomeFailed[] = " Any Virus can't Move to Quarantine! ";
+// A finding whose file another routine stored, or that is gone.
+inline constexpr char kQuarantineAlreadyStored[] = " Virus already in Quarantine ";
+inline constexpr char kQuarantineAlreadyGone[] = " Virus already deleted ";
+// QUARANTINE ALL over ticked findings that were all handled before.
+inline constexpr char kQuarantineNothingLeft[] = " All Virus already in Quarantine or deleted ";
 inline constexpr char kThreatDeleted[] = "Deleted";
 inline constexpr char kThreatClean[] = "Clean";
 
@@ -47,6 +56,8 @@ class QuarantineActionsPort {
   // The common quarantine step (QuarantineFile of the store, with the
   // program folder and a yield to the message loop).
   virtual QuarantineOutcome Quarantine(const std::string& path, const std::string& threat) = 0;
+  // The file is there to be stored.
+  virtual bool FileExists(const std::string& path) = 0;
   // The file steps of the auto-delete (remedy/shield_detection_cleanup.h).
   virtual uint64_t CleanDropperAutoruns() = 0;
   virtual bool DeleteFoundFile(const std::string& path) = 0;
@@ -66,12 +77,13 @@ struct QuarantineActionHooks {
 
 class QuarantineActions final : public ShieldDetectionActions {
  public:
-  QuarantineActions(MainWindowModel& window, QuarantineActionsPort& port, MessageBoxPort& box,
+  QuarantineActions(ResultViews& views, QuarantineActionsPort& port, MessageBoxPort& box,
                     QuarantineActionHooks hooks = {});
 
-  // QUARANTINE FILE: the current row, when its check box is ticked.
+  // QUARANTINE FILE: the current row's finding, when its check box is
+  // ticked.
   void Quarantine_FileStringVirus();
-  // QUARANTINE ALL: every ticked row, last first.
+  // QUARANTINE ALL: every ticked row's finding, last first.
   void Quarantine_AllStringVirus();
   void Quarantine_FileStringVirus_RTP() override;
   void DeleteShieldDetections() override;
@@ -79,20 +91,19 @@ class QuarantineActions final : public ShieldDetectionActions {
   bool busy() const { return busy_; }
 
  private:
-  // Quarantines the file of a row and counts it; true when the file went.
-  bool QuarantineRow(const ListRow& row);
+  enum class Take { kStored, kFailed, kHandledBefore };
+  // Quarantines the file of a finding and counts it; a finding handled
+  // before, or whose file is gone, is only marked.
+  Take TakeFinding(FindingId id);
   void Changed();
 
+  ResultViews& views_;
+  FindingsStore& store_;
   MainWindowModel& window_;
   QuarantineActionsPort& port_;
   MessageBoxPort& box_;
   QuarantineActionHooks hooks_;
   bool busy_ = false;
 };
-
-// The row whose cells are `cells`: `hint` when it still is, else the first
-// such row; 0 when the list holds none.
-size_t FindRowByCells(const ResultListModel& list, const std::vector<std::string>& cells,
-                      size_t hint);
 
 }  // namespace karvo

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/path_text.h"
+#include "core/scoped_flag.h"
 #include "detect/name_rules.h"
 #include "scan/registry_repair_rules.h"
 #include "scan/startup_entry_rules.h"
@@ -12,19 +13,6 @@
 
 namespace karvo {
 namespace {
-
-// LVRegDet / LVDetect / LVProcDet cells.
-constexpr size_t kCellSecond = 1;  // the path, location or file name
-constexpr size_t kCellInformation = 3;
-
-class BusyScope {
- public:
-  explicit BusyScope(bool& busy) : busy_(busy) { busy_ = true; }
-  ~BusyScope() { busy_ = false; }
-
- private:
-  bool& busy_;
-};
 
 // AreaScanFinished cleared while a tab action runs, restored at its end.
 class AreaScanScope {
@@ -46,8 +34,9 @@ bool IsAutorunThreat(std::string_view path) {
   return UpperEndsWith(path, ".LNK") || UpperEndsWith(path, "AUTORUN.INF");
 }
 
-bool IsHandled(std::string_view threat_type) {
-  return threat_type == kThreatClean || threat_type == kThreatDeleted;
+// Deleted or cleaned by an action of this list before.
+bool DeletedOrCleaned(const Finding& finding) {
+  return finding.state == FindingState::kDeleted || finding.state == FindingState::kCleaned;
 }
 
 bool EndsInRandomName(const std::string& threat_type) {
@@ -55,12 +44,21 @@ bool EndsInRandomName(const std::string& threat_type) {
                                              : threat_type);
 }
 
-std::vector<size_t> RowsOf(const ResultListModel& list, int wType) {
-  std::vector<size_t> rows;
-  for (size_t row = 1; row <= list.size(); ++row) {
-    if (wType == kAllRows || list.Row(row)->selected) rows.push_back(row);
+// The path a tab's row shows in its second column: a process's bare file
+// name, a registry value's location text, a threat's image path.
+const std::string& ShownPath(const Finding& finding) {
+  return finding.list == FindingList::kProcesses ? finding.name : finding.path;
+}
+
+FindingList ListOfTab(int tab) {
+  switch (tab) {
+    case kTabRegisterInfected:
+      return FindingList::kRegistry;
+    case kTabScanProcess:
+      return FindingList::kProcesses;
+    default:
+      return FindingList::kThreatList;
   }
-  return rows;
 }
 
 }  // namespace
@@ -73,9 +71,14 @@ bool IsFullPath(std::string_view path) {
   return path.size() > 2 && path[0] == '\\' && path[1] == '\\';
 }
 
-ResultActions::ResultActions(MainWindowModel& window, ResultActionsPort& port,
-                             MessageBoxPort& box, ResultActionHooks hooks)
-    : window_(window), port_(port), box_(box), hooks_(std::move(hooks)) {}
+ResultActions::ResultActions(ResultViews& views, ResultActionsPort& port, MessageBoxPort& box,
+                             ResultActionHooks hooks)
+    : views_(views),
+      store_(views.store()),
+      window_(views.window()),
+      port_(port),
+      box_(box),
+      hooks_(std::move(hooks)) {}
 
 void ResultActions::Say(const std::string& text) {
   Changed();
@@ -91,7 +94,7 @@ void ResultActions::Changed() {
   if (hooks_.changed) hooks_.changed();
 }
 
-bool ResultActions::DeleteRowFile(const std::string& path) {
+bool ResultActions::DeleteFindingFile(const std::string& path) {
   port_.ClearAttributes(path);
   port_.EndProcessesOfFile(path);
   if (port_.PathExists(path)) port_.RemoveFile(path);
@@ -100,58 +103,47 @@ bool ResultActions::DeleteRowFile(const std::string& path) {
   return gone;
 }
 
-void ResultActions::MarkFileRow(size_t row, const char* outcome) {
-  ResultListModel& list = window_.ListView1;
-  const bool counted = IsHandled(list.Cell(row, kCellThreatType));
-  list.SetCell(row, kCellThreatType, outcome);
-  list.SetColor(row, kRowTextBlue);
+void ResultActions::MarkFileFinding(FindingId id, FindingState state) {
+  const Finding* finding = store_.Get(id);
+  if (!finding) return;
+  const bool counted = DeletedOrCleaned(*finding);
+  store_.SetState(id, state);
   if (counted) return;  // handled before: counted then
-  (std::string_view(outcome) == kThreatDeleted ? window_.LblJmlDel : window_.LblJmlClean).Add();
+  (state == FindingState::kDeleted ? window_.LblJmlDel : window_.LblJmlClean).Add();
 }
 
 void ResultActions::DeleteSelectedFileThreat() {
   if (busy_) return;
-  BusyScope busy(busy_);
-  ResultListModel& list = window_.ListView1;
-  if (list.empty()) return Say(kNoFileThreatToDelete);
-  const size_t row = list.current_row();
-  const std::string path = list.Cell(row, kCellFileName);
-  if (row == 0 || !IsFullPath(path)) return Say(kSelectFileToDelete);
-  const std::vector<std::string> cells = list.Row(row)->cells;
-  const bool gone = DeleteRowFile(path);
-  const size_t now = FindRowByCells(list, cells, row);
-  if (gone && now != 0) MarkFileRow(now, kThreatDeleted);
+  ScopedFlag busy(busy_);
+  if (store_.Count(FindingList::kFileThreats) == 0) return Say(kNoFileThreatToDelete);
+  const FindingId id = views_.CurrentId(FindingList::kFileThreats);
+  const Finding* finding = store_.Get(id);
+  if (!finding || !IsFullPath(finding->path)) return Say(kSelectFileToDelete);
+  if (finding->state == FindingState::kQuarantined) return Say(kQuarantineAlreadyStored);
+  const bool gone = DeleteFindingFile(finding->path);
+  if (gone) MarkFileFinding(id, FindingState::kDeleted);
   Say(gone ? kVirusDeletedMessage : kVirusNotDeletedMessage);
 }
 
 void ResultActions::DeleteAllFileThreats() {
   if (busy_) return;
-  BusyScope busy(busy_);
-  ResultListModel& list = window_.ListView1;
-  if (list.empty()) return Say(kNoFileThreatToDelete);
+  ScopedFlag busy(busy_);
+  if (store_.Count(FindingList::kFileThreats) == 0) return Say(kNoFileThreatToDelete);
   window_.LblJmlDel.Clear();
-  std::vector<std::vector<std::string>> targets;
-  for (const ListRow& row : list.rows()) {
-    if (row.checked) targets.push_back(row.cells);
-  }
+  ResultListModel& list = views_.List(FindingList::kFileThreats);
   bool all_gone = true;
-  size_t hint = 1;
-  for (const std::vector<std::string>& cells : targets) {
-    const size_t row = FindRowByCells(list, cells, hint);
-    if (row == 0) continue;  // gone from the list meanwhile
-    hint = row + 1;
+  for (FindingId id : views_.TickedIds(FindingList::kFileThreats)) {
+    const Finding* finding = store_.Get(id);
+    // Gone from the list meanwhile, or its file stored by another routine.
+    if (!finding || finding->state == FindingState::kQuarantined) continue;
+    const std::string path = finding->path;
     port_.RefreshProcessTable();
+    const size_t row = list.RowOfKey(id);
     list.SelectOnly(row);
     list.SetCurrentRow(row);
-    const std::string path = list.Cell(row, kCellFileName);
-    const bool gone = IsFullPath(path) && DeleteRowFile(path);
-    const size_t now = FindRowByCells(list, cells, row);
-    if (gone && now != 0) {
-      // The counter was cleared: every row this press deletes counts.
-      list.SetCell(now, kCellThreatType, kThreatDeleted);
-      list.SetColor(now, kRowTextBlue);
-      window_.LblJmlDel.Add();
-    }
+    const bool gone = IsFullPath(path) && DeleteFindingFile(path);
+    // The counter was cleared: every finding this press deletes counts.
+    if (gone && store_.SetState(id, FindingState::kDeleted)) window_.LblJmlDel.Add();
     all_gone = all_gone && gone;
     LetMessagesRun();
   }
@@ -160,66 +152,55 @@ void ResultActions::DeleteAllFileThreats() {
   Changed();
 }
 
-void ResultActions::CleanRow(size_t row, bool& cleaned) {
-  ResultListModel& list = window_.ListView1;
-  const std::string path = list.Cell(row, kCellFileName);
-  const std::string threat_type = list.Cell(row, kCellThreatType);
-  cleaned = false;
-  if (!IsFullPath(path)) return;
+bool ResultActions::CleanFinding(const Finding& finding) {
+  const std::string& path = finding.path;
+  if (!IsFullPath(path)) return false;
   port_.ClearAttributes(path);
   port_.EndProcessesOfFile(path);
   port_.EndProcessesByTitle(path);
-  if (EndsInRandomName(threat_type) || IsHandled(threat_type)) return;
-  cleaned = port_.CleanVirus(path);
+  if (EndsInRandomName(finding.threat) || DeletedOrCleaned(finding)) return false;
+  return port_.CleanVirus(path);
 }
 
 void ResultActions::CleanSelectedFileThreat() {
   if (busy_) return;
-  BusyScope busy(busy_);
-  ResultListModel& list = window_.ListView1;
-  if (list.empty()) return Say(kNoFileThreatToDelete);
-  const size_t row = list.current_row();
-  if (row == 0 || !IsFullPath(list.Cell(row, kCellFileName))) return Say(kSelectFileToClean);
+  ScopedFlag busy(busy_);
+  if (store_.Count(FindingList::kFileThreats) == 0) return Say(kNoFileThreatToDelete);
+  const FindingId id = views_.CurrentId(FindingList::kFileThreats);
+  const Finding* found = store_.Get(id);
+  if (!found || !IsFullPath(found->path)) return Say(kSelectFileToClean);
+  if (found->state == FindingState::kQuarantined) return Say(kQuarantineAlreadyStored);
+  const Finding finding = *found;
   window_.SetStatus("Cleaning virus in one file!");
-  const std::vector<std::string> cells = list.Row(row)->cells;
-  bool cleaned = false;
-  CleanRow(row, cleaned);
-  const size_t now = FindRowByCells(list, cells, row);
-  if (!cleaned) {
+  if (!CleanFinding(finding)) {
     window_.SetStatus("");
     return Say(kVirusNotCleanedMessage);
   }
-  if (now != 0) MarkFileRow(now, kThreatClean);
+  MarkFileFinding(id, FindingState::kCleaned);
   window_.SetStatus("One file virus has been cleaned!");
   Say(kVirusCleanedMessage);
 }
 
 void ResultActions::CleanAllFileThreats() {
   if (busy_) return;
-  BusyScope busy(busy_);
-  ResultListModel& list = window_.ListView1;
-  if (list.empty()) return Say(kNoFileThreatToClean);
+  ScopedFlag busy(busy_);
+  if (store_.Count(FindingList::kFileThreats) == 0) return Say(kNoFileThreatToClean);
   window_.SetStatus("Please wait...doing clean exploit file!");
   window_.LblJmlClean.Clear();
+  ResultListModel& list = views_.List(FindingList::kFileThreats);
   bool all_cleaned = true;
-  std::vector<std::vector<std::string>> targets;
-  for (const ListRow& row : list.rows()) {
-    if (row.checked) targets.push_back(row.cells);
-  }
-  size_t hint = 1;
-  for (const std::vector<std::string>& cells : targets) {
-    const size_t row = FindRowByCells(list, cells, hint);
-    if (row == 0) continue;
-    hint = row + 1;
+  for (FindingId id : views_.TickedIds(FindingList::kFileThreats)) {
+    const Finding* found = store_.Get(id);
+    if (!found || found->state == FindingState::kQuarantined) continue;
+    const Finding finding = *found;
     port_.RefreshProcessTable();
+    const size_t row = list.RowOfKey(id);
     list.SelectOnly(row);
     list.SetCurrentRow(row);
-    bool cleaned = false;
-    CleanRow(row, cleaned);
-    const size_t now = FindRowByCells(list, cells, row);
-    if (cleaned && now != 0) {
-      MarkFileRow(now, kThreatClean);
-    } else if (!IsHandled(cells[kCellThreatType])) {
+    const bool cleaned = CleanFinding(finding);
+    if (cleaned && store_.Get(id)) {
+      MarkFileFinding(id, FindingState::kCleaned);
+    } else if (!DeletedOrCleaned(finding)) {
       all_cleaned = false;  // a random name, a file that stays, no path
     }
     LetMessagesRun();
@@ -229,28 +210,26 @@ void ResultActions::CleanAllFileThreats() {
   Changed();
 }
 
-bool ResultActions::CleanRegViriEx(size_t row) {
-  ResultListModel& list = window_.LVRegDet;
-  const ListRow* entry = list.Row(row);
-  if (!entry || entry->tag.empty()) return true;
-  const std::string information = list.Cell(row, kCellInformation);
-  if (information == kInfoCleaned || information == kInfoFixed) return true;  // done before
-  const bool fix = entry->tag.rfind("Fix", 0) == 0;
+bool ResultActions::CleanRegViriEx(FindingId id) {
+  const Finding* found = store_.Get(id);
+  if (!found || found->repair_tag.empty()) return true;
+  if (found->note == kInfoCleaned || found->note == kInfoFixed) return true;  // done before
+  const Finding finding = *found;
+  const bool fix = finding.repair_tag.rfind("Fix", 0) == 0;
   const char* failed = fix ? kInfoNotFixed : kInfoNotDeleted;
-  const std::optional<scan::RepairTag> tag =
-      scan::ParseRepairTag(entry->tag, list.Cell(row, kCellSecond));
+  const std::optional<scan::RepairTag> tag = scan::ParseRepairTag(finding.repair_tag, finding.path);
   if (!tag) {
-    list.SetCell(row, kCellInformation, failed);
+    store_.SetState(id, FindingState::kFailed, failed);
     return false;
   }
   ResultActionsPort::RegistryValue old;
   switch (port_.ReadValue(tag->root, tag->key_path, tag->value_name, old)) {
     case ResultActionsPort::ValueState::kMissing:
       // Nothing to delete, and nothing to write where no value is.
-      list.SetCell(row, kCellInformation, kInfoValueGone);
+      store_.SetState(id, FindingState::kDeleted, kInfoValueGone);
       return true;
     case ResultActionsPort::ValueState::kUnreadable:
-      list.SetCell(row, kCellInformation, failed);
+      store_.SetState(id, FindingState::kFailed, failed);
       return false;
     case ResultActionsPort::ValueState::kRead:
       break;
@@ -272,22 +251,27 @@ bool ResultActions::CleanRegViriEx(size_t row) {
         break;
     }
   }
-  list.SetCell(row, kCellInformation, done ? (fix ? kInfoFixed : kInfoCleaned) : failed);
-  if (done) window_.LblJmlThreatClean.Add();
+  if (done) {
+    store_.SetState(id, FindingState::kRepaired, fix ? kInfoFixed : kInfoCleaned);
+    window_.LblJmlThreatClean.Add();
+  } else {
+    store_.SetState(id, FindingState::kFailed, failed);
+  }
   return done;
 }
 
+std::vector<FindingId> ResultActions::TabIds(FindingList list, int wType) const {
+  return wType == kAllRows ? views_.AllIds(list) : views_.SelectedIds(list);
+}
+
 bool ResultActions::CleanRegViri(int wType) {
-  ResultListModel& list = window_.LVRegDet;
+  ResultListModel& list = views_.List(FindingList::kRegistry);
   list.SetEnabled(false);
   AreaScanScope area(hooks_.flags);
   bool all_done = true;
-  std::vector<std::pair<size_t, std::vector<std::string>>> targets;
-  for (size_t row : RowsOf(list, wType)) targets.emplace_back(row, list.Row(row)->cells);
-  for (const auto& [hint, cells] : targets) {
-    const size_t row = FindRowByCells(list, cells, hint);
-    if (row == 0) continue;
-    all_done = CleanRegViriEx(row) && all_done;
+  for (FindingId id : TabIds(FindingList::kRegistry, wType)) {
+    if (!store_.Get(id)) continue;
+    all_done = CleanRegViriEx(id) && all_done;
     LetMessagesRun();
   }
   list.SetEnabled(true);
@@ -295,20 +279,22 @@ bool ResultActions::CleanRegViri(int wType) {
   return all_done;
 }
 
-bool ResultActions::DeleteViriEx(size_t row) {
-  ResultListModel* list = window_.SelectedTabList();
-  if (!list || !list->Row(row)) return true;
-  const std::string path = list->Cell(row, kCellSecond);
+bool ResultActions::DeleteViriEx(FindingId id) {
+  const Finding* found = store_.Get(id);
+  // Gone, or its file stored by another routine.
+  if (!found || found->state == FindingState::kQuarantined) return true;
+  const std::string path = ShownPath(*found);
   // A location text or a bare file name: no file to delete.
   if (!IsFullPath(path)) return true;
-  const bool counted = list->Cell(row, kCellInformation) == kInfoDeleted;
+  const bool counted = found->note == kInfoDeleted;
   bool gone = !port_.PathExists(path);
   if (!gone) {
     port_.EndProcessesOfFile(path);
     port_.ClearAttributes(path);
     gone = port_.DeleteFileOrFolder(path) && !port_.PathExists(path);
   }
-  list->SetCell(row, kCellInformation, gone ? kInfoDeleted : kInfoNotDeleted);
+  store_.SetState(id, gone ? FindingState::kDeleted : FindingState::kFailed,
+                  gone ? kInfoDeleted : kInfoNotDeleted);
   if (gone && !counted) {
     window_.TxDeleted.Add();
     window_.LblJmlThreatDel.Add();
@@ -317,34 +303,31 @@ bool ResultActions::DeleteViriEx(size_t row) {
 }
 
 bool ResultActions::DeleteViri(int wType) {
-  window_.LVDetect.SetEnabled(false);
+  views_.List(FindingList::kThreatList).SetEnabled(false);
   AreaScanScope area(hooks_.flags);
-  ResultListModel* list = window_.SelectedTabList();
   bool all_gone = true;
-  if (list) {
-    std::vector<std::pair<size_t, std::vector<std::string>>> targets;
-    for (size_t row : RowsOf(*list, wType)) targets.emplace_back(row, list->Row(row)->cells);
+  const int tab = window_.TabDet;
+  if (window_.TabList(tab)) {
+    const std::vector<FindingId> targets = TabIds(ListOfTab(tab), wType);
     window_.PBMain.visible = true;
     const double n = static_cast<double>(targets.size());
     for (size_t k = 0; k < targets.size(); ++k) {
-      // The list on the selected tab, whatever the yield did meanwhile.
-      list = window_.SelectedTabList();
-      const size_t row = list ? FindRowByCells(*list, targets[k].second, targets[k].first) : 0;
-      if (row != 0) all_gone = DeleteViriEx(row) && all_gone;
+      // Only while the same tab shows, whatever the yield did meanwhile.
+      if (window_.TabDet == tab) all_gone = DeleteViriEx(targets[k]) && all_gone;
       window_.PBMain.value = std::round((static_cast<double>(k) * 100 + 100) / n);
       LetMessagesRun();
     }
     window_.PBMain.visible = false;
     window_.PBMain.value = 0;
   }
-  window_.LVDetect.SetEnabled(true);
+  views_.List(FindingList::kThreatList).SetEnabled(true);
   Changed();
   return all_gone;
 }
 
 void ResultActions::TabDeleteSelected() {
   if (busy_) return;
-  BusyScope busy(busy_);
+  ScopedFlag busy(busy_);
   window_.SetStatus("Deleting virus in one file!");
   const bool repaired = CleanRegViri(kSelectedRows);
   const bool deleted = DeleteViri(kSelectedRows);
@@ -354,7 +337,7 @@ void ResultActions::TabDeleteSelected() {
 
 void ResultActions::TabDeleteAll() {
   if (busy_) return;
-  BusyScope busy(busy_);
+  ScopedFlag busy(busy_);
   window_.SetStatus("Deleting all virus!");
   const bool repaired = CleanRegViri(kAllRows);
   const bool deleted = DeleteViri(kAllRows);
@@ -365,7 +348,7 @@ void ResultActions::TabDeleteAll() {
 
 void ResultActions::TabCleanSelected() {
   if (busy_) return;
-  BusyScope busy(busy_);
+  ScopedFlag busy(busy_);
   window_.SetStatus("Cleaning virus in one file!");
   const bool repaired = CleanRegViri(kSelectedRows);
   window_.SetStatus(repaired ? "One file virus has been cleaned!" : "");
@@ -374,7 +357,7 @@ void ResultActions::TabCleanSelected() {
 
 void ResultActions::TabCleanAll() {
   if (busy_) return;
-  BusyScope busy(busy_);
+  ScopedFlag busy(busy_);
   window_.SetStatus("Cleaning all virus!");
   const bool repaired = CleanRegViri(kAllRows);
   window_.SetStatus(repaired ? "All Virus has been cleaned" : "");

@@ -1,9 +1,9 @@
 // The main window's result actions: DELETE and CLEAN under the file threat
 // list ListView1, and the four buttons under the result tabs, which repair
-// the LVRegDet rows by their tags (CleanRegViri) and delete the files of
-// the list on the tab that shows (DeleteViri). Plain code over
-// MainWindowModel; the file and registry work goes through a port, the
-// messages through the message box port.
+// the registry findings by their tags (CleanRegViri) and delete the files of
+// the list on the tab that shows (DeleteViri). Plain code over the findings
+// store, its views and MainWindowModel; the file and registry work goes
+// through a port, the messages through the message box port.
 //
 // A row says what happened, never more: "Deleted" / "Clean" only when the
 // file is gone, "Fixed" / "Cleaned" only when the registry took the write
@@ -15,9 +15,10 @@
 // (a location text, a bare file name) names nothing to delete.
 //
 // DELETE ALL and CLEAN ALL of ListView1 act on the ticked rows, as
-// QUARANTINE ALL does. Every action yields to the message loop per row; a
-// click while one runs does nothing, and each row is found again by its
-// contents after a yield.
+// QUARANTINE ALL does; a finding whose file is already in the quarantine is
+// left as it is. Every action yields to the message loop per row; a click
+// while one runs does nothing, and each finding is found again by its id
+// after a yield.
 #pragma once
 
 #include <cstdint>
@@ -25,9 +26,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "scan/scan_flags.h"
 #include "shell/models/main_window_model.h"
+#include "shell/models/result_views.h"
 #include "ui/message_box_port.h"
 
 namespace karvo {
@@ -115,7 +118,7 @@ struct ResultActionHooks {
 
 class ResultActions {
  public:
-  ResultActions(MainWindowModel& window, ResultActionsPort& port, MessageBoxPort& box,
+  ResultActions(ResultViews& views, ResultActionsPort& port, MessageBoxPort& box,
                 ResultActionHooks hooks = {});
 
   // ListView1's buttons.
@@ -129,27 +132,32 @@ class ResultActions {
   void TabCleanSelected();
   void TabCleanAll();
 
-  // The registry repair of LVRegDet's selected or all rows; true when no
-  // row failed.
+  // The registry repair of LVRegDet's selected or all findings; true when
+  // none failed.
   bool CleanRegViri(int wType);
-  bool CleanRegViriEx(size_t row);
-  // The files of the selected tab's list; true when no row failed.
+  bool CleanRegViriEx(FindingId id);
+  // The files of the selected tab's findings; true when none failed.
   bool DeleteViri(int wType);
-  bool DeleteViriEx(size_t row);
+  bool DeleteViriEx(FindingId id);
 
   bool busy() const { return busy_; }
 
  private:
-  // The file of a ListView1 row deleted; true when it is gone.
-  bool DeleteRowFile(const std::string& path);
-  void MarkFileRow(size_t row, const char* outcome);
-  // Ends the file's processes and runs the clean routine unless the row
-  // is handled or names a random-looking threat.
-  void CleanRow(size_t row, bool& cleaned);
+  // The file of a file-list finding deleted; true when it is gone.
+  bool DeleteFindingFile(const std::string& path);
+  // The finding's new state, counted unless it was deleted or cleaned
+  // before.
+  void MarkFileFinding(FindingId id, FindingState state);
+  // Ends the file's processes and runs the clean routine unless the
+  // finding is handled or names a random-looking threat.
+  bool CleanFinding(const Finding& finding);
+  std::vector<FindingId> TabIds(FindingList list, int wType) const;
   void Say(const std::string& text);
   void LetMessagesRun();
   void Changed();
 
+  ResultViews& views_;
+  FindingsStore& store_;
   MainWindowModel& window_;
   ResultActionsPort& port_;
   MessageBoxPort& box_;

@@ -33,10 +33,10 @@ struct FakeProcesses final : scan::ProcessScanPort {
   bool IsRunning(uint32_t pid) override { return running.count(pid) != 0; }
   size_t AddProcessRecord(const std::string& threat, const std::string& file_name,
                           uint32_t pid) override {
-    return AddProcessRow(rig.model, icons, threat, "C:\\x\\" + file_name, pid);
+    return AddProcessRow(rig.views, icons, threat, "C:\\x\\" + file_name, pid);
   }
   void SetProcessInformation(size_t row, std::string_view text) override {
-    rig.model.LVProcDet.SetCell(row, 3, std::string(text));
+    rig.store.SetNote(row, std::string(text));
   }
   void ShowProcessCounters() override {
     ++counter_shows;

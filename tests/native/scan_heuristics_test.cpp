@@ -134,7 +134,7 @@ TEST_F(HeuristicScanTest, LargeFilesAndTheSubFolderSwitch) {
   EXPECT_EQ(rig_.ListedPaths(), (std::vector<std::string>{P("top.txt")}));
   EXPECT_TRUE(rig_.actions.reports.empty());
 
-  rig_.model.ListView1.Clear();
+  rig_.store.Clear(FindingList::kFileThreats);
   rig_.model.CkSubFolder.checked = true;
   rig_.heuristics.SearchHeuristics(root_);
   std::vector<std::string> listed = rig_.ListedPaths();
@@ -156,7 +156,7 @@ TEST_F(HeuristicScanTest, SearchEndsWhenStoppedAndDoesNothingWhileIdle) {
 
   rig_.on_yield = nullptr;
   rig_.flags.scan_stopped = false;
-  rig_.model.ListView1.Clear();
+  rig_.store.Clear(FindingList::kFileThreats);
   rig_.model.cmdCari.caption = kSearchIdleCaption;
   rig_.heuristics.SearchHeuristics(root_);
   EXPECT_TRUE(rig_.model.ListView1.empty()) << "no search runs";

@@ -296,7 +296,7 @@ TEST_F(WalkerTest, WhatCannotBeQuarantinedStaysAndIsListed) {
   // A folder that is not an external drive's root: only listed, as the
   // signature walker does, and nothing is swept or quarantined.
   rig_.checks.calls.clear();
-  rig_.model.ListView1.Clear();
+  rig_.store.Clear(FindingList::kFileThreats);
   rig_.checks.external_root.clear();
   rig_.walkers.MENGANALISA_AUTO(kWorkScan, usb);
   EXPECT_EQ(rig_.checks.Count("quarantine"), 0u);

@@ -12,6 +12,7 @@
 
 #include "core/utf8.h"
 #include "shell/models/form_control.h"
+#include "shell/models/main_window_reports.h"
 #include "shell/models/main_window_model.h"
 
 namespace karvo {
@@ -187,13 +188,15 @@ TEST(CounterLabelTest, ReadsAddsAndWritesBack) {
 }
 
 TEST(MainWindowModelTest, FileThreatRowsCountAndColour) {
+  FindingsStore store;
   MainWindowModel w;
+  ResultViews views(store, w);
   FileThreatRow green{"D:\\x\\ab12cd34.exe", "17.5 Kb", "exploit File", "Suspected file",
                       "D:\\x\\ab12cd34.exe", true};
   FileThreatRow plain{"D:\\y.exe", "1 Kb", "Variant", "Infected File by Alpha", "D:\\y.exe",
                       false};
-  AddFileThreat(w, green, "3/10/2013 4:05:06 PM", "RTP Warning");
-  EXPECT_EQ(AddFileThreat(w, plain, "3/10/2013"), 2u);
+  AddFileThreat(views, green, "3/10/2013 4:05:06 PM", "RTP Warning");
+  EXPECT_EQ(w.ListView1.RowOfKey(AddFileThreat(views, plain, "3/10/2013")), 2u);
   EXPECT_EQ(w.LblJmlInf.text, "2");
   EXPECT_EQ(w.ListView1.Row(1)->cells,
             (std::vector<std::string>{"D:\\x\\ab12cd34.exe", "17.5 Kb", "3/10/2013 4:05:06 PM",

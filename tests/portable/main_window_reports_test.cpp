@@ -30,14 +30,16 @@ class MainWindowReportsTest : public ::testing::Test {
     return hooks;
   }
 
+  FindingsStore store_;
   MainWindowModel w_;
+  ResultViews views_{store_, w_};
   RecordingIcons icons_;
   int beeps_ = 0;
   int yields_ = 0;
 };
 
 TEST_F(MainWindowReportsTest, FileThreatRowsCarryDateStatusColourAndCount) {
-  MainWindowFileReports reports(w_, Hooks());
+  MainWindowFileReports reports(views_, Hooks());
   FileThreatRow row{"C:\\x\\a.exe", "17.5 Kb", "Variant", "Suspected File", "C:\\x\\a.exe", true};
   reports.AddFileThreat(row, "RTP Warning");
   reports.ShowCurrentFile("C:\\x\\b.exe");
@@ -52,7 +54,7 @@ TEST_F(MainWindowReportsTest, FileThreatRowsCarryDateStatusColourAndCount) {
 }
 
 TEST_F(MainWindowReportsTest, SuspectDuplicateTestLooksAtFileNameAndScanStatus) {
-  MainWindowFileReports reports(w_, Hooks());
+  MainWindowFileReports reports(views_, Hooks());
   reports.AddFileThreat({"C:\\x\\list.exe", "", "", "", "C:\\x\\list.exe", false}, "");
   reports.AddFileThreat({"C:\\x\\rtp.exe", "", "", "", "C:\\x\\rtp.exe", false}, "RTP Warning");
   struct Case {
@@ -74,11 +76,11 @@ TEST_F(MainWindowReportsTest, SuspectDuplicateTestLooksAtFileNameAndScanStatus) 
 }
 
 TEST_F(MainWindowReportsTest, RegistryRowOncePerLocationWithItsTagIconAndCount) {
-  MainWindowRegistryReports reports(w_, icons_, "C:\\WINDOWS\\Regedit.exe", Hooks());
+  MainWindowRegistryReports reports(views_, icons_, "C:\\WINDOWS\\Regedit.exe", Hooks());
   const scan::RegistryRecord record{
       "Gh|ost", "HKEY_CURRENT_USER\\Software\\Run\\Gh|ost", "Reg Autorun Value",
       "Delete|-2147483647|Software\\Run|Gh|ost"};
-  EXPECT_EQ(reports.AddRegistryRecord(record), 1u);
+  EXPECT_NE(reports.AddRegistryRecord(record), 0u);
   scan::RegistryRecord again = record;
   again.location = "hkey_current_user\\software\\run\\GH|OST";
   EXPECT_EQ(reports.AddRegistryRecord(again), 0u) << "the same location in another case";
@@ -98,7 +100,7 @@ TEST_F(MainWindowReportsTest, RegistryRowOncePerLocationWithItsTagIconAndCount) 
 }
 
 TEST_F(MainWindowReportsTest, InformationCellsAndCountersOfTheTabs) {
-  MainWindowRegistryReports reports(w_, icons_, "", Hooks());
+  MainWindowRegistryReports reports(views_, icons_, "", Hooks());
   const size_t reg = reports.AddRegistryRecord({"a", "L\\a", "Reg Autorun Value", "t"});
   const size_t threat = reports.AddThreatRecord({"Reg Autorun", "C:\\gone\\a.exe", "Executable File"});
   reports.SetRegistryInformation(reg, "Cannot Deleted");
@@ -106,9 +108,10 @@ TEST_F(MainWindowReportsTest, InformationCellsAndCountersOfTheTabs) {
   reports.CountThreatCleaned();
   reports.CountThreatDeleted();
   reports.CountThreatDeleted();
-  EXPECT_EQ(w_.LVRegDet.Cell(reg, 3), "Cannot Deleted");
-  EXPECT_EQ(w_.LVDetect.Cell(threat, 3), "Deleted");
-  EXPECT_EQ(w_.LVDetect.Cell(threat, 1), "C:\\gone\\a.exe");
+  const size_t reg_row = w_.LVRegDet.RowOfKey(reg), threat_row = w_.LVDetect.RowOfKey(threat);
+  EXPECT_EQ(w_.LVRegDet.Cell(reg_row, 3), "Cannot Deleted");
+  EXPECT_EQ(w_.LVDetect.Cell(threat_row, 3), "Deleted");
+  EXPECT_EQ(w_.LVDetect.Cell(threat_row, 1), "C:\\gone\\a.exe");
   EXPECT_EQ(w_.LblJmlVirusList.text, "1");
   EXPECT_EQ(w_.LblJmlThreatClean.text, "1");
   EXPECT_EQ(w_.LblJmlThreatDel.text, "2");

@@ -37,6 +37,7 @@ class FakeFiles final : public QuarantineActionsPort {
  public:
   std::set<std::string> stuck;       // quarantine fails, the file stays
   std::set<std::string> undeletable;  // the auto-delete cannot remove it
+  std::set<std::string> missing;      // not there to be stored
   std::vector<std::string> quarantined, deleted, drives_cleaned;
   std::vector<std::string> threats;
   int dropper_cleanups = 0;
@@ -52,6 +53,7 @@ class FakeFiles final : public QuarantineActionsPort {
     outcome.container = "C:\\KARVO\\quarantine\\" + path.substr(path.find_last_of('\\') + 1);
     return outcome;
   }
+  bool FileExists(const std::string& path) override { return !missing.count(path); }
   uint64_t CleanDropperAutoruns() override {
     ++dropper_cleanups;
     return 0;
@@ -67,12 +69,23 @@ class FakeFiles final : public QuarantineActionsPort {
   }
 };
 
-size_t AddRow(MainWindowModel& window, const std::string& path, const std::string& threat,
-              std::string_view status, bool ticked = true) {
-  const size_t row = window.ListView1.AddRow(
-      {path, "1 Kb", "01/02/2013", "Str File", threat, path, std::string(status)});
-  window.ListView1.SetChecked(row, ticked);
-  return row;
+// A finding of the file list as a check reports it; a threat text of
+// "Deleted" or "Clean" stands for a finding an action handled before.
+FindingId AddRow(ResultViews& views, const std::string& path, const std::string& threat,
+                 std::string_view status, bool ticked = true) {
+  Finding finding;
+  finding.path = path;
+  finding.size_text = "1 Kb";
+  finding.date_text = "01/02/2013";
+  finding.kind = "Str File";
+  finding.threat = threat;
+  finding.origin = status;
+  const FindingId id = views.store().Add(finding);
+  if (threat == kThreatDeleted) views.store().SetState(id, FindingState::kDeleted);
+  if (threat == kThreatClean) views.store().SetState(id, FindingState::kCleaned);
+  ResultListModel& list = views.List(FindingList::kFileThreats);
+  list.SetChecked(list.RowOfKey(id), ticked);
+  return id;
 }
 
 std::vector<std::string> Paths(const MainWindowModel& window) {
@@ -84,13 +97,15 @@ std::vector<std::string> Paths(const MainWindowModel& window) {
 class QuarantineActionsTest : public ::testing::Test {
  protected:
   QuarantineActionsTest()
-      : actions_(window_, files_, box_,
+      : actions_(views_, files_, box_,
                  {.scan_running = [this] { return scan_running_; },
                   .refresh_quarantine_list = [this] { ++list_refreshes_; },
                   .booster_allocate = [this](int64_t n) { booster_.push_back(n); },
                   .changed = {}}) {}
 
+  FindingsStore store_;
   MainWindowModel window_;
+  ResultViews views_{store_, window_};
   FakeFiles files_;
   RecordingBox box_;
   bool scan_running_ = false;
@@ -107,8 +122,8 @@ TEST_F(QuarantineActionsTest, AnEmptyListHasNothingToQuarantine) {
 }
 
 TEST_F(QuarantineActionsTest, TheSelectedRowGoesOnlyWhenItsFileWent) {
-  AddRow(window_, "C:\\a\\one.exe", "Detected Virus One", "");
-  AddRow(window_, "C:\\a\\two.exe", "Detected Virus Two", "");
+  AddRow(views_, "C:\\a\\one.exe", "Detected Virus One", "");
+  AddRow(views_, "C:\\a\\two.exe", "Detected Virus Two", "");
   files_.stuck = {"C:\\a\\two.exe"};
 
   // Row 2 is current (the last added): its quarantine fails, it stays.
@@ -128,7 +143,7 @@ TEST_F(QuarantineActionsTest, TheSelectedRowGoesOnlyWhenItsFileWent) {
 }
 
 TEST_F(QuarantineActionsTest, AnUntickedSelectedRowDoesNothingAndSaysNothing) {
-  AddRow(window_, "C:\\a\\one.exe", "Detected", "", /*ticked=*/false);
+  AddRow(views_, "C:\\a\\one.exe", "Detected", "", /*ticked=*/false);
   actions_.Quarantine_FileStringVirus();
   EXPECT_TRUE(box_.shown.empty());
   EXPECT_TRUE(files_.quarantined.empty());
@@ -162,12 +177,14 @@ TEST_F(QuarantineActionsTest, QuarantineAllTakesTheTickedRowsLastFirst) {
        {kNothingToQuarantine}},
   };
   for (const Case& c : cases) {
+    FindingsStore store;
     MainWindowModel window;
+    ResultViews views(store, window);
     FakeFiles files;
     files.stuck = c.stuck;
     RecordingBox box;
-    QuarantineActions actions(window, files, box);
-    for (int i = 0; i < 3; ++i) AddRow(window, "C:\\" + std::to_string(i + 1), "Detected", "", c.ticked[i]);
+    QuarantineActions actions(views, files, box);
+    for (int i = 0; i < 3; ++i) AddRow(views, "C:\\" + std::to_string(i + 1), "Detected", "", c.ticked[i]);
     actions.Quarantine_AllStringVirus();
     EXPECT_EQ(files.quarantined, c.quarantined) << c.name;
     EXPECT_EQ(Paths(window), c.left) << c.name;
@@ -177,11 +194,11 @@ TEST_F(QuarantineActionsTest, QuarantineAllTakesTheTickedRowsLastFirst) {
 }
 
 TEST_F(QuarantineActionsTest, TheShieldsQuarantineTakesOnlyOpenShieldWarnings) {
-  AddRow(window_, "C:\\open.exe", "Suspected File", kRtpWarningStatus);
-  AddRow(window_, "C:\\deleted.exe", kThreatDeleted, kRtpWarningStatus);
-  AddRow(window_, "C:\\clean.exe", kThreatClean, kRtpWarningStatus);
-  AddRow(window_, "C:\\on_demand.exe", "Detected", "");
-  AddRow(window_, "C:\\stuck.doc", "Suspected file", kRtpWarningStatus);
+  AddRow(views_, "C:\\open.exe", "Suspected File", kRtpWarningStatus);
+  AddRow(views_, "C:\\deleted.exe", kThreatDeleted, kRtpWarningStatus);
+  AddRow(views_, "C:\\clean.exe", kThreatClean, kRtpWarningStatus);
+  AddRow(views_, "C:\\on_demand.exe", "Detected", "");
+  AddRow(views_, "C:\\stuck.doc", "Suspected file", kRtpWarningStatus);
   files_.stuck = {"C:\\stuck.doc"};
 
   scan_running_ = true;
@@ -201,19 +218,16 @@ TEST_F(QuarantineActionsTest, TheShieldsQuarantineTakesOnlyOpenShieldWarnings) {
 }
 
 TEST_F(QuarantineActionsTest, AutoDeleteSaysDeletedOnlyForFilesThatAreGone) {
-  AddRow(window_, "E:\\gone.exe", "Suspected File", kRtpWarningStatus);
-  AddRow(window_, "E:\\held.exe", "Suspected File", kRtpWarningStatus);
-  AddRow(window_, "E:\\link.lnk", "Detected", kRtpWarningStatus);
-  AddRow(window_, "E:\\on_demand.exe", "Detected", "");
-  // A row with neither file name nor scan status is handled too.
-  window_.ListView1.AddRow({"E:\\bare.vbs", "", "", "", "Detected", "", ""});
+  AddRow(views_, "E:\\gone.exe", "Suspected File", kRtpWarningStatus);
+  AddRow(views_, "E:\\held.exe", "Suspected File", kRtpWarningStatus);
+  AddRow(views_, "E:\\link.lnk", "Detected", kRtpWarningStatus);
+  AddRow(views_, "E:\\on_demand.exe", "Detected", "");
   files_.undeletable = {"E:\\held.exe"};
 
   actions_.DeleteShieldDetections();
   const ResultListModel& list = window_.ListView1;
   EXPECT_EQ(files_.dropper_cleanups, 1);
-  EXPECT_EQ(files_.deleted,
-            (std::vector<std::string>{"E:\\bare.vbs", "E:\\link.lnk", "E:\\gone.exe"}));
+  EXPECT_EQ(files_.deleted, (std::vector<std::string>{"E:\\link.lnk", "E:\\gone.exe"}));
   struct Expect {
     size_t row;
     const char* threat;
@@ -221,15 +235,14 @@ TEST_F(QuarantineActionsTest, AutoDeleteSaysDeletedOnlyForFilesThatAreGone) {
   } expected[] = {{1, kThreatDeleted, kRowTextBlue},
                   {2, "Suspected File", kRowTextDefault},
                   {3, kThreatDeleted, kRowTextBlue},
-                  {4, "Detected", kRowTextDefault},
-                  {5, kThreatDeleted, kRowTextBlue}};
+                  {4, "Detected", kRowTextDefault}};
   for (const Expect& e : expected) {
     EXPECT_EQ(list.Cell(e.row, kCellThreatType), e.threat) << "row " << e.row;
     EXPECT_EQ(list.Row(e.row)->color, e.color) << "row " << e.row;
   }
   EXPECT_EQ(files_.drives_cleaned, std::vector<std::string>{"E:\\link.lnk"});
   // The booster: the shortcut's drive clean, then every row's path length.
-  EXPECT_EQ(booster_, (std::vector<int64_t>{11, 16, 200, 11, 11, 11}));
+  EXPECT_EQ(booster_, (std::vector<int64_t>{16, 200, 11, 11, 11}));
   EXPECT_EQ(window_.intro_animation.rewinds, 1);
 
   // The held file's row is still an open warning: the next run tries again.
@@ -240,7 +253,7 @@ TEST_F(QuarantineActionsTest, AutoDeleteSaysDeletedOnlyForFilesThatAreGone) {
 
 TEST_F(QuarantineActionsTest, AutoDeleteWaitsForAScanAndAnEmptyList) {
   actions_.DeleteShieldDetections();
-  AddRow(window_, "E:\\x.exe", "Detected", kRtpWarningStatus);
+  AddRow(views_, "E:\\x.exe", "Detected", kRtpWarningStatus);
   scan_running_ = true;
   actions_.DeleteShieldDetections();
   EXPECT_EQ(files_.dropper_cleanups, 0);
@@ -251,24 +264,88 @@ TEST_F(QuarantineActionsTest, AutoDeleteWaitsForAScanAndAnEmptyList) {
 // at once. The list changes meanwhile (a scan's new row goes first, another
 // is removed): the row taken is still the one that goes.
 TEST_F(QuarantineActionsTest, ActionsInsideAYieldWaitAndRowsAreFoundAgain) {
-  AddRow(window_, "C:\\keep.exe", "Detected", "");
-  AddRow(window_, "C:\\target.exe", "Detected", "");
-  AddRow(window_, "C:\\rtp.exe", "Suspected File", kRtpWarningStatus);
+  AddRow(views_, "C:\\keep.exe", "Detected", "");
+  AddRow(views_, "C:\\target.exe", "Detected", "");
+  AddRow(views_, "C:\\rtp.exe", "Suspected File", kRtpWarningStatus);
   window_.ListView1.SetCurrentRow(2);
   files_.during_yield = [&](const std::string&) {
     files_.during_yield = nullptr;
     actions_.Quarantine_FileStringVirus_RTP();
     actions_.DeleteShieldDetections();
     actions_.Quarantine_AllStringVirus();
-    ResultListModel& list = window_.ListView1;
-    list.RemoveRow(1);
-    list.AddRow({"C:\\new.exe", "", "", "", "Detected", "C:\\new.exe", ""});
-    list.SortByColumn(kCellFilePath);  // new.exe now comes before target.exe
+    store_.Remove(views_.IdAt(FindingList::kFileThreats, 1));
+    AddRow(views_, "C:\\new.exe", "Detected", "");
+    window_.ListView1.SortByColumn(kCellFilePath);  // new.exe now comes before target.exe
   };
   actions_.Quarantine_FileStringVirus();
   EXPECT_EQ(files_.quarantined, std::vector<std::string>{"C:\\target.exe"});
   EXPECT_TRUE(files_.deleted.empty());
   EXPECT_EQ(Paths(window_), (std::vector<std::string>{"C:\\new.exe", "C:\\rtp.exe"}));
+  EXPECT_EQ(box_.shown, std::vector<std::string>{kQuarantineSucceeded});
+}
+
+// After a removable drive's scan stored its threats itself, QUARANTINE ALL
+// over their findings stores nothing again and says so, never that a seal
+// was invalid; a finding whose file went meanwhile is no failure either.
+TEST_F(QuarantineActionsTest, QuarantineAllSaysWhatWasHandledBefore) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> stored_by_scan;  // of E:\1, E:\2, E:\3
+    std::set<std::string> missing;
+    std::vector<std::string> quarantined;
+    std::vector<std::string> messages;
+  } cases[] = {
+      {"AllStoredBefore", {"E:\\1", "E:\\2", "E:\\3"}, {}, {}, {kQuarantineNothingLeft}},
+      {"OneLeft", {"E:\\1", "E:\\3"}, {}, {"E:\\2"}, {kQuarantineSucceeded}},
+      {"OneGone", {"E:\\1"}, {"E:\\2"}, {"E:\\3"}, {kQuarantineSucceeded}},
+      {"StoredOrGone", {"E:\\1", "E:\\3"}, {"E:\\2"}, {}, {kQuarantineNothingLeft}},
+  };
+  for (const Case& c : cases) {
+    FindingsStore store;
+    MainWindowModel window;
+    ResultViews views(store, window);
+    FakeFiles files;
+    files.missing = c.missing;
+    RecordingBox box;
+    QuarantineActions actions(views, files, box);
+    std::vector<FindingId> ids;
+    for (int i = 1; i <= 3; ++i) ids.push_back(AddRow(views, "E:\\" + std::to_string(i), "Worm", ""));
+    for (const std::string& path : c.stored_by_scan) store.MarkQuarantined(path);
+    actions.Quarantine_AllStringVirus();
+    EXPECT_EQ(files.quarantined, c.quarantined) << c.name;
+    EXPECT_EQ(box.shown, c.messages) << c.name;
+    for (FindingId id : ids) {
+      const Finding* f = store.Get(id);
+      if (!f) continue;  // stored now: its row went
+      EXPECT_TRUE(IsHandled(f->state)) << c.name << " " << f->path;
+    }
+  }
+}
+
+TEST_F(QuarantineActionsTest, TheSelectedFindingStoredBeforeSaysSo) {
+  const FindingId id = AddRow(views_, "E:\\worm.exe", "Worm", "");
+  store_.MarkQuarantined("E:\\worm.exe");
+  actions_.Quarantine_FileStringVirus();
+  EXPECT_TRUE(files_.quarantined.empty());
+  EXPECT_EQ(box_.shown, std::vector<std::string>{kQuarantineAlreadyStored});
+  EXPECT_EQ(window_.ListView1.Cell(views_.RowOf(id), kCellThreatType), "Quarantined");
+}
+
+// The list loses findings while QUARANTINE ALL walks it (the user cleared
+// it by a new scan, the shield took one): the walk goes on with what is
+// left and stores nothing twice.
+TEST_F(QuarantineActionsTest, FindingsRemovedDuringTheWalkAreSkipped) {
+  std::vector<FindingId> ids;
+  for (int i = 1; i <= 4; ++i) ids.push_back(AddRow(views_, "C:\\" + std::to_string(i), "Worm", ""));
+  files_.during_yield = [&](const std::string& path) {
+    if (path == "C:\\4") {
+      store_.Remove(ids[2]);
+      store_.Remove(ids[0]);
+    }
+  };
+  actions_.Quarantine_AllStringVirus();
+  EXPECT_EQ(files_.quarantined, (std::vector<std::string>{"C:\\4", "C:\\2"}));
+  EXPECT_TRUE(window_.ListView1.empty());
   EXPECT_EQ(box_.shown, std::vector<std::string>{kQuarantineSucceeded});
 }
 

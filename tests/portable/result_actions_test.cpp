@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -14,6 +15,7 @@
 #include "scan/registry_repair_rules.h"
 #include "scan/startup_entry_rules.h"
 #include "shell/models/form_control.h"
+#include "shell/models/main_window_reports.h"
 #include "shell/models/quarantine_actions.h"
 
 namespace karvo {
@@ -87,16 +89,20 @@ struct FakeSystem final : ResultActionsPort {
 };
 
 struct Rig {
-  Rig() : actions(model, system, box) {}
+  Rig() : actions(views, system, box) {}
   size_t AddFile(const std::string& path, const std::string& threat = "Infected File by Worm",
                  bool checked = true) {
-    const size_t row = AddFileThreat(model, {path, "1 Kb", "Variant", threat, path}, "");
+    const size_t row =
+        model.ListView1.RowOfKey(AddFileThreat(views, {path, "1 Kb", "Variant", threat, path}, ""));
     model.ListView1.SetChecked(row, checked);
     return row;
   }
   std::string ThreatType(size_t row) const { return model.ListView1.Cell(row, kCellThreatType); }
 
+  FindingsStore store;
   MainWindowModel model;
+  ResultViews views{store, model};
+  NoIcons icons;
   FakeSystem system;
   RecordingBox box;
   ResultActions actions;
@@ -215,9 +221,39 @@ TEST(ResultActions, RandomNamedAndGoneFilesAndShortcuts) {
 }
 
 
-size_t AddRegRow(MainWindowModel& model, const std::string& name, const std::string& location,
+// A registry finding as the start-up scan reports it, selected or not.
+// A finding whose file another routine stored is left as it is by the ALL
+// buttons: no "Deleted" for a file kept in the quarantine, no failure.
+TEST(ResultActions, FindingsStoredElsewhereAreLeftAsTheyAre) {
+  for (void (ResultActions::*press)() :
+       {&ResultActions::DeleteAllFileThreats, &ResultActions::CleanAllFileThreats}) {
+    Rig rig;
+    rig.system.files = {"E:\\a.exe"};
+    rig.AddFile("E:\\a.exe");
+    rig.AddFile("E:\\stored.exe");
+    rig.store.MarkQuarantined("E:\\stored.exe");
+    (rig.actions.*press)();
+    EXPECT_EQ(rig.ThreatType(2), "Quarantined");
+    for (const std::vector<std::string>* touched : {&rig.system.ended, &rig.system.cleaned})
+      EXPECT_EQ(std::count(touched->begin(), touched->end(), "E:\\stored.exe"), 0);
+    EXPECT_EQ(rig.box.messages.size(), 1u);
+    EXPECT_TRUE(rig.box.messages[0] == kAllDeletedMessage || rig.box.messages[0] == kAllCleanedMessage)
+        << rig.box.messages[0];
+  }
+}
+
+size_t AddRegRow(ResultViews& views, const std::string& name, const std::string& location,
                  const std::string& tag, bool selected) {
-  return model.LVRegDet.AddRow({name, location, "Suspected String Value", ""}, 0, tag, selected);
+  Finding finding;
+  finding.list = FindingList::kRegistry;
+  finding.name = name;
+  finding.path = location;
+  finding.kind = "Suspected String Value";
+  finding.repair_tag = tag;
+  ResultListModel& list = views.List(FindingList::kRegistry);
+  const size_t row = list.RowOfKey(views.store().Add(finding));
+  list.SetSelected(row, selected);
+  return row;
 }
 
 TEST(ResultActions, RegistryRowsAreRepairedByTheirTagsAndLoggedFirst) {
@@ -257,12 +293,12 @@ TEST(ResultActions, RegistryRowsAreRepairedByTheirTagsAndLoggedFirst) {
     rig.system.read_only_registry = c.read_only;
     rig.system.log_fails = c.log_fails;
     rig.model.SwitchTab(kTabRegisterInfected);
-    AddRegRow(rig.model, "a|b", scan::LocationText(scan::kRootCurrentUser, kRun, "a|b"),
+    AddRegRow(rig.views, "a|b", scan::LocationText(scan::kRootCurrentUser, kRun, "a|b"),
               scan::DeleteTag(scan::kRootCurrentUser, kRun, "a|b"), true);
-    AddRegRow(rig.model, "Shell", scan::LocationText(scan::kRootLocalMachine, kWinlogon, "Shell"),
+    AddRegRow(rig.views, "Shell", scan::LocationText(scan::kRootLocalMachine, kWinlogon, "Shell"),
               scan::FixStringTag(scan::kRootLocalMachine, kWinlogon, "Shell", "Explorer.exe"),
               false);
-    AddRegRow(rig.model, "UncheckedValue",
+    AddRegRow(rig.views, "UncheckedValue",
               scan::LocationText(scan::kRootLocalMachine, hide_ext, "UncheckedValue"),
               scan::FixDwordTag(scan::kRootLocalMachine, hide_ext, "UncheckedValue", 0), false);
     (rig.actions.*c.press)();
@@ -294,13 +330,13 @@ TEST(ResultActions, VanishedValuesAndForeignTagsGiveADefinedOutcome) {
   Rig rig;
   rig.model.SwitchTab(kTabRegisterInfected);
   // The value went before the repair: nothing is written where none is.
-  AddRegRow(rig.model, "Ghost", scan::LocationText(scan::kRootCurrentUser, kRun, "Ghost"),
+  AddRegRow(rig.views, "Ghost", scan::LocationText(scan::kRootCurrentUser, kRun, "Ghost"),
             scan::DeleteTag(scan::kRootCurrentUser, kRun, "Ghost"), false);
-  AddRegRow(rig.model, "Shell", scan::LocationText(scan::kRootCurrentUser, kWinlogon, "Shell"),
+  AddRegRow(rig.views, "Shell", scan::LocationText(scan::kRootCurrentUser, kWinlogon, "Shell"),
             scan::FixStringTag(scan::kRootCurrentUser, kWinlogon, "Shell", "Explorer.exe"), false);
   // A tag that names another value than its row's.
   rig.system.registry[{scan::kRootCurrentUser, kRun, "a"}] = {1, "x"};
-  AddRegRow(rig.model, "a|b", scan::LocationText(scan::kRootCurrentUser, kRun, "a|b"),
+  AddRegRow(rig.views, "a|b", scan::LocationText(scan::kRootCurrentUser, kRun, "a|b"),
             "Delete|-2147483647|" + kRun + "|a", false);
   rig.actions.TabCleanAll();
   EXPECT_EQ(rig.model.LVRegDet.Cell(1, 3), kInfoValueGone);
@@ -333,13 +369,15 @@ TEST(ResultActions, TabDeleteRemovesTheFilesOfTheShownList) {
     int sweeps = 0;
     ResultActionHooks hooks;
     hooks.run_sweep = [&] { ++sweeps; };
-    ResultActions actions(rig.model, rig.system, rig.box, hooks);
+    ResultActions actions(rig.views, rig.system, rig.box, hooks);
     rig.system.files = {"C:\\a.exe", "C:\\locked.exe", "a.exe"};
     rig.system.locked = {"C:\\locked.exe"};
-    rig.model.LVDetect.AddRow({"Worm", "C:\\a.exe", "Executable File", ""}, 0, {}, true);
-    rig.model.LVDetect.AddRow({"Worm", "C:\\gone.exe", "Executable File", ""});
-    rig.model.LVDetect.AddRow({"Worm", "C:\\locked.exe", "Executable File", ""});
-    rig.model.LVProcDet.AddRow({"Worm", "a.exe", "8", ""}, 0, {}, true);
+    for (const char* path : {"C:\\a.exe", "C:\\gone.exe", "C:\\locked.exe"})
+      AddThreatListFinding(rig.views, rig.icons, "Worm", path, "Executable File", "");
+    rig.model.LVDetect.SetSelected(1, true);
+    // The process list shows the image's bare file name.
+    AddProcessRow(rig.views, rig.icons, "Worm", "C:\\x\\a.exe", 8);
+    rig.model.LVProcDet.SetSelected(1, true);
     rig.model.SwitchTab(c.tab);
     (actions.*c.press)();
     if (c.tab == kTabThreatList) {

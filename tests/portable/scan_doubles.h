@@ -151,8 +151,8 @@ class RecordingActions final : public scan::HeuristicActions {
 // `drive_roots` the existing drive roots.
 struct ScanRig {
   ScanRig()
-      : reports(model, ReportHooks()),
-        view(model, icons, ViewHooks()),
+      : reports(views, ReportHooks()),
+        view(views, icons, ViewHooks()),
         checks(reports),
         heuristics(view, flags, reports, actions, [this] { return settings; }),
         walkers(view, flags, reports, checks, heuristics,
@@ -214,7 +214,9 @@ struct ScanRig {
     return false;
   }
 
+  FindingsStore store;
   MainWindowModel model;
+  ResultViews views{store, model};
   NoIcons icons;
   scan::ScanFlags flags;
   scan::HeuristicSettings settings;

@@ -15,6 +15,7 @@
 
 #include "core/path_text.h"
 #include "shell/models/form_control.h"
+#include "shell/models/main_window_reports.h"
 #include "shell/windows/form_av.h"
 #include "tests/win32/script_names.h"
 #include "tests/win32/ui_test_util.h"
@@ -84,7 +85,9 @@ class FormAvTest : public ::testing::Test {
               false, 2, "");
   }
 
+  FindingsStore store_;
   MainWindowModel model_;
+  ResultViews views_{store_, model_};
   FormAv form_{model_};
   RecordingBeeper beeper_;
 };
@@ -152,7 +155,7 @@ TEST_F(FormAvTest, ShowsModelRowsCountersAndTexts) {
   AddThreat("W32.Beta", "D:\\beta.exe");
   AddThreat("W32.Again", "c:\\WINDOWS\\NOTEPAD.EXE");  // the same path: not listed again
   model_.LblJmlVirusList.Set(static_cast<int64_t>(model_.LVDetect.size()));
-  AddFileThreat(model_, {"D:\\x.exe", "1 Kb", "Variant", "Infected File by Alpha", "D:\\x.exe"},
+  AddFileThreat(views_, {"D:\\x.exe", "1 Kb", "Variant", "Infected File by Alpha", "D:\\x.exe"},
                 "3/10/2013");
   model_.SetStatus("Please wait...doing analyze your pc!");
   model_.txtPosisi = "D:\\x.exe";
@@ -227,7 +230,7 @@ TEST_F(FormAvTest, NamesInAnyScriptShowAsTheyAre) {
   for (size_t i = 0; i < paths.size(); ++i) {
     const std::string& name = ScriptNames()[i].text;
     AddThreat("W32." + name, paths[i]);
-    AddFileThreat(model_, {paths[i], "0 Kb", "Variant", "Infected File by " + name, paths[i]},
+    AddFileThreat(views_, {paths[i], "0 Kb", "Variant", "Infected File by " + name, paths[i]},
                   FileDateText(paths[i]));
   }
   model_.title = "KARVO \xE2\x80\x94 " + ScriptNames()[3].text;  // an em dash
@@ -435,7 +438,9 @@ TEST_F(FormAvTest, BeepsTitleAndStatusBar) {
 }
 
 TEST(FormAvScreenshotTest, MainWindowWithResults) {
+  FindingsStore store;
   MainWindowModel model;
+  ResultViews views(store, model);
   FormAv form(model);
   ASSERT_TRUE(form.Create());
   form.Show();
@@ -459,7 +464,7 @@ TEST(FormAvScreenshotTest, MainWindowWithResults) {
       {"D:\\Docs\\x7kq2mzp.exe", "88 Kb", "exploit File", "Suspected file",
        "D:\\Docs\\x7kq2mzp.exe", true},
       {"E:\\New Folder.lnk", "1.2 Kb", "exploit File", "Deleted", "E:\\New Folder.lnk"}};
-  for (const FileThreatRow& row : files) AddFileThreat(model, row, "3/10/2013 4:05 PM");
+  for (const FileThreatRow& row : files) AddFileThreat(views, row, "3/10/2013 4:05 PM");
   model.ListView1.SetColor(4, kRowTextBlue);
   model.LblJmlDel.Set(1);
   AddRecord(model, "LVDetect", "W32.Sality|" + windir + "\\notepad.exe|Executable File|",
@@ -522,7 +527,9 @@ TEST(FormAvScreenshotTest, MainWindowWithResults) {
 // For people to look at: the lists holding names in every script, as a
 // scan of such a folder would show them.
 TEST(FormAvScreenshotTest, MainWindowWithNamesInScripts) {
+  FindingsStore store;
   MainWindowModel model;
+  ResultViews views(store, model);
   FormAv form(model);
   ASSERT_TRUE(form.Create());
   form.Show();
@@ -534,7 +541,7 @@ TEST(FormAvScreenshotTest, MainWindowWithNamesInScripts) {
   const std::vector<std::string> paths = MakeFilesInScripts(folder);
   for (size_t i = 0; i < paths.size(); ++i) {
     const ScriptName& name = ScriptNames()[i];
-    AddFileThreat(model, {paths[i], "0 Kb", "Variant", "Infected File by " + name.text, paths[i]},
+    AddFileThreat(views, {paths[i], "0 Kb", "Variant", "Infected File by " + name.text, paths[i]},
                   FileDateText(paths[i]));
     AddRecord(model, "LVDetect", name.text + "|" + paths[i] + "|Executable File|" + name.script,
               form.icons(), 1, "", false, 2, "");

@@ -18,6 +18,7 @@
 #include "remedy/activity_log.h"
 #include "remedy/quarantine_store.h"
 #include "shell/app/program_quarantine.h"
+#include "shell/models/main_window_reports.h"
 #include "shell/models/quarantine_actions.h"
 #include "shell/models/quarantine_window_model.h"
 #include "shell/windows/form_av.h"
@@ -102,7 +103,7 @@ class QuarantineFromTheMainWindow : public ::testing::Test {
     program_ = MakeScratchFolder("D:", "qw program");
     ASSERT_FALSE(program_.empty());
     files_ = QuarantineFilesOf(program_);
-    actions_ = std::make_unique<QuarantineActions>(model_, *files_, box_);
+    actions_ = std::make_unique<QuarantineActions>(views_, *files_, box_);
     FormAvHandlers handlers;
     handlers.On(FormAvButton::kFileQuarantine) = [this] { actions_->Quarantine_FileStringVirus(); };
     handlers.On(FormAvButton::kFileQuarantineAll) = [this] { actions_->Quarantine_AllStringVirus(); };
@@ -114,7 +115,7 @@ class QuarantineFromTheMainWindow : public ::testing::Test {
 
   // A ListView1 row as a find adds it.
   void AddFind(const std::string& path, const std::string& threat, const std::string& status = "") {
-    AddFileThreat(model_, FileThreatRow{path, "1 Kb", "Str File", threat, path, false}, "", status);
+    AddFileThreat(views_, FileThreatRow{path, "1 Kb", "Str File", threat, path, false}, "", status);
   }
   HWND List() { return form_->Control(kIdListView1); }
   void Show() {
@@ -123,7 +124,9 @@ class QuarantineFromTheMainWindow : public ::testing::Test {
   }
 
   std::string program_;
+  FindingsStore store_;
   MainWindowModel model_;
+  ResultViews views_{store_, model_};
   RecordingBox box_;
   std::unique_ptr<QuarantineActionsPort> files_;
   std::unique_ptr<QuarantineActions> actions_;

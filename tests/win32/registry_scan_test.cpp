@@ -209,12 +209,12 @@ class RegistryScanTest : public ::testing::Test {
     }
     return rows;
   }
-  // Keeps only the LVRegDet rows whose location holds one of `parts`.
+  // Keeps only the registry findings whose location is one of `locations`.
   void KeepOnlyRegRows(const std::vector<std::string>& locations) {
-    for (size_t row = rig_.model.LVRegDet.size(); row >= 1; --row) {
-      const std::string location = rig_.model.LVRegDet.Cell(row, 1);
+    for (FindingId id : rig_.store.Ids(FindingList::kRegistry)) {
+      const std::string& location = rig_.store.Get(id)->path;
       if (std::find(locations.begin(), locations.end(), location) == locations.end()) {
-        rig_.model.LVRegDet.RemoveRow(row);
+        rig_.store.Remove(id);
       }
     }
   }
@@ -233,7 +233,7 @@ class RegistryScanTest : public ::testing::Test {
   std::vector<testfiles::TestFile> files_;
   ScanRig rig_;
   int beeps_ = 0;
-  MainWindowRegistryReports registry_{rig_.model, rig_.icons, "C:\\windows\\regedit.exe",
+  MainWindowRegistryReports registry_{rig_.views, rig_.icons, "C:\\windows\\regedit.exe",
                                       {nullptr, [this] { ++beeps_; }, [] {}}};
   RegistryRestorer restore_;
   RecordingBox box_;
@@ -316,7 +316,7 @@ TEST_F(RegistryScanTest, StartupScanListsDetectedRunValuesAndTheActionsRemoveThe
   for (const Row& e : expected) mine.push_back(e.location);
   KeepOnlyRegRows(mine);
   std::unique_ptr<ResultActionsPort> port = ResultActionsPortOf(program_);
-  ResultActions actions(rig_.model, *port, box_);
+  ResultActions actions(rig_.views, *port, box_);
   for (size_t row = 1; row <= rig_.model.LVRegDet.size(); ++row) {
     rig_.model.LVRegDet.SetSelected(row, rig_.model.LVRegDet.Cell(row, 0) == mark_ + " a|b");
   }
@@ -359,7 +359,7 @@ TEST_F(RegistryScanTest, RepairScanFlagsEachHijackAndCleanAllPutsWindowsValuesBa
   scan.RegistryRepairScan();
   std::set<std::string> before;
   for (const ListRow& row : rig_.model.LVRegDet.rows()) before.insert(row.cells[1]);
-  rig_.model.LVRegDet.Clear();
+  rig_.store.Clear(FindingList::kRegistry);
 
   const std::string system = win::SystemDirectory();
   const std::string sig = Copy("sampled_checksum.exe", "class-" + Pid() + ".exe");
@@ -428,7 +428,7 @@ TEST_F(RegistryScanTest, RepairScanFlagsEachHijackAndCleanAllPutsWindowsValuesBa
 
   KeepOnlyRegRows(locations);
   std::unique_ptr<ResultActionsPort> port = ResultActionsPortOf(program_);
-  ResultActions actions(rig_.model, *port, box_);
+  ResultActions actions(rig_.views, *port, box_);
   actions.TabCleanAll();
   for (const Hijack& h : hijacks) {
     EXPECT_EQ(GetText(h.root, h.key, h.name), h.good) << h.key << " " << h.name;
@@ -459,7 +459,7 @@ TEST_F(RegistryScanTest, RepairScanFlagsEachHijackAndCleanAllPutsWindowsValuesBa
   EXPECT_EQ(box_.messages, std::vector<std::string>{kTabCleanedMessage});
 
   // Scanned again, the repaired values are what Windows holds.
-  rig_.model.LVRegDet.Clear();
+  rig_.store.Clear(FindingList::kRegistry);
   scan.RegistryRepairScan();
   for (const std::string& location : locations) EXPECT_TRUE(RegRows(location).empty()) << location;
 }
@@ -484,7 +484,7 @@ TEST_F(RegistryScanTest, RunValueNameCheckFlagsForeignTextAndDeletesOnlyUnderAut
   restore_.Keep(scan::kRootCurrentUser, key, "KARVO_AV");
   for (const Case& c : cases) {
     ScanRig rig;
-    MainWindowRegistryReports registry(rig.model, rig.icons, "C:\\windows\\regedit.exe", {});
+    MainWindowRegistryReports registry(rig.views, rig.icons, "C:\\windows\\regedit.exe", {});
     scan::RegistryScanHooks hooks;
     hooks.settings = [&] { return scan::StartupWatchSettings{program_, "0", c.autoqua, false}; };
     scan::RegistryScan scan(rig.view, rig.flags, registry, rig.walkers, hooks);
@@ -513,16 +513,16 @@ TEST_F(RegistryScanTest, RunValueNameCheckFlagsForeignTextAndDeletesOnlyUnderAut
 // The process scan's window side over the real model, its message recorded.
 class RecordingProcesses final : public scan::SystemProcesses {
  public:
-  RecordingProcesses(MainWindowModel& model, std::string work_folder)
-      : SystemProcesses(std::move(work_folder)), model_(model) {}
+  RecordingProcesses(ResultViews& views, std::string work_folder)
+      : SystemProcesses(std::move(work_folder)), views_(views) {}
   size_t AddProcessRecord(const std::string& threat, const std::string& file_name,
                           uint32_t pid) override {
-    return AddProcessRow(model_, icons_, threat, file_name, pid);
+    return AddProcessRow(views_, icons_, threat, file_name, pid);
   }
   void SetProcessInformation(size_t row, std::string_view text) override {
-    model_.LVProcDet.SetCell(row, 3, std::string(text));
+    views_.store().SetNote(row, std::string(text));
   }
-  void ShowProcessCounters() override { karvo::ShowProcessCounters(model_); }
+  void ShowProcessCounters() override { karvo::ShowProcessCounters(views_.window()); }
   void DetectionBeep() override {}
   std::string Ask(const std::string& text) override {
     messages.push_back(text);
@@ -534,7 +534,7 @@ class RecordingProcesses final : public scan::SystemProcesses {
   int system_scans = 0;
 
  private:
-  MainWindowModel& model_;
+  ResultViews& views_;
   NoIcons icons_;
 };
 
@@ -559,7 +559,7 @@ TEST_F(RegistryScanTest, ProcessScanEndsTheInfectedProgramAndSparesTheCleanOne) 
   ASSERT_NE(infected, nullptr);
   ASSERT_NE(bystander, nullptr);
 
-  RecordingProcesses system(rig_.model, folder_);
+  RecordingProcesses system(rig_.views, folder_);
   scan::ProcessMemoryScan(rig_.view, system).Run();
 
   EXPECT_TRUE(HasEnded(*infected));

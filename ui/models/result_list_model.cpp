@@ -21,6 +21,10 @@ std::string Fold(std::string_view text) {
 
 void SetCaseFolding(CaseFolding fold) { g_case_folding = fold; }
 
+bool SameTextIgnoringCase(std::string_view a, std::string_view b) {
+  return Fold(a) == Fold(b);
+}
+
 ResultListModel::ResultListModel(std::string name, std::vector<ListColumn> columns)
     : name_(std::move(name)), columns_(std::move(columns)) {}
 
@@ -68,6 +72,20 @@ void ResultListModel::SetCell(size_t row, size_t cell, std::string text) {
   if (!r || cell >= r->cells.size() || r->cells[cell] == text) return;
   r->cells[cell] = std::move(text);
   Touch();
+}
+
+void ResultListModel::SetKey(size_t row, uint64_t key) {
+  if (ListRow* r = MutableRow(row); r && r->key != key) {
+    r->key = key;
+    Touch();
+  }
+}
+
+size_t ResultListModel::RowOfKey(uint64_t key) const {
+  if (key == 0) return 0;
+  for (size_t i = 0; i < rows_.size(); ++i)
+    if (rows_[i].key == key) return i + 1;
+  return 0;
 }
 
 void ResultListModel::SetTag(size_t row, std::string tag) {

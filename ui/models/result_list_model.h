@@ -29,6 +29,8 @@ inline constexpr uint32_t kRowTextBlue = 0xFF0000;   // rows an action has handl
 // as they are one file. Process-wide (one user-interface thread).
 using CaseFolding = std::string (*)(std::string_view text);
 void SetCaseFolding(CaseFolding fold);
+// Two texts equal without regard to case, as the lists compare them.
+bool SameTextIgnoringCase(std::string_view a, std::string_view b);
 
 struct ListColumn {
   std::string caption;
@@ -42,6 +44,7 @@ struct ListRow {
   uint32_t color = kRowTextDefault;
   bool selected = false;
   bool checked = false;  // its check box, in a list that shows them
+  uint64_t key = 0;      // what the row shows, for a list that is a view of values; 0 none
 
   bool operator==(const ListRow&) const = default;
 };
@@ -76,6 +79,9 @@ class ResultListModel {
   void SetSelected(size_t row, bool selected);
   void SetChecked(size_t row, bool checked);
   void SelectOnly(size_t row);  // selects `row` and deselects every other
+  void SetKey(size_t row, uint64_t key);
+  // The row that shows `key` (not 0); 0 when none does.
+  size_t RowOfKey(uint64_t key) const;
 
   // The current row (the list's "selected item": the last row added, or the
   // row the user last clicked); 0 when there is none.
