@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "bench/bench_clock.h"
-#include "shell/windows/form_av.h"
+#include "shell/windows/main_window.h"
 #include "tests/win32/program_driver.h"
 #include "tests/win32/win_test_util.h"
 #include "tools/test_files.h"

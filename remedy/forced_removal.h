@@ -18,7 +18,7 @@
 #include <string>
 #include <string_view>
 
-#include "ui/message_box_port.h"
+#include "core/message_box_port.h"
 
 namespace karvo {
 

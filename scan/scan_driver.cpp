@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/scoped_flag.h"
 #include "detect/content_tests.h"
 
 namespace karvo::scan {
@@ -20,18 +21,6 @@ std::vector<std::string> SplitList(const std::string& list) {
   }
   return parts;
 }
-
-// Sets a flag when it goes out of scope, whichever way the scope is left.
-class SetOnExit {
- public:
-  explicit SetOnExit(bool& flag) : flag_(flag) {}
-  ~SetOnExit() { flag_ = true; }
-  SetOnExit(const SetOnExit&) = delete;
-  SetOnExit& operator=(const SetOnExit&) = delete;
-
- private:
-  bool& flag_;
-};
 
 }  // namespace
 
@@ -197,7 +186,7 @@ void ScanDriver::ScanNow(int32_t lpTypeScan, bool lists_given) {
   const bool full_scan = window_.FullScanSelected();
   flags_.area_scan_finished = false;
   // However the area scan ends, the checksum-variant walkers stop with it.
-  SetOnExit finished(flags_.area_scan_finished);
+  ScopedFlag finished(flags_.area_scan_finished, std::nullopt, true);
   if (!lists_given) {
     flags_.scan_file_list.clear();
     flags_.scan_folder_list = full_scan ? existing_drive_roots_() : window_.Folder();

@@ -1,5 +1,6 @@
 #include "winapi/file_api.h"
 
+#include <iterator>
 #include <vector>
 
 #include "winapi/wide_text.h"
@@ -100,6 +101,25 @@ std::string TempFileIn(std::string_view folder, std::string_view prefix) {
   if (GetTempFileNameW(Wide(folder).c_str(), Wide(prefix).c_str(), 0, name) == 0)
     return std::string();
   return Utf8(name);
+}
+
+std::string FileDateText(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExW(WidePath(path).c_str(), GetFileExInfoStandard, &data)) return {};
+  FILETIME local;
+  SYSTEMTIME time;
+  if (!FileTimeToLocalFileTime(&data.ftLastWriteTime, &local) ||
+      !FileTimeToSystemTime(&local, &time)) {
+    return {};
+  }
+  wchar_t date[80], clock[80];
+  if (!GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &time, nullptr, date,
+                      static_cast<int>(std::size(date))) ||
+      !GetTimeFormatW(LOCALE_USER_DEFAULT, 0, &time, nullptr, clock,
+                      static_cast<int>(std::size(clock)))) {
+    return {};
+  }
+  return Utf8(date) + " " + Utf8(clock);
 }
 
 }  // namespace karvo::win

@@ -43,4 +43,8 @@ UINT DriveTypeOf(std::string_view root);
 // and returns its path; "" when none could be made.
 std::string TempFileIn(std::string_view folder, std::string_view prefix);
 
+// The file's last-write date and time as text in the user's short date and
+// time formats; "" when the file cannot be read.
+std::string FileDateText(const std::string& path);
+
 }  // namespace karvo::win

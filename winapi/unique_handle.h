@@ -66,6 +66,10 @@ class UniqueKey {
   HKEY Get() const { return k_; }
   HKEY* Receive() { return &k_; }  // for Reg*Key out-parameters; must be empty
   bool Valid() const { return k_ != nullptr; }
+  void Reset(HKEY k = nullptr) {
+    if (k_ != nullptr) RegCloseKey(k_);
+    k_ = k;
+  }
 
  private:
   HKEY k_ = nullptr;

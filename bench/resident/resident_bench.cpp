@@ -21,7 +21,7 @@
 #include <string>
 
 #include "bench/bench_clock.h"
-#include "shell/app/program_anchor.h"
+#include "shell/windows/program_anchor.h"
 #include "tests/win32/win_test_util.h"
 #include "winapi/wide_text.h"
 

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "bench/bench_clock.h"
-#include "shell/windows/form_av.h"
+#include "shell/windows/main_window.h"
 #include "shield/frm_test.h"
 #include "shield/frm_warning.h"
 #include "tests/win32/win_test_util.h"

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ui/message_box_port.h"
+#include "core/message_box_port.h"
 
 namespace karvo {
 

@@ -1,8 +1,8 @@
 // Process-wide state that start-up sets and the rest of the program reads:
 // the start-up flags and the scan target named on the command line.
 //
-// One instance lives for the process (ProgramState()); everything runs on
-// the user-interface thread, so the values are plain fields.
+// The program owns one (Program::state()); everything runs on the
+// user-interface thread, so the values are plain fields.
 #pragma once
 
 #include <string>
@@ -40,13 +40,14 @@ struct ProgramStateModel {
   // The shield window has loaded (the tray callback shows the popup only
   // then).
   bool shield_loaded = false;
+  // Another instance of the program held the instance mark at start-up:
+  // this one ends when it would load its main window.
+  bool another_instance = false;
 
   // Set once at start-up from the command line; the scan work starts the
   // area scan on it.
   ScanTarget command_line_target;
   bool initial_scan_pending = false;
 };
-
-ProgramStateModel& ProgramState();
 
 }  // namespace karvo

@@ -27,7 +27,7 @@
 #include "remedy/shield_detection_actions.h"
 #include "shell/models/main_window_model.h"
 #include "shell/models/result_views.h"
-#include "ui/message_box_port.h"
+#include "core/message_box_port.h"
 
 namespace karvo {
 

@@ -2,23 +2,10 @@
 
 #include <algorithm>
 
+#include "core/scoped_flag.h"
 #include "detect/file_threat_row.h"
 
 namespace karvo {
-namespace {
-
-class BusyScope {
- public:
-  explicit BusyScope(bool& busy) : busy_(busy) { busy_ = true; }
-  ~BusyScope() { busy_ = false; }
-  BusyScope(const BusyScope&) = delete;
-  BusyScope& operator=(const BusyScope&) = delete;
-
- private:
-  bool& busy_;
-};
-
-}  // namespace
 
 QuarantineWindowModel::QuarantineWindowModel()
     : Qrtna("Qrtna", {{"File Name", 250}, {"Size", 80}}) {}
@@ -52,7 +39,7 @@ void FormQuarantineActions::RefreshList() {
 
 void FormQuarantineActions::DeleteSelected() {
   if (busy_) return;
-  BusyScope busy(busy_);
+  ScopedFlag busy(busy_);
   const std::vector<std::string> names = SelectedNames();
   if (names.empty()) {
     box_.PesanNew(kNoFileToDelete, 0);
@@ -67,7 +54,7 @@ void FormQuarantineActions::DeleteSelected() {
 
 void FormQuarantineActions::DeleteAll() {
   if (busy_) return;
-  BusyScope busy(busy_);
+  ScopedFlag busy(busy_);
   if (SelectedNames().empty()) {
     box_.PesanNew(kNoFileToDeleteAll, 0);
     return;
@@ -86,7 +73,7 @@ void FormQuarantineActions::DeleteAll() {
 
 void FormQuarantineActions::Restore() {
   if (busy_) return;
-  BusyScope busy(busy_);
+  ScopedFlag busy(busy_);
   const std::vector<std::string> names = SelectedNames();
   if (names.empty()) {
     box_.PesanNew(kNoFileToRestore, 0);

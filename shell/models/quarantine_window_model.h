@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "remedy/quarantine_store.h"
-#include "ui/message_box_port.h"
+#include "core/message_box_port.h"
 #include "ui/models/result_list_model.h"
 
 namespace karvo {

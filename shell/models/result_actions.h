@@ -31,7 +31,7 @@
 #include "scan/scan_flags.h"
 #include "shell/models/main_window_model.h"
 #include "shell/models/result_views.h"
-#include "ui/message_box_port.h"
+#include "core/message_box_port.h"
 
 namespace karvo {
 

@@ -4,11 +4,6 @@
 
 namespace karvo {
 
-ProgramStateModel& ProgramState() {
-  static ProgramStateModel state;
-  return state;
-}
-
 namespace {
 
 std::string Upper(std::string_view text) {

@@ -19,7 +19,6 @@ namespace karvo {
 inline constexpr char kLauncherName[] = "\\KARVO_START.exe";
 inline constexpr char kLauncherBackupName[] = "\\KARVO_START.ex_";
 inline constexpr char kMainProgramName[] = "\\KARVO_AV.exe";
-inline constexpr char kDecoySourceName[] = "\\KARVO_AV.exe.exe";
 inline constexpr char kSignatureDatabaseName[] = "\\Signature.KVOGuard";
 
 // The start-up registration: value "KARVO_AV" under HKEY_LOCAL_MACHINE.

@@ -72,7 +72,7 @@ AnimationPanel::AnimationPanel(Style style) : style_(style) {
 
 std::unique_ptr<AnimationPanel> AnimationPanel::Create(HWND parent, int id, const RECT& bounds,
                                                        Style style) {
-  static const ui::WindowClass cls = ui::ClassOf<AnimationPanel>(kClassName);
+  const ui::WindowClass cls = ui::ClassOf<AnimationPanel>(kClassName);
   std::unique_ptr<AnimationPanel> panel(new AnimationPanel(style));
   if (!panel->Window::Create(cls, {.caption = "",
                                    .style = WS_CHILD | WS_CLIPSIBLINGS,

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "shell/settings.h"
+#include "shell/models/settings.h"
 
 namespace karvo {
 namespace {

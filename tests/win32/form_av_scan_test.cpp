@@ -15,7 +15,7 @@
 
 #include "detect/byte_patterns.h"
 #include "remedy/quarantine_store.h"
-#include "shell/windows/form_av.h"
+#include "shell/windows/main_window.h"
 #include "tests/win32/program_driver.h"
 #include "tests/win32/win_test_util.h"
 #include "tools/test_files.h"

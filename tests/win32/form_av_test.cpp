@@ -16,10 +16,11 @@
 #include "core/path_text.h"
 #include "shell/models/form_control.h"
 #include "shell/models/main_window_reports.h"
-#include "shell/windows/form_av.h"
+#include "shell/windows/main_window.h"
 #include "tests/win32/script_names.h"
 #include "tests/win32/ui_test_util.h"
-#include "shell/windows/form_control_win.h"
+#include "shell/windows/main_window_icons.h"
+#include "winapi/file_api.h"
 #include "winapi/system_folders.h"
 #include "winapi/wide_text.h"
 
@@ -231,7 +232,7 @@ TEST_F(FormAvTest, NamesInAnyScriptShowAsTheyAre) {
     const std::string& name = ScriptNames()[i].text;
     AddThreat("W32." + name, paths[i]);
     AddFileThreat(views_, {paths[i], "0 Kb", "Variant", "Infected File by " + name, paths[i]},
-                  FileDateText(paths[i]));
+                  win::FileDateText(paths[i]));
   }
   model_.title = "KARVO \xE2\x80\x94 " + ScriptNames()[3].text;  // an em dash
   model_.SetStatus("Deleting " + paths[1]);
@@ -542,7 +543,7 @@ TEST(FormAvScreenshotTest, MainWindowWithNamesInScripts) {
   for (size_t i = 0; i < paths.size(); ++i) {
     const ScriptName& name = ScriptNames()[i];
     AddFileThreat(views, {paths[i], "0 Kb", "Variant", "Infected File by " + name.text, paths[i]},
-                  FileDateText(paths[i]));
+                  win::FileDateText(paths[i]));
     AddRecord(model, "LVDetect", name.text + "|" + paths[i] + "|Executable File|" + name.script,
               form.icons(), 1, "", false, 2, "");
   }

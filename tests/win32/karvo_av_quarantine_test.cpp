@@ -15,8 +15,8 @@
 
 #include "remedy/quarantine_store.h"
 #include "shell/models/quarantine_window_model.h"
-#include "shell/windows/form_av.h"
-#include "shell/windows/form_quarantine.h"
+#include "shell/windows/main_window.h"
+#include "shell/windows/quarantine_monitor.h"
 #include "tests/win32/ui_test_util.h"
 #include "tests/win32/win_test_util.h"
 #include "winapi/file_api.h"

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "remedy/quarantine_store.h"
-#include "shell/app/command_line.h"
-#include "shell/windows/form_av.h"
+#include "shell/program/command_line.h"
+#include "shell/windows/main_window.h"
 #include "tests/win32/script_names.h"
 #include "tests/win32/ui_test_util.h"
 #include "tests/win32/win_test_util.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/utf8.h"
-#include "shell/app/frm_pesan_box.h"
+#include "shell/windows/message_box.h"
 #include "shell/models/message_box_model.h"
 #include "tests/win32/script_names.h"
 #include "tests/win32/ui_test_util.h"
@@ -19,6 +19,16 @@ namespace karvo::test {
 namespace {
 
 // The open box of this thread, null when none.
+// The program's box; each call shows one modally.
+FrmPesanBox the_box;
+std::string PesanNew(const std::string& text, int cancel) { return the_box.PesanNew(text, cancel); }
+std::string PesanNew2(const std::string& text, int cancel) {
+  return the_box.PesanNew2(text, cancel);
+}
+std::string Pesan(const std::string& text, HWND owner, int cancel) {
+  return the_box.Pesan(text, reinterpret_cast<std::uintptr_t>(owner), cancel);
+}
+
 HWND FindBox() { return FindWindowW(win::Wide(FrmPesanBox::kClassName).c_str(), nullptr); }
 
 // Runs `step` every 15 ms while a box's modal loop is running, with the

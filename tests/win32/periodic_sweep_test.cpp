@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/app/program_anchor.h"
+#include "shell/windows/program_anchor.h"
 #include "shield/frm_test.h"
 #include "tests/win32/win_test_util.h"
 #include "winapi/registry.h"

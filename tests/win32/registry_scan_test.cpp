@@ -25,8 +25,8 @@
 #include "scan/process_memory_scan.h"
 #include "scan/registry_scan.h"
 #include "scan/system_processes.h"
-#include "shell/app/form_av_actions.h"
-#include "shell/app/form_av_area_scan.h"
+#include "shell/program/program_files.h"
+#include "shell/program/on_demand_scan.h"
 #include "shell/models/main_window_reports.h"
 #include "shell/models/result_actions.h"
 // winbase.h makes Yield a macro; the scan doubles have a member of that name.

@@ -18,7 +18,7 @@
 
 #include "shell/models/main_window_model.h"
 #include "detect/checksum_detect.h"
-#include "shell/windows/form_av.h"
+#include "shell/windows/main_window.h"
 #include "shield/frm_test.h"
 #include "tests/win32/probe_util.h"
 #include "tests/win32/program_driver.h"

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "remedy/mod_registry.h"
-#include "shell/settings.h"
-#include "shell/settings_store_win.h"
+#include "shell/models/settings.h"
+#include "shell/program/settings_store_win.h"
 #include "winapi/registry.h"
 #include "winapi/wide_text.h"
 

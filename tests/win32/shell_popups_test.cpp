@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "shell/app/frm_about.h"
-#include "shell/app/frm_progress.h"
-#include "shell/app/pesan_karvo.h"
+#include "shell/windows/about_window.h"
+#include "shell/windows/progress_popup.h"
+#include "shell/windows/status_popup.h"
 #include "shield/models/process_watch_rules.h"
 #include "tests/win32/ui_test_util.h"
 #include "ui/window_placement.h"

@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "detect/signature_db.h"
-#include "shell/windows/form_av.h"
+#include "shell/windows/main_window.h"
 #include "shield/frm_test.h"
 #include "remedy/quarantine_store.h"
 #include "shield/frm_warning.h"

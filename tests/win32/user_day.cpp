@@ -6,8 +6,8 @@
 #include "remedy/quarantine_store.h"
 #include <commctrl.h>
 
-#include "shell/windows/form_av.h"
-#include "shell/windows/form_quarantine.h"
+#include "shell/windows/main_window.h"
+#include "shell/windows/quarantine_monitor.h"
 #include "shield/frm_warning.h"
 #include "tests/win32/installed_program.h"
 #include "tests/win32/ui_test_util.h"

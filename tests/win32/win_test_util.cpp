@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "core/file_system.h"
-#include "shell/app/periodic_sweep.h"
+#include "shell/program/periodic_sweep.h"
 #include "winapi/file_api.h"
 #include "winapi/module_files.h"
 #include "winapi/run_program.h"

@@ -1,0 +1,127 @@
+#include "shell/program/program.h"
+
+#include <shlobj.h>
+
+#include <utility>
+
+#include "remedy/file_utils.h"
+#include "remedy/memory_booster.h"
+#include "shell/program/program_files.h"
+#include "shell/program/shield_host.h"
+#include "winapi/file_api.h"
+#include "winapi/system_folders.h"
+
+namespace karvo {
+namespace {
+
+// The windows before they are attached: nothing is shown, and a message box
+// is closed at once.
+class NoShell final : public ProgramShell {
+ public:
+  MessageBoxPort& Box() override { return box_; }
+  std::string AskOverMainWindow(const std::string&) override { return kMessageClosed; }
+  IconSource& RowIcons() override { return icons_; }
+  void ShowMainWindow() override {}
+  void RefreshMainWindow() override {}
+  void RequestMainWindowRefresh() override {}
+  void DetectionBeep() override {}
+  void RefreshKnownVirusList() override {}
+  std::optional<std::string> ChooseFolder() override { return std::nullopt; }
+  bool AddShieldIcon() override { return false; }
+  bool RemoveShieldIcon() override { return false; }
+  bool ShieldTrayMessage(unsigned) override { return false; }
+  void ShowAbout() override {}
+  void ShowStatusPopup(bool) override {}
+  void ShowStatusWarning(const std::string&, const std::array<std::string, 3>&) override {}
+  void RefreshQuarantineMonitor() override {}
+  void EndProgram() override {}
+
+ private:
+  class ClosedBox final : public MessageBoxPort {
+   public:
+    std::string Show(const MessageBoxRequest&) override { return kMessageClosed; }
+  };
+  ClosedBox box_;
+  NoIcons icons_;
+};
+
+// The user profile folder's "Local Settings\Temp\KARVO_tmp": the profile is
+// the parent of the documents folder.
+std::string WorkFolderPathOfProfile() {
+  const std::string documents = win::SpecialFolder(CSIDL_PERSONAL);
+  const size_t slash = documents.find_last_of('\\');
+  return slash == std::string::npos
+             ? std::string()
+             : documents.substr(0, slash + 1) + "Local Settings\\Temp\\KARVO_tmp";
+}
+
+std::string WindowsDrive() {
+  const std::string windows = win::WindowsDirectory();
+  return windows.size() >= 2 ? windows.substr(0, 2) : std::string("C:");
+}
+
+}  // namespace
+
+Program::Program(ProgramConfig config)
+    : config_(std::move(config)),
+      work_folder_path_(WorkFolderPathOfProfile()),
+      windows_drive_(WindowsDrive()),
+      no_shell_(std::make_unique<NoShell>()),
+      shell_(no_shell_.get()),
+      shell_icons_(*this),
+      checks_(*this),
+      scan_(*this),
+      shield_host_(std::make_unique<ProgramShieldHost>(*this)),
+      shield_(std::make_unique<RealTimeShield>(*shield_host_, shield_model_, warning_model_,
+                                               monitor_, shield_speaker_)),
+      booster_(*this),
+      sweep_(*this) {
+  ResultActionHooks result_hooks;
+  result_hooks.yield = DoEvents;
+  result_hooks.changed = [this] { shell().RequestMainWindowRefresh(); };
+  result_hooks.run_sweep = [this] { sweep_.RunNow(); };
+  result_hooks.flags = &scan_flags_;
+  result_files_ = ResultActionsPortOf(folder(), [this] { return state_.is_x86_folder; });
+  results_ = std::make_unique<ResultActions>(views_, *result_files_, box_, result_hooks);
+  QuarantineActionHooks quarantine_hooks;
+  // The shield's quarantine and auto-delete of its findings wait while an
+  // on-demand scan fills the list (ScanRunning).
+  quarantine_hooks.scan_running = [this] { return ScanRunning(); };
+  quarantine_hooks.refresh_quarantine_list = [this] { shell().RefreshQuarantineMonitor(); };
+  quarantine_hooks.booster_allocate = [](int64_t amount) {
+    Malloc(static_cast<int32_t>(amount > INT32_MAX ? INT32_MAX : amount));
+  };
+  quarantine_hooks.changed = [this] { shell().RequestMainWindowRefresh(); };
+  quarantine_files_ = QuarantineFilesOf(
+      folder(), [this](const std::string& path, const std::string& threat) {
+        return Quarantine(path, threat);
+      });
+  quarantine_ = std::make_unique<QuarantineActions>(views_, *quarantine_files_, box_,
+                                                    quarantine_hooks);
+  quarantine_folder_ = QuarantineFolderOf(folder(), box_);
+  quarantine_monitor_ =
+      std::make_unique<FormQuarantineActions>(quarantine_monitor_model_, *quarantine_folder_, box_);
+}
+
+Program::~Program() = default;
+
+void Program::AttachShell(ProgramShell* shell) { shell_ = shell ? shell : no_shell_.get(); }
+
+std::string Program::WorkFolder() const {
+  if (!work_folder_path_.empty() && win::IsFolder(work_folder_path_)) return work_folder_path_;
+  return folder();
+}
+
+QuarantineOutcome Program::Quarantine(const std::string& path, const std::string& threat) {
+  const QuarantineOutcome outcome = QuarantineFile(folder(), path, threat, DoEvents);
+  if (outcome.stored && outcome.removed) findings_.MarkQuarantined(path);
+  return outcome;
+}
+
+QuarantineLabel Program::QuarantineFromWarning(const std::string& path, const std::string& threat) {
+  const QuarantineLabel label = Quarantine_ThreadVariantVirus(folder(), path, threat, DoEvents);
+  if (label.text == kQuarantineDoneText) findings_.MarkQuarantined(path);
+  return label;
+}
+
+}  // namespace karvo

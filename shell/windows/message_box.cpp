@@ -1,0 +1,285 @@
+#include "shell/windows/message_box.h"
+
+#include <memory>
+#include <vector>
+
+#include "shell/models/message_box_model.h"
+#include "ui/art.h"
+#include "ui/buttons/skinned_button.h"
+#include "ui/controls/label.h"
+#include "ui/gdi.h"
+#include "ui/paint.h"
+#include "ui/window.h"
+#include "ui/window_placement.h"
+
+namespace karvo {
+
+namespace {
+
+constexpr UINT_PTR kTypingTimer = 1;
+constexpr int kPicturePx = 32;
+
+// One shown box: its model, its label and buttons. Boxes may nest (a box
+// opened from a timer while another is open); each has its own object.
+class BoxWindow : public ui::Window {
+ public:
+  explicit BoxWindow(const MessageBoxRequest& request) {
+    model_.cancel_visible = request.cancel_visible;
+    model_.typing = MessageTyping(request.text);
+  }
+  ~BoxWindow() { Destroy(); }
+
+  // Lays the box out for the message and makes it, hidden, with its
+  // label and buttons.
+  bool Create(const MessageBoxRequest& request, HWND owner);
+  void StartTyping();
+  void ShowWholeText() { label_->SetText(model_.typing.text()); }
+  // Tab moves between the visible buttons; Enter and Space press the
+  // focused one (the buttons handle those keys themselves).
+  bool HandleTab(const MSG& msg) const;
+  void FocusOk() const {
+    if (ok_) SetFocus(ok_->hwnd());
+  }
+
+  bool closed() const { return closed_; }
+  const MessageBoxModel& model() const { return model_; }
+
+  LRESULT OnMessage(UINT msg, WPARAM wp, LPARAM lp);
+
+ private:
+  void PaintBackground(HDC dc);
+  void TypingTick();
+  void StopTyping();
+  void Close();
+
+  MessageBoxModel model_;
+  MessageBoxLayout layout_;
+  std::unique_ptr<ui::Label> label_;
+  std::unique_ptr<ui::SkinnedButton> ok_;
+  std::unique_ptr<ui::SkinnedButton> cancel_;
+  bool closed_ = false;
+};
+
+bool BoxWindow::Create(const MessageBoxRequest& request, HWND owner) {
+  const ui::WindowClass cls =
+      ui::ClassOf<BoxWindow>(FrmPesanBox::kClassName, art::ProgramIcon(false));
+  const int tpp = ui::ScreenTwipsPerPixel();
+  const Rect work = ui::WorkAreaPixels();
+  layout_ = LayoutMessageBox(CharacterCount(request.text), request.cancel_visible,
+                             PixelsToTwips(work.Width(), tpp));
+  const MessageBoxLayout& l = layout_;
+  const int width = TwipsToPixels(l.box_width, tpp);
+  const int height = TwipsToPixels(l.box_height, tpp);
+  const Point at = CentreIn(work, width, height);
+  // No taskbar button, and above other windows: the box must be seen even
+  // when the program is not in the foreground (as at log-on).
+  if (!Window::Create(cls, {.caption = kMessageBoxInitialCaption,
+                            .style = WS_POPUP | WS_CLIPCHILDREN,
+                            .ex_style = WS_EX_TOOLWINDOW | WS_EX_TOPMOST,
+                            .bounds = {at.x, at.y, at.x + width, at.y + height},
+                            .parent = owner}))
+    return false;
+
+  const int label_top = TwipsToPixels(kMessageBoxLabelTop, tpp);
+  const RECT label_rect = {TwipsToPixels(l.label_left, tpp), label_top,
+                           TwipsToPixels(l.label_left + l.label_width, tpp),
+                           label_top + TwipsToPixels(kMessageBoxLabelHeight, tpp)};
+  // The label is wider than the box and centred on it; its text is centred
+  // too, so the visible part is the middle.
+  label_ = ui::Label::Create(hwnd(), FrmPesanBox::kLabelId, kMessageBoxInitialCaption, label_rect,
+                             DT_CENTER | DT_SINGLELINE | DT_VCENTER, RGB(255, 255, 255),
+                             art::Font("MS Sans Serif", 9.75, true));
+  const int button_top = TwipsToPixels(kMessageBoxButtonTop, tpp);
+  const int button_w = TwipsToPixels(kMessageBoxButtonWidth, tpp);
+  const int button_h = TwipsToPixels(kMessageBoxButtonHeight, tpp);
+  const int ok_left = TwipsToPixels(l.ok_left, tpp);
+  ok_ = ui::SkinnedButton::Create(
+      hwnd(), FrmPesanBox::kOkId, kMessageBoxOkCaption,
+      RECT{ok_left, button_top, ok_left + button_w, button_top + button_h}, ui::SkinOnDark());
+  const int cancel_left = TwipsToPixels(l.cancel_left, tpp);
+  cancel_ = ui::SkinnedButton::Create(
+      hwnd(), FrmPesanBox::kCancelId, kMessageBoxCancelCaption,
+      RECT{cancel_left, button_top, cancel_left + button_w, button_top + button_h},
+      ui::SkinOnDark());
+  if (!label_ || !ok_) return false;
+  if (cancel_) cancel_->SetVisible(request.cancel_visible);
+  return true;
+}
+
+void BoxWindow::PaintBackground(HDC dc) {
+  RECT client;
+  GetClientRect(hwnd(), &client);
+  ui::FillGradient(dc, client, art::kNavyTop, art::kNavyBottom);
+  // A thin light frame, as the box has no border of its own.
+  const ui::Brush frame = ui::SolidBrush(RGB(90, 130, 200));
+  FrameRect(dc, &client, frame.Get());
+  const int top = (client.bottom - kPicturePx) / 2;
+  art::DrawShield(dc, RECT{8, top, 8 + kPicturePx, top + kPicturePx}, art::kShieldBlue);
+}
+
+// One step of the typing timer: the next part of the text, and a longer
+// wait once the whole text shows (the full message stays a moment).
+void BoxWindow::TypingTick() {
+  MessageTyping::Tick tick = model_.typing.Step();
+  label_->SetText(tick.label);
+  if (model_.typing_on) StartTimer(kTypingTimer, tick.pause ? kTypingPauseMs : kTypingIntervalMs);
+}
+
+void BoxWindow::StartTyping() {
+  model_.typing_on = true;
+  TypingTick();
+}
+
+void BoxWindow::StopTyping() {
+  model_.typing_on = false;
+  StopTimer(kTypingTimer);
+}
+
+// The modal loop ends and the window goes once the program's windows are
+// enabled again, so activation returns to them and not to another program.
+void BoxWindow::Close() {
+  StopTyping();
+  closed_ = true;
+}
+
+bool BoxWindow::HandleTab(const MSG& msg) const {
+  if (msg.message != WM_KEYDOWN || msg.wParam != VK_TAB) return false;
+  if (msg.hwnd != hwnd() && !IsChild(hwnd(), msg.hwnd)) return false;
+  if (!model_.cancel_visible || !ok_ || !cancel_) return true;
+  SetFocus(GetFocus() == ok_->hwnd() ? cancel_->hwnd() : ok_->hwnd());
+  return true;
+}
+
+LRESULT BoxWindow::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    case WM_ERASEBKGND: {
+      return 1;
+    }
+    case WM_PAINT:
+    case WM_PRINTCLIENT: {
+      return PaintMessage(msg, wp, [this](HDC dc) { PaintBackground(dc); });
+    }
+    case WM_TIMER: {
+      if (wp == kTypingTimer) {
+        StopTimer(kTypingTimer);
+        if (model_.typing_on) TypingTick();
+      }
+      return 0;
+    }
+    case WM_COMMAND: {
+      const int id = LOWORD(wp);
+      if (id == FrmPesanBox::kOkId) {
+        model_.PressOk();
+        Close();
+      } else if (id == FrmPesanBox::kCancelId && model_.cancel_visible) {
+        model_.PressCancel();
+        Close();
+      } else if (id == FrmPesanBox::kLabelId && HIWORD(wp) == STN_CLICKED) {
+        // Clicking the text stops the typing, or starts it again.
+        if (model_.typing_on) {
+          StopTyping();
+        } else {
+          StartTyping();
+        }
+      }
+      return 0;
+    }
+    case WM_SYSCHAR: {
+      // The buttons' access keys: Alt+O and Alt+C.
+      const wchar_t c = static_cast<wchar_t>(wp);
+      if (c == L'o' || c == L'O') {
+        SendMessageW(hwnd(), WM_COMMAND, MAKEWPARAM(FrmPesanBox::kOkId, BN_CLICKED), 0);
+        return 0;
+      }
+      if ((c == L'c' || c == L'C') && model_.cancel_visible) {
+        SendMessageW(hwnd(), WM_COMMAND, MAKEWPARAM(FrmPesanBox::kCancelId, BN_CLICKED), 0);
+        return 0;
+      }
+      return Default(msg, wp, lp);
+    }
+    case WM_CLOSE: {
+      Close();  // no button: the result stays "4"
+      return 0;
+    }
+    case WM_DESTROY: {
+      StopTimer(kTypingTimer);
+      closed_ = true;
+      return 0;
+    }
+    default:
+      return Default(msg, wp, lp);
+  }
+}
+
+struct EnabledWindows {
+  HWND box;
+  std::vector<HWND>* list;
+};
+
+BOOL CALLBACK CollectEnabled(HWND w, LPARAM p) {
+  auto* c = reinterpret_cast<EnabledWindows*>(p);
+  if (w != c->box && IsWindowEnabled(w)) c->list->push_back(w);
+  return TRUE;
+}
+
+// The windows a modal box disables: its owner, or, without one, every
+// enabled top-level window of this thread.
+std::vector<HWND> DisableOthers(HWND owner, HWND box) {
+  std::vector<HWND> disabled;
+  if (owner) {
+    if (IsWindowEnabled(owner)) {
+      EnableWindow(owner, FALSE);
+      disabled.push_back(owner);
+    }
+    return disabled;
+  }
+  EnabledWindows context{box, &disabled};
+  EnumThreadWindows(GetCurrentThreadId(), CollectEnabled, reinterpret_cast<LPARAM>(&context));
+  for (HWND w : disabled) EnableWindow(w, FALSE);
+  return disabled;
+}
+
+}  // namespace
+
+std::string FrmPesanBox::Show(const MessageBoxRequest& request) {
+  HWND owner = reinterpret_cast<HWND>(request.owner);
+  if (owner && !IsWindow(owner)) owner = nullptr;
+  auto box = std::make_unique<BoxWindow>(request);
+  if (!box->Create(request, owner)) return kMessageClosed;
+  if (request.typing) {
+    box->StartTyping();
+  } else {
+    box->ShowWholeText();
+  }
+
+  HWND hwnd = box->hwnd();
+  std::vector<HWND> disabled = DisableOthers(owner, hwnd);
+  ShowWindow(hwnd, SW_SHOW);
+  SetForegroundWindow(hwnd);
+  box->FocusOk();
+
+  // The modal loop: every message of the thread is dispatched, so timers
+  // elsewhere keep running; a quit request ends the box and is passed on.
+  MSG msg;
+  bool quit = false;
+  WPARAM quit_code = 0;
+  while (!box->closed()) {
+    const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+    if (got == 0 || got == -1) {
+      quit = got == 0;
+      quit_code = msg.wParam;
+      break;
+    }
+    if (box->HandleTab(msg)) continue;
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  for (HWND w : disabled)
+    if (IsWindow(w)) EnableWindow(w, TRUE);
+  box->Destroy();
+  if (owner && IsWindow(owner)) SetForegroundWindow(owner);
+  if (quit) PostQuitMessage(static_cast<int>(quit_code));
+  return box->model().result;
+}
+
+}  // namespace karvo
