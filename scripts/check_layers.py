@@ -17,6 +17,15 @@ lower layer, never one of its own layer or above:
 launcher/ may include only core/ and winapi/. cli/, tools/, tests/, bench/
 and fuzz/ sit on top and may include anything.
 
+Inside a folder with floors the same holds between its sub-folders, lowest
+first (a file directly in the folder stands on the floor named "."):
+
+    shell   models, program, windows, app
+    shield  models, ., windows
+
+so no include runs back up inside them either; a sub-folder with no floor
+is reported.
+
 The portable folders (core/, detect/, quarantine/ and every models/ folder)
 include no Windows header, not even through a header of the project they
 include.
@@ -38,6 +47,10 @@ LAYERS = {
     "scan": 4,
     "shield": 5,
     "shell": 6,
+}
+FLOORS = {
+    "shell": ["models", "program", "windows", "app"],
+    "shield": ["models", ".", "windows"],
 }
 LAUNCHER_MAY_INCLUDE = {"core", "winapi"}
 ON_TOP = {"cli", "tools", "tests", "bench", "fuzz"}
@@ -126,9 +139,32 @@ class Checker:
         top = included.split("/")[0]
         return top if "/" in included and (top in LAYERS or top in self.tops) else None
 
+    @staticmethod
+    def floor_of(path):
+        """The floor name of a file inside a folder with floors."""
+        parts = path.split("/")
+        return parts[1] if len(parts) > 2 else "."
+
+    def check_floor(self, path, line, kind, included):
+        top = path.split("/")[0]
+        target = self.resolve(path, kind, included)
+        if target is None or target.split("/")[0] != top:
+            return
+        floors = FLOORS[top]
+        source_floor, target_floor = self.floor_of(path), self.floor_of(target)
+        if source_floor not in floors or target_floor not in floors:
+            return  # reported once per sub-folder
+        if floors.index(target_floor) > floors.index(source_floor):
+            self.report(path, line, f"{top}/{source_floor} includes {included} from the floor "
+                        f"above it ({top}/{target_floor}): inside {top}/ the floors are "
+                        f"{', '.join(floors)}, lowest first")
+
     def check_layer(self, path, line, kind, included):
         source = path.split("/")[0]
         target = self.project_folder(path, kind, included)
+        if target == source and source in FLOORS:
+            self.check_floor(path, line, kind, included)
+            return
         if target is None or target == source or source in ON_TOP:
             return
         if source == "launcher":
@@ -188,6 +224,11 @@ class Checker:
         for top in sorted(self.tops - set(LAYERS) - ON_TOP - {"launcher"}):
             self.report(top + "/", 0, f'folder "{top}" has no place in the layer order '
                         "(scripts/check_layers.py)")
+        for floor in sorted({(p.split("/")[0], self.floor_of(p)) for p in self.files
+                             if p.split("/")[0] in FLOORS}):
+            if floor[1] not in FLOORS[floor[0]]:
+                self.report(f"{floor[0]}/{floor[1]}/", 0, f'folder "{floor[0]}/{floor[1]}" has '
+                            "no floor in its folder's order (scripts/check_layers.py)")
         for path in self.files:
             portable = is_portable(path)
             for line, kind, included in self.includes[path]:

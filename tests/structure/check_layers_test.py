@@ -25,10 +25,12 @@ def run_on(files):
         return result.returncode, lines
 
 
-# Every folder present, each header including nothing.
+# Every folder present, each header including nothing (shell/ holds its
+# files on its floors).
 BASE = {f"{folder}/{folder}.h": "#pragma once\n"
         for folder in ("core", "detect", "quarantine", "winapi", "ui", "remedy", "scan",
-                       "shield", "shell", "launcher", "cli", "tests")}
+                       "shield", "launcher", "cli", "tests")}
+BASE["shell/app/shell.h"] = "#pragma once\n"
 
 
 class AllowedIncludes(unittest.TestCase):
@@ -41,8 +43,10 @@ class AllowedIncludes(unittest.TestCase):
                                 '#include "quarantine/quarantine.h"\n',
             "shell/app/main.cpp": '#include <windows.h>\n#include "shield/shield.h"\n'
                                   '#include "scan/scan.h"\n#include "remedy/remedy.h"\n'
-                                  '#include "models/view.h"\n',
-            "shell/app/models/view.h": '#include "shield/models/state.h"\n',
+                                  '#include "shell/windows/main.h"\n',
+            "shell/windows/main.h": '#include "shell/program/program.h"\n',
+            "shell/program/program.h": '#include "shell/models/view.h"\n',
+            "shell/models/view.h": '#include "shield/models/state.h"\n',
             "shield/models/state.h": '#include <string>\n#include "remedy/remedy.h"\n',
             "launcher/start.cpp": '#include <windows.h>\n#include "winapi/wrap.h"\n'
                                   '#include "core/core.h"\n',
@@ -66,7 +70,7 @@ class BrokenRules(unittest.TestCase):
         # (file, text, expected start of the problem line, a phrase of the rule)
         ("remedy/forced.h", '#pragma once\n#include "shell/shell.h"\n', "remedy/forced.h:2:",
          "remedy (layer 3) includes shell/shell.h from shell (layer 6)"),
-        ("remedy/up.cpp", '#include "../shell/shell.h"\n', "remedy/up.cpp:1:",
+        ("remedy/up.cpp", '#include "../shell/app/shell.h"\n', "remedy/up.cpp:1:",
          "from shell (layer 6)"),
         ("scan/walk.cpp", '#include "shield/shield.h"\n', "scan/walk.cpp:1:",
          "scan (layer 4) includes shield/shield.h from shield (layer 5)"),
@@ -92,6 +96,15 @@ class BrokenRules(unittest.TestCase):
          "pulls in <windows.h>"),
         ("newtool/thing.cpp", "int x;\n", "newtool/:0:",
          'folder "newtool" has no place in the layer order'),
+        # Inside shell/ and shield/, their floors.
+        ("shell/models/state.h", '#include "shell/program/program.h"\n',
+         "shell/models/state.h:1:", "from the floor above it (shell/program)"),
+        ("shell/program/port.h", '#include "shell/windows/window.h"\n',
+         "shell/program/port.h:1:", "the floors are models, program, windows, app"),
+        ("shield/monitor.cpp", '#include "shield/windows/warning.h"\n', "shield/monitor.cpp:1:",
+         "from the floor above it (shield/windows)"),
+        ("shell/extras/thing.h", "#pragma once\n", "shell/extras/:0:",
+         'folder "shell/extras" has no floor'),
     ]
 
     def test_each_broken_rule_is_reported_where_it_is(self):
@@ -99,6 +112,9 @@ class BrokenRules(unittest.TestCase):
             with self.subTest(path=path):
                 files = dict(BASE)
                 files["winapi/wrap.h"] = "#pragma once\n#include <windows.h>\n"
+                files["shell/program/program.h"] = "#pragma once\n"
+                files["shell/windows/window.h"] = "#pragma once\n"
+                files["shield/windows/warning.h"] = "#pragma once\n"
                 files[path] = text
                 status, problems = run_on(files)
                 self.assertEqual(status, 1)
