@@ -38,7 +38,7 @@ HeuristicScans::HeuristicScans(ScanWindow& window, const ScanFlags& flags,
 // ---- the walks ----
 
 void HeuristicScans::SearchHeuristics(const std::string& folder) {
-  if (!window_.SearchRunning()) return;
+  if (!flags_.search_running) return;
   const HeuristicSettings settings = settings_();
   EntryFunctionVisitor visitor([&](const FolderEntry& entry) {
     if (entry.is_root) return Visit::kContinue;
@@ -60,7 +60,7 @@ void HeuristicScans::SearchHeuristics(const std::string& folder) {
   options.recurse = window_.SubFolders();
   options.descent = Descent::kAfterListing;
   options.yield = [this] { window_.YieldOnce(); };
-  options.stop = [this] { return flags_.scan_stopped || !window_.SearchRunning(); };
+  options.stop = [this] { return flags_.scan_stopped || !flags_.search_running; };
   Walk(folder, options, visitor);
 }
 

@@ -36,7 +36,7 @@ ScanDriver::ScanDriver(ScanDriverWindow& window, ScanFlags& flags, FolderWalkers
 
 void ScanDriver::StartScanClick() {
   if (starting_) return;
-  if (window_.StartScanCaption() == kStartScanCaption) {
+  if (!flags_.stop_offered) {
     StartScan();
   } else {
     StopScan();
@@ -75,14 +75,24 @@ void ScanDriver::EnterScanningState() {
   window_.EnableOptions(false);
   window_.ShowScanAnimations(true);
   window_.RunSweep();
-  window_.SetStartScanCaption(kStopScanCaption);
+  ShowStopOffered(true);
   window_.ClearVariantCount();
   window_.ClearExaminedFiles();
 }
 
+void ScanDriver::ShowStopOffered(bool offered) {
+  flags_.stop_offered = offered;
+  window_.SetStartScanCaption(offered ? kStopScanCaption : kStartScanCaption);
+}
+
+void ScanDriver::ShowSearchRunning(bool running) {
+  flags_.search_running = running;
+  window_.SetSearchCaption(running ? kSearchRunningCaption : kSearchIdleCaption);
+}
+
 void ScanDriver::StopScan() {
   ShowIdle();
-  window_.SetStartScanCaption(kStartScanCaption);
+  ShowStopOffered(false);
   flags_.scan_stopped = true;
   cmdCari_Click();
   window_.StartDirectoryMonitor();
@@ -98,14 +108,14 @@ void ScanDriver::ShowIdle() {
 
 void ScanDriver::cmdCari_Click() {
   window_.SetSearchWord(kSearchWord);
-  if (window_.SearchCaption() != kSearchIdleCaption) {
-    window_.SetSearchCaption(kSearchIdleCaption);
+  if (flags_.search_running) {
+    ShowSearchRunning(false);
     window_.RunSweep();
     CommonEnd();
     return;
   }
   flags_.scan_stopped = false;
-  window_.SetSearchCaption(kSearchRunningCaption);
+  ShowSearchRunning(true);
   window_.ClearResultLists();
   const bool full_scan = window_.FullScanSelected();
 
@@ -170,8 +180,8 @@ void ScanDriver::PassOverDriveRoots(const char* status,
 }
 
 void ScanDriver::CommonEnd() {
-  window_.SetStartScanCaption(kStartScanCaption);
-  window_.SetSearchCaption(kSearchIdleCaption);
+  ShowStopOffered(false);
+  ShowSearchRunning(false);
   if (flags_.scan_stopped) {
     window_.SetStatus(kScanDoneStatus);
     ShowIdle();
@@ -231,7 +241,7 @@ void ScanDriver::ScanCommandLineTarget(const std::string& folder_list,
   window_.ClearRtpHalt();
   window_.ShowParentPath(true);
   EnterScanningState();
-  window_.SetSearchCaption(kSearchRunningCaption);
+  ShowSearchRunning(true);
   flags_.scan_folder_list = folder_list;
   flags_.scan_file_list = file_list;
   ScanNow(0, true);

@@ -3,9 +3,10 @@
 // the area scan ScanNow. Everything runs on the user-interface thread; the
 // walkers yield to the message loop per entry, so a STOP SCAN press, a
 // second press, the timers and the window's closing all run in the middle
-// of a scan. They find the state in ScanFlags: a stop takes effect at the
-// walkers' next test, and the interrupted passes unwind through the
-// routine's common end.
+// of a scan. They find the state in ScanFlags, which the driver keeps (the
+// captions of START SCAN and the hidden search button only show it): a
+// stop takes effect at the walkers' next test, and the interrupted passes
+// unwind through the routine's common end.
 #pragma once
 
 #include <cstdint>
@@ -77,6 +78,9 @@ class ScanDriver {
   void PassOverDriveRoots(const char* status, const std::function<void(const std::string&)>& walk);
   // A cancelled start or a stop: the window idle again.
   void ShowIdle();
+  // The state and the caption that shows it.
+  void ShowStopOffered(bool offered);
+  void ShowSearchRunning(bool running);
 
   ScanDriverWindow& window_;
   ScanFlags& flags_;

@@ -1,8 +1,9 @@
-// The on-demand scan's process-wide state. Every walker tests scan_stopped
-// before each folder and each file; the heuristic checks read scan_running;
-// the checksum-variant pass ends once area_scan_finished is set; the area
-// scan walks the folder and file lists. One user-interface thread: plain
-// fields.
+// The on-demand scan's state, kept by the scan driver (the window's
+// captions only show it). Every walker tests scan_stopped before each
+// folder and each file; the heuristic checks read scan_running; the
+// heuristic pass runs while search_running; the checksum-variant pass ends
+// once area_scan_finished is set; the area scan walks the folder and file
+// lists. One user-interface thread: plain fields. The program owns one.
 #pragma once
 
 #include <string>
@@ -16,15 +17,17 @@ struct ScanFlags {
   bool scan_running = false;
   // AreaScanFinished: false while ScanNow runs.
   bool area_scan_finished = true;
+  // START SCAN offers to stop ("STOP SCAN"): from a scan's start (or the
+  // command line's area scan) to its end or stop.
+  bool stop_offered = false;
+  // The search routine (cmdCari, "Hentikan Pencarian") runs: a press of it
+  // now stops it.
+  bool search_running = false;
   // ScanFolderList / ScanFileList: the checksum-variant pass's folders and
   // single files, joined by "|" (the file list comes only from the command
   // line).
   std::string scan_folder_list;
   std::string scan_file_list;
 };
-
-// The program's scan state (the driver, the walkers and whoever asks
-// whether a scan runs share it).
-ScanFlags& ProgramScanFlags();
 
 }  // namespace karvo::scan

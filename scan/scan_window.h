@@ -49,9 +49,6 @@ class ScanWindow {
 
   // "Sub Folder" is ticked: the walkers descend.
   virtual bool SubFolders() const = 0;
-  // The hidden search button cmdCari reads "Hentikan Pencarian": a search
-  // runs.
-  virtual bool SearchRunning() const = 0;
   // txtKata: the word the heuristic pass looks for.
   virtual std::string SearchWord() const = 0;
 
@@ -62,7 +59,9 @@ class ScanWindow {
   virtual bool AddThreatRecord(const ThreatListRecord& record) = 0;
 };
 
-// Captions of the START SCAN button and of the hidden search button.
+// Captions of the START SCAN button and of the hidden search button: they
+// show the scan driver's state (ScanFlags), which is never read back from
+// them.
 inline constexpr char kStartScanCaption[] = "START SCAN";
 inline constexpr char kStopScanCaption[] = "STOP SCAN";
 inline constexpr char kSearchIdleCaption[] = "Mulai Pencarian";
@@ -71,10 +70,8 @@ inline constexpr char kSearchRunningCaption[] = "Hentikan Pencarian";
 class ScanDriverWindow : public ScanWindow {
  public:
   // The START SCAN button and the hidden search button cmdCari, whose
-  // captions tell the scan's state.
-  virtual std::string StartScanCaption() const = 0;
+  // captions show the scan's state.
   virtual void SetStartScanCaption(std::string_view caption) = 0;
-  virtual std::string SearchCaption() const = 0;
   virtual void SetSearchCaption(std::string_view caption) = 0;
   // txtKata.
   virtual void SetSearchWord(std::string_view word) = 0;

@@ -32,10 +32,6 @@ void MainWindowScanView::StepProgress() {
 
 bool MainWindowScanView::SubFolders() const { return window_.CkSubFolder.checked; }
 
-bool MainWindowScanView::SearchRunning() const {
-  return window_.cmdCari.caption == scan::kSearchRunningCaption;
-}
-
 std::string MainWindowScanView::SearchWord() const { return window_.txtKata; }
 
 bool MainWindowScanView::AddThreatRecord(const scan::ThreatListRecord& record) {
@@ -43,15 +39,9 @@ bool MainWindowScanView::AddThreatRecord(const scan::ThreatListRecord& record) {
                               record.information) != 0;
 }
 
-std::string MainWindowScanView::StartScanCaption() const {
-  return window_.Button(FormAvButton::kStartScan).caption;
-}
-
 void MainWindowScanView::SetStartScanCaption(std::string_view caption) {
   window_.Button(FormAvButton::kStartScan).caption = caption;
 }
-
-std::string MainWindowScanView::SearchCaption() const { return window_.cmdCari.caption; }
 
 void MainWindowScanView::SetSearchCaption(std::string_view caption) {
   window_.cmdCari.caption = caption;

@@ -43,13 +43,10 @@ class MainWindowScanView final : public scan::ScanDriverWindow {
   void ShowProgress() override;
   void StepProgress() override;
   bool SubFolders() const override;
-  bool SearchRunning() const override;
   std::string SearchWord() const override;
   bool AddThreatRecord(const scan::ThreatListRecord& record) override;
 
-  std::string StartScanCaption() const override;
   void SetStartScanCaption(std::string_view caption) override;
-  std::string SearchCaption() const override;
   void SetSearchCaption(std::string_view caption) override;
   void SetSearchWord(std::string_view word) override;
   void SetStatus(std::string_view text) override;

@@ -48,7 +48,7 @@ class HeuristicScanTest : public ::testing::Test {
     rig_.settings.random = MakeUniformSource(7);
     rig_.flags.scan_stopped = false;
     rig_.flags.scan_running = true;
-    rig_.model.cmdCari.caption = kSearchRunningCaption;
+    rig_.flags.search_running = true;
     rig_.model.txtKata = "CopyFileA";
     rig_.view.AddCountedItems(1000);
   }
@@ -157,7 +157,7 @@ TEST_F(HeuristicScanTest, SearchEndsWhenStoppedAndDoesNothingWhileIdle) {
   rig_.on_yield = nullptr;
   rig_.flags.scan_stopped = false;
   rig_.store.Clear(FindingList::kFileThreats);
-  rig_.model.cmdCari.caption = kSearchIdleCaption;
+  rig_.flags.search_running = false;
   rig_.heuristics.SearchHeuristics(root_);
   EXPECT_TRUE(rig_.model.ListView1.empty()) << "no search runs";
 }
