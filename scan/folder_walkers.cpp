@@ -7,6 +7,7 @@
 #include "detect/own_files.h"
 #include "scan/folder_enumerator.h"
 #include "scan/walker_rules.h"
+#include "scan/worm_cleanup.h"
 
 namespace karvo::scan {
 namespace {
@@ -34,6 +35,7 @@ int64_t FolderWalkers::MENGANALISA(const std::string& Kerja, const std::string& 
   // Files in the root of a removable drive get the drive-root rule.
   const std::string start = WithTrailingSeparator(LokasiDir);
   const bool external_root = scan && checks_.IsExternalDriveRoot(start);
+  if (external_root) TakeWormPieces(start);
   EntryFunctionVisitor visitor([&](const FolderEntry& entry) {
     if (entry.is_root || entry.is_folder) return Visit::kContinue;
     window_.ShowProgress();
@@ -79,6 +81,7 @@ void FolderWalkers::TakeFromDriveRoot(const std::string& root, const std::string
   if (!IsForeign(path, program_folder_())) return;
   // A test named it: its row stands, and the user acts on it.
   if (report_.SuspectListed(SuspectReportKind::kList, path)) return;
+  if (TakeWormShortcut(root, path)) return;
   if (!QuarantineSmallFile(root, path, name)) ListSmallFile(path, length);
 }
 
@@ -122,6 +125,7 @@ int64_t FolderWalkers::MENGANALISA_AUTO(const std::string& Kerja, const std::str
   const bool scan = Kerja == kWorkScan;
   const std::string root = WithTrailingSeparator(LokasiDir);
   const bool drive_root = scan && checks_.IsExternalDriveRoot(root);
+  if (drive_root) TakeWormPieces(root);
   int64_t files = 0;
   std::string first_name;
   EntryFunctionVisitor visitor([&](const FolderEntry& entry) {
@@ -140,7 +144,7 @@ int64_t FolderWalkers::MENGANALISA_AUTO(const std::string& Kerja, const std::str
       if (drive_root) {
         checks_.SweepProcesses();
         if (MatchesSmallFileRule(name, entry.size, SmallFileRule::kDriveRoot) &&
-            IsForeign(entry.path, program_folder_())) {
+            IsForeign(entry.path, program_folder_()) && !TakeWormShortcut(root, entry.path)) {
           list_as_suspect = !QuarantineSmallFile(root, entry.path, name);
         }
       }
@@ -158,6 +162,20 @@ int64_t FolderWalkers::MENGANALISA_AUTO(const std::string& Kerja, const std::str
   options.yield = [this] { window_.YieldOnce(); };
   Walk(root, options, visitor);
   return files;
+}
+
+void FolderWalkers::TakeWormPieces(const std::string& root) {
+  const WormCleanupResult result = CleanWormFromRoot(checks_, root, DriveKind::kRemovable,
+                                                     program_folder_(), [this] { window_.YieldOnce(); });
+  for (size_t i = 0; i < result.taken.size(); ++i) window_.CountQuarantined();
+}
+
+bool FolderWalkers::TakeWormShortcut(const std::string& root, const std::string& path) {
+  if (!UpperEndsWith(path, ".LNK")) return false;
+  const WormCleanupResult result = CleanWormShortcut(
+      checks_, root, path, DriveKind::kRemovable, program_folder_(), [this] { window_.YieldOnce(); });
+  for (size_t i = 0; i < result.taken.size(); ++i) window_.CountQuarantined();
+  return !result.taken.empty() || !result.left.empty();
 }
 
 bool FolderWalkers::QuarantineSmallFile(const std::string& root, const std::string& path,

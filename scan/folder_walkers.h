@@ -27,6 +27,10 @@
 //    "autorun.inf" of the root, and then writes the autorun blocker where
 //    no "autorun.inf" is left; what cannot be quarantined is listed as a
 //    suspect instead. A blocker already in place is left alone.
+// Before either walks the root of a removable drive, the worm step runs
+// there (scan/worm_cleanup.h): a shortcut worm's shortcuts, what they
+// start on the drive and a worm's autorun.inf with what it starts go to the
+// quarantine, and what the worm hid is shown again.
 // The program's own files and the boot files are never listed or moved;
 // a file's length is the one its listing gives.
 #pragma once
@@ -101,6 +105,14 @@ class FolderWalkers {
   // test named goes to the quarantine (listed when it cannot).
   void TakeFromDriveRoot(const std::string& root, const std::string& path,
                          std::string_view name, uint64_t length);
+  // The worm step on a removable drive's root (scan/worm_cleanup.h): the
+  // shortcut worm's pieces into the quarantine, then what it hid given
+  // back; LblJmlQua counts each piece taken.
+  void TakeWormPieces(const std::string& root);
+  // A shortcut of that root the walk meets (written after the step ran):
+  // true when it is a worm's, which the worm step then took (or listed as
+  // left); the drive-root rule leaves it to that step.
+  bool TakeWormShortcut(const std::string& root, const std::string& path);
   // The drive-root form of the rule; false when the file is still there.
   bool QuarantineSmallFile(const std::string& root, const std::string& path,
                            std::string_view name);

@@ -58,7 +58,8 @@ struct FormAvScan::Parts {
   explicit Parts(FormAvWindow& window)
       : view(window.model(), window.window()->icons(), Hooks(window)),
         // HOOK (process sweep work): SweepProcesses.
-        checks(CurrentContext, TheFormAvChecks().file_reports(), QuarantineSmallProgram),
+        checks(CurrentContext, TheFormAvChecks().file_reports(),
+               &TheFormAvChecks().registry_reports(), QuarantineSmallProgram),
         actions(CurrentContext, TheFormAvChecks().file_reports(),
                 TheFormAvChecks().shield_warnings(), Shield(), DoEvents),
         heuristics(view, scan::ProgramScanFlags(), TheFormAvChecks().file_reports(), actions,
