@@ -168,13 +168,21 @@ void FolderWalkers::TakeWormPieces(const std::string& root) {
   const WormCleanupResult result = CleanWormFromRoot(checks_, root, DriveKind::kRemovable,
                                                      program_folder_(), [this] { window_.YieldOnce(); });
   for (size_t i = 0; i < result.taken.size(); ++i) window_.CountQuarantined();
+  worm_pieces_ = result.taken;
+  worm_pieces_.insert(worm_pieces_.end(), result.left.begin(), result.left.end());
 }
 
 bool FolderWalkers::TakeWormShortcut(const std::string& root, const std::string& path) {
   if (!UpperEndsWith(path, ".LNK")) return false;
+  // A piece the step could not take is not tried (and reported) twice.
+  for (const std::string& piece : worm_pieces_) {
+    if (EqualsUpper(piece, path)) return true;
+  }
   const WormCleanupResult result = CleanWormShortcut(
       checks_, root, path, DriveKind::kRemovable, program_folder_(), [this] { window_.YieldOnce(); });
   for (size_t i = 0; i < result.taken.size(); ++i) window_.CountQuarantined();
+  worm_pieces_.insert(worm_pieces_.end(), result.taken.begin(), result.taken.end());
+  worm_pieces_.insert(worm_pieces_.end(), result.left.begin(), result.left.end());
   return !result.taken.empty() || !result.left.empty();
 }
 

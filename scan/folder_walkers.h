@@ -39,6 +39,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "scan/file_threat_report.h"
 #include "scan/heuristic_scans.h"
@@ -124,6 +125,8 @@ class FolderWalkers {
   WalkerChecks& checks_;
   HeuristicScans& heuristics_;
   ProgramFolderSource program_folder_;
+  // The worm's pieces the step took or left in the root being walked.
+  std::vector<std::string> worm_pieces_;
 };
 
 }  // namespace karvo::scan

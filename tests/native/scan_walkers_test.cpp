@@ -439,17 +439,25 @@ TEST_F(WormStickTest, TheOnDemandScanOfTheStickDoesTheSame) {
 
 TEST_F(WormStickTest, WhatCannotBeTakenStaysHiddenAndNamed) {
   rig_.checks.external_root = usb_;
-  rig_.checks.quarantine_fails = {usb_ + "x.vbs"};
+  rig_.checks.quarantine_fails = {usb_ + "x.vbs", usb_ + "Docs.lnk"};
   rig_.checks.attribute_fails = {usb_ + "Docs"};
   rig_.walkers.MENGANALISA_AUTO(kWorkScan, usb_);
   // The script stays as it was: a worm piece is never shown.
   EXPECT_TRUE(FileExists(P("usb/x.vbs")));
+  // The shortcut left behind is tried once, not again when the walk meets
+  // it, and is no plain shortcut's suspect row either.
+  EXPECT_TRUE(FileExists(P("usb/Docs.lnk")));
+  EXPECT_EQ(std::count(rig_.checks.calls.begin(), rig_.checks.calls.end(),
+                       "quarantine " + usb_ + "Docs.lnk"),
+            1);
+  EXPECT_EQ(rig_.RowOf(usb_ + "Docs.lnk"), nullptr);
   EXPECT_EQ(rig_.checks.attributes[usb_ + "x.vbs"], kHiddenSystemFile);
   EXPECT_EQ(rig_.checks.attributes[usb_ + "Photos"], 0x10u);
   EXPECT_EQ(rig_.checks.attributes[usb_ + "Docs"], kHiddenSystemFolder);
   const std::vector<std::string>& rows = rig_.checks.worm_rows;
   for (const std::string& row :
        {"Started by Worm Shortcut | " + usb_ + "x.vbs | Script File | Quarantine failed",
+        "Worm Shortcut | " + usb_ + "Docs.lnk | Shortcut | Quarantine failed",
         "Hidden by worm | " + usb_ + "Docs | Folder | Restore failed",
         "Hidden by worm | " + usb_ + "Photos | Folder | Restored"}) {
     EXPECT_NE(std::find(rows.begin(), rows.end(), row), rows.end()) << row;
