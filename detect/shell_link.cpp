@@ -346,7 +346,8 @@ class LinkReader {
       if (signature == kEnvironmentBlock && link.environment_target.empty()) {
         if (block_size < kEnvironmentBlockSize) return Fail("environment block too short");
         std::vector<uint8_t> bytes;
-        Load(at + 8, kEnvironmentAnsiBytes + kEnvironmentUnicodeBytes, bytes);
+        if (!Load(at + 8, kEnvironmentAnsiBytes + kEnvironmentUnicodeBytes, bytes))
+          return Fail("environment block cannot be read");
         const Part block(bytes);
         const Part wide = block.Sub(kEnvironmentAnsiBytes, kEnvironmentUnicodeBytes);
         const std::optional<std::u16string> unicode = wide.Utf16Z(0);
