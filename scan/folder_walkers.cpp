@@ -81,7 +81,7 @@ void FolderWalkers::TakeFromDriveRoot(const std::string& root, const std::string
   if (!IsForeign(path, program_folder_())) return;
   // A test named it: its row stands, and the user acts on it.
   if (report_.SuspectListed(SuspectReportKind::kList, path)) return;
-  if (TakeWormShortcut(root, path)) return;
+  if (TakeLateWormPiece(root, path, name)) return;
   if (!QuarantineSmallFile(root, path, name)) ListSmallFile(path, length);
 }
 
@@ -144,7 +144,8 @@ int64_t FolderWalkers::MENGANALISA_AUTO(const std::string& Kerja, const std::str
       if (drive_root) {
         checks_.SweepProcesses();
         if (MatchesSmallFileRule(name, entry.size, SmallFileRule::kDriveRoot) &&
-            IsForeign(entry.path, program_folder_()) && !TakeWormShortcut(root, entry.path)) {
+            IsForeign(entry.path, program_folder_()) &&
+            !TakeLateWormPiece(root, entry.path, name)) {
           list_as_suspect = !QuarantineSmallFile(root, entry.path, name);
         }
       }
@@ -165,25 +166,41 @@ int64_t FolderWalkers::MENGANALISA_AUTO(const std::string& Kerja, const std::str
 }
 
 void FolderWalkers::TakeWormPieces(const std::string& root) {
-  const WormCleanupResult result = CleanWormFromRoot(checks_, root, DriveKind::kRemovable,
-                                                     program_folder_(), [this] { window_.YieldOnce(); });
-  for (size_t i = 0; i < result.taken.size(); ++i) window_.CountQuarantined();
-  worm_pieces_ = result.taken;
-  worm_pieces_.insert(worm_pieces_.end(), result.left.begin(), result.left.end());
+  worm_pieces_.clear();
+  NoteWormPieces(CleanWormFromRoot(checks_, root, DriveKind::kRemovable, program_folder_(),
+                                   [this] { window_.YieldOnce(); }));
 }
 
-bool FolderWalkers::TakeWormShortcut(const std::string& root, const std::string& path) {
-  if (!UpperEndsWith(path, ".LNK")) return false;
-  // A piece the step could not take is not tried (and reported) twice.
+bool FolderWalkers::TakeLateWormPiece(const std::string& root, const std::string& path,
+                                      std::string_view name) {
+  // A piece the step took or could not take is not tried again.
+  if (IsWormPiece(path)) return true;
+  if (!UpperEndsWith(name, ".LNK") &&
+      (!EqualsUpper(name, "AUTORUN.INF") || checks_.IsAutorunBlocker(path)))
+    return false;
+  NoteWormPieces(CleanWormPiece(checks_, root, path, DriveKind::kRemovable, program_folder_(),
+                                [this] { window_.YieldOnce(); }));
+  return IsWormPiece(path);
+}
+
+void FolderWalkers::NoteWormPieces(const WormCleanupResult& result) {
+  for (const std::string& path : result.taken) {
+    window_.CountQuarantined();
+    worm_pieces_.push_back(path);
+  }
+  // What could not be quarantined is listed as a suspect, as the drive-root
+  // rule lists its files.
+  for (const std::string& path : result.left) {
+    ListSmallFile(path, FileLength(path).value_or(0));
+    worm_pieces_.push_back(path);
+  }
+}
+
+bool FolderWalkers::IsWormPiece(const std::string& path) const {
   for (const std::string& piece : worm_pieces_) {
     if (EqualsUpper(piece, path)) return true;
   }
-  const WormCleanupResult result = CleanWormShortcut(
-      checks_, root, path, DriveKind::kRemovable, program_folder_(), [this] { window_.YieldOnce(); });
-  for (size_t i = 0; i < result.taken.size(); ++i) window_.CountQuarantined();
-  worm_pieces_.insert(worm_pieces_.end(), result.taken.begin(), result.taken.end());
-  worm_pieces_.insert(worm_pieces_.end(), result.left.begin(), result.left.end());
-  return !result.taken.empty() || !result.left.empty();
+  return false;
 }
 
 bool FolderWalkers::QuarantineSmallFile(const std::string& root, const std::string& path,

@@ -108,12 +108,16 @@ class FolderWalkers {
                          std::string_view name, uint64_t length);
   // The worm step on a removable drive's root (scan/worm_cleanup.h): the
   // shortcut worm's pieces into the quarantine, then what it hid given
-  // back; LblJmlQua counts each piece taken.
+  // back.
   void TakeWormPieces(const std::string& root);
-  // A shortcut of that root the walk meets (written after the step ran):
-  // true when it is a worm's, which the worm step then took (or listed as
-  // left); the drive-root rule leaves it to that step.
-  bool TakeWormShortcut(const std::string& root, const std::string& path);
+  // A file of that root the walk meets: true when it is a worm's piece the
+  // step took or could not take, or a shortcut or autorun.inf written after
+  // the step ran that is one (the step then takes it); the drive-root rule
+  // leaves such a file to the step.
+  bool TakeLateWormPiece(const std::string& root, const std::string& path, std::string_view name);
+  // LblJmlQua counts each piece taken; a piece left is listed as a suspect.
+  void NoteWormPieces(const WormCleanupResult& result);
+  bool IsWormPiece(const std::string& path) const;
   // The drive-root form of the rule; false when the file is still there.
   bool QuarantineSmallFile(const std::string& root, const std::string& path,
                            std::string_view name);

@@ -74,16 +74,18 @@ class Cleanup {
       : port_(port), root_(root), program_folder_(program_folder) {}
 
   // Every shortcut of the root and its autorun.inf judged, or the one
-  // shortcut `only_link`.
-  WormCleanupResult Run(const std::function<void()>& yield, const std::string& only_link = {}) {
-    if (only_link.empty()) {
+  // shortcut or autorun.inf `only`.
+  WormCleanupResult Run(const std::function<void()>& yield, const std::string& only = {}) {
+    if (only.empty()) {
       for (const RootEntry& entry : ListRoot(root_)) {
         if (!entry.folder && UpperEndsWith(entry.name, ".LNK") && entry.size <= kMaxShellLinkSize)
           JudgeLink(root_ + entry.name);
       }
       JudgeAutorun();
-    } else if (FileLength(only_link).value_or(kMaxShellLinkSize + 1) <= kMaxShellLinkSize) {
-      JudgeLink(only_link);
+    } else if (UpperEndsWith(only, ".LNK")) {
+      if (FileLength(only).value_or(kMaxShellLinkSize + 1) <= kMaxShellLinkSize) JudgeLink(only);
+    } else if (EqualsUpper(only, root_ + "autorun.inf")) {
+      JudgeAutorun();
     }
     if (pieces_.empty()) return result_;
     for (const Piece& piece : pieces_) {
@@ -132,9 +134,12 @@ class Cleanup {
     const std::string autorun = root_ + "autorun.inf";
     if (!FileExists(autorun) || port_.IsAutorunBlocker(autorun)) return;
     CommandItems names = AutorunNames(AutorunText(autorun), root_);
-    // An autorun.inf that starts nothing on the drive is no worm piece (the
-    // drive-root rule still takes it).
-    if (names.started.empty()) return;
+    // An autorun.inf that starts nothing the drive holds is no worm piece:
+    // the drive-root rule and the shield's autorun removal take it as any
+    // dropper's.
+    if (std::none_of(names.started.begin(), names.started.end(),
+                     [](const std::string& path) { return FileExists(path); }))
+      return;
     AddPiece(autorun, kWormAutorunThreat);
     for (const std::string& started : names.started) AddPiece(started, kAutorunNamedThreat);
     opened_by_.push_back({autorun, std::move(names.opened)});
@@ -190,12 +195,12 @@ WormCleanupResult CleanWormFromRoot(WormCleanupPort& port, const std::string& ro
   return Cleanup(port, root, program_folder).Run(yield);
 }
 
-WormCleanupResult CleanWormShortcut(WormCleanupPort& port, const std::string& root,
-                                    const std::string& link, DriveKind drive,
-                                    const std::string& program_folder,
-                                    const std::function<void()>& yield) {
-  if (drive != DriveKind::kRemovable || root.empty() || link.empty()) return {};
-  return Cleanup(port, root, program_folder).Run(yield, link);
+WormCleanupResult CleanWormPiece(WormCleanupPort& port, const std::string& root,
+                                 const std::string& path, DriveKind drive,
+                                 const std::string& program_folder,
+                                 const std::function<void()>& yield) {
+  if (drive != DriveKind::kRemovable || root.empty() || path.empty()) return {};
+  return Cleanup(port, root, program_folder).Run(yield, path);
 }
 
 }  // namespace karvo::scan

@@ -4,9 +4,10 @@
 //
 //  1. The worm's pieces are found: each shortcut of the root the worm's
 //     rule names (detect/worm_shortcut.h), what it starts on the drive, a
-//     foreign autorun.inf that starts something on the drive and what it
-//     starts there. Shortcuts that cannot be read are left to the drive-root
-//     rule.
+//     foreign autorun.inf that starts a file the drive holds and what it
+//     starts there. Shortcuts that cannot be read and other autorun.inf
+//     files are left to the drive-root rule and the shield's autorun
+//     removal.
 //  2. Each piece goes to the quarantine ("Worm Shortcut", "Started by Worm
 //     Shortcut", "Worm autorun.inf", "Named by worm autorun.inf"), with a
 //     row naming it; where no autorun.inf is left the blocker is written.
@@ -74,13 +75,13 @@ WormCleanupResult CleanWormFromRoot(WormCleanupPort& port, const std::string& ro
                                     const std::string& program_folder,
                                     const std::function<void()>& yield = {});
 
-// The same for one shortcut of the root, met after the step ran (written
-// while a walk was under way): when the rule names it, it and what it
-// starts are taken and what the worm hid is given back. The result's
-// `taken` and `left` are empty when it is no worm's shortcut.
-WormCleanupResult CleanWormShortcut(WormCleanupPort& port, const std::string& root,
-                                    const std::string& link, DriveKind drive,
-                                    const std::string& program_folder,
-                                    const std::function<void()>& yield = {});
+// The same for one shortcut of the root, or its autorun.inf, met after the
+// step ran (written while a walk was under way): when it is a worm's piece,
+// it and what it starts are taken and what the worm hid is given back. The
+// result's `taken` and `left` are empty when it is no worm's piece.
+WormCleanupResult CleanWormPiece(WormCleanupPort& port, const std::string& root,
+                                 const std::string& path, DriveKind drive,
+                                 const std::string& program_folder,
+                                 const std::function<void()>& yield = {});
 
 }  // namespace karvo::scan

@@ -444,13 +444,17 @@ TEST_F(WormStickTest, WhatCannotBeTakenStaysHiddenAndNamed) {
   rig_.walkers.MENGANALISA_AUTO(kWorkScan, usb_);
   // The script stays as it was: a worm piece is never shown.
   EXPECT_TRUE(FileExists(P("usb/x.vbs")));
-  // The shortcut left behind is tried once, not again when the walk meets
-  // it, and is no plain shortcut's suspect row either.
+  // The pieces left behind are tried once, not again when the walk meets
+  // them, and listed as suspects for the user to act on.
   EXPECT_TRUE(FileExists(P("usb/Docs.lnk")));
-  EXPECT_EQ(std::count(rig_.checks.calls.begin(), rig_.checks.calls.end(),
-                       "quarantine " + usb_ + "Docs.lnk"),
-            1);
-  EXPECT_EQ(rig_.RowOf(usb_ + "Docs.lnk"), nullptr);
+  for (const std::string piece : {"Docs.lnk", "x.vbs"}) {
+    EXPECT_EQ(std::count(rig_.checks.calls.begin(), rig_.checks.calls.end(),
+                         "quarantine " + usb_ + piece),
+              1)
+        << piece;
+    ASSERT_NE(rig_.RowOf(usb_ + piece), nullptr) << piece;
+    EXPECT_EQ(rig_.RowOf(usb_ + piece)->cells[4], "Suspected file") << piece;
+  }
   EXPECT_EQ(rig_.checks.attributes[usb_ + "x.vbs"], kHiddenSystemFile);
   EXPECT_EQ(rig_.checks.attributes[usb_ + "Photos"], 0x10u);
   EXPECT_EQ(rig_.checks.attributes[usb_ + "Docs"], kHiddenSystemFolder);
@@ -493,6 +497,35 @@ TEST_F(WormStickTest, AShortcutWrittenDuringTheWalkIsStillTheWorms) {
             rows.end());
   EXPECT_EQ(rig_.checks.attributes[usb_ + "Docs"], 0x10u);
   EXPECT_EQ(rig_.model.LblJmlQua.Value(), 4);
+}
+
+// An autorun.inf that becomes the worm's after the step looked (here the
+// blocker's bytes replaced as the walk starts) is judged as the worm's when
+// the walk meets it: taken with the script it names, not as a plain
+// dropper.
+TEST_F(WormStickTest, AnAutorunInfWrittenDuringTheWalkIsStillTheWorms) {
+  for (const char* name : {"usb/Photos.lnk", "usb/Docs.lnk"})
+    ASSERT_EQ(std::remove(P(name).c_str()), 0) << name;
+  ASSERT_TRUE(test::WriteText(P("usb/autorun.inf"), "BLOCKER"));
+  bool written = false;
+  rig_.on_yield = [&] {
+    if (!written) written = test::WriteText(P("usb/autorun.inf"), "[autorun]\r\nopen=wscript x.vbs\r\n");
+  };
+  rig_.checks.external_root = usb_;
+  rig_.walkers.MENGANALISA_AUTO(kWorkScan, usb_);
+  ASSERT_TRUE(written);
+  EXPECT_EQ(ReadText(P("quarantine/autorun.inf")), "[autorun]\r\nopen=wscript x.vbs\r\n");
+  EXPECT_TRUE(FileExists(P("quarantine/x.vbs")));
+  EXPECT_EQ(ReadText(P("usb/autorun.inf")), "BLOCKER");
+  std::vector<std::string> rows = rig_.checks.worm_rows;
+  std::sort(rows.begin(), rows.end());
+  EXPECT_EQ(rows, (std::vector<std::string>{
+                      "Hidden by worm | " + usb_ + "Docs | Folder | Restored",
+                      "Hidden by worm | " + usb_ + "Photos | Folder | Restored",
+                      "Named by worm autorun.inf | " + usb_ + "x.vbs | Script File | Quarantined",
+                      "Worm autorun.inf | " + usb_ + "autorun.inf | Autorun File | Quarantined",
+                  }));
+  EXPECT_EQ(rig_.model.LblJmlQua.Value(), 2);
 }
 
 // The same stick on a drive that is not removable, and a removable stick

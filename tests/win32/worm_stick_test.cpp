@@ -89,17 +89,15 @@ const StickFile kUserFiles[] = {
 const char kScript[] = "WScript.Echo \"a harmless stand-in for the worm's script\"";
 const char kAutorun[] = "[autorun]\r\nopen=wscript.exe x.vbs\r\nshell\\explore\\command=wscript.exe x.vbs\r\n";
 
-// The stick laid out in the order that leaves no step half seen: the
-// hidden folders, the worm's autorun.inf, its script, its shortcuts.
-void LayOutWormStick() {
-  for (const char* folder : {"E:\\Holiday", "E:\\Holiday\\sea", "E:\\Work"})
-    ASSERT_TRUE(win::CreateFolderAt(folder)) << folder;
-  for (const StickFile& f : kUserFiles) ASSERT_TRUE(WriteBytes(f.path, f.bytes)) << f.path;
-  for (const char* folder : {"E:\\Holiday", "E:\\Work"})
-    ASSERT_TRUE(SetAttributes(folder, kHiddenSystem)) << folder;
-  ASSERT_TRUE(WriteBytes("E:\\autorun.inf", kAutorun));
-  ASSERT_TRUE(WriteBytes("E:\\x.vbs", kScript));
-  ASSERT_TRUE(SetAttributes("E:\\x.vbs", kHiddenSystem));
+// The stick laid out in an order that leaves no step half seen, however
+// the program's looks fall between the writes: the hidden folders, the
+// worm's script, its autorun.inf (which names the script), its shortcuts
+// (a blocker once written would keep the autorun.inf out). The shortcuts
+// are written by the shell object beside the stick (on D:) and copied
+// onto it whole. The pieces and their bytes come back in `pieces`.
+void LayOutWormStick(std::map<std::string, std::string>& pieces) {
+  const std::string links = MakeScratchFolder("D:", "worm links");
+  ASSERT_FALSE(links.empty());
   for (const char* name : {"Holiday", "Work"}) {
     LinkSpec link;
     link.target = "C:\\windows\\system32\\cmd.exe";
@@ -107,16 +105,24 @@ void LayOutWormStick() {
     link.icon_file = "C:\\windows\\system32\\shell32.dll";
     link.icon_index = 3;
     link.show_command = SW_SHOWMINNOACTIVE;
-    ASSERT_TRUE(WriteShellLink(std::string("E:\\") + name + ".lnk", link)) << name;
+    const std::string made = links + "\\" + name + ".lnk";
+    ASSERT_TRUE(WriteShellLink(made, link)) << name;
+    pieces[std::string("E:\\") + name + ".lnk"] = Bytes(made);
   }
-}
+  pieces["E:\\x.vbs"] = kScript;
+  pieces["E:\\autorun.inf"] = kAutorun;
 
-// The pieces and their bytes, read before the step takes them.
-std::map<std::string, std::string> PieceBytes() {
-  std::map<std::string, std::string> pieces;
-  for (const char* path : {"E:\\Holiday.lnk", "E:\\Work.lnk", "E:\\x.vbs", "E:\\autorun.inf"})
-    pieces[path] = Bytes(path);
-  return pieces;
+  for (const char* folder : {"E:\\Holiday", "E:\\Holiday\\sea", "E:\\Work"})
+    ASSERT_TRUE(win::CreateFolderAt(folder)) << folder;
+  for (const StickFile& f : kUserFiles) ASSERT_TRUE(WriteBytes(f.path, f.bytes)) << f.path;
+  for (const char* folder : {"E:\\Holiday", "E:\\Work"})
+    ASSERT_TRUE(SetAttributes(folder, kHiddenSystem)) << folder;
+  ASSERT_TRUE(WriteBytes("E:\\x.vbs", kScript));
+  ASSERT_TRUE(SetAttributes("E:\\x.vbs", kHiddenSystem));
+  ASSERT_TRUE(WriteBytes("E:\\autorun.inf", kAutorun));
+  for (const char* name : {"Holiday.lnk", "Work.lnk"}) {
+    ASSERT_TRUE(win::CopyFileTo(links + "\\" + name, std::string("E:\\") + name, true)) << name;
+  }
 }
 
 // Every container of the program's quarantine restored; the bytes each
@@ -242,8 +248,8 @@ struct WalkerOnStick {
 };
 
 TEST_F(WormStickTest, TheDriveRootWalkerTakesTheWormAndGivesBackWhatItHid) {
-  LayOutWormStick();
-  const std::map<std::string, std::string> pieces = PieceBytes();
+  std::map<std::string, std::string> pieces;
+  LayOutWormStick(pieces);
   WalkerOnStick stick(program_);
   stick.rig.view.AddCountedItems(100);
 
@@ -289,8 +295,8 @@ TEST_F(WormStickTest, TheProgramGivesBackAStickInsertedWhileItRuns) {
   // is scanned.
   Sleep(8000);
 
-  LayOutWormStick();
-  const std::map<std::string, std::string> pieces = PieceBytes();
+  std::map<std::string, std::string> pieces;
+  LayOutWormStick(pieces);
   const bool done = WaitUntil(
       [&] {
         return !Exists("E:\\Holiday.lnk") && !Exists("E:\\Work.lnk") && !Exists("E:\\x.vbs") &&
