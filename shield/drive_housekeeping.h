@@ -11,7 +11,10 @@
 // The worm step (scan/worm_cleanup.h) looks at a removable drive's root
 // when it is new to the housekeeping or changed since its last look (a
 // change notification per drive), never while an on-demand scan runs (the
-// scan's walkers do the same on the drives it walks).
+// scan's walkers do the same on the drives it walks). Where it took a
+// worm's pieces and no autorun.inf is left, it writes the blocker there, as
+// the drive-root walker does; the passes write no other guard on a drive
+// that is not fixed.
 #pragma once
 
 #include <map>
