@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "core/file_bytes.h"
+#include "core/file_system.h"
 #include "remedy/hygiene_rules.h"
 #include "winapi/file_api.h"
 #include "winapi/system_folders.h"
@@ -12,6 +14,15 @@ bool WriteDecoy(const std::string& program_folder, const std::string& target) {
   if (!win::CopyFileTo(DecoySourcePath(program_folder), target, false)) return false;
   win::SetAttributes(target, FILE_ATTRIBUTE_READONLY);
   return true;
+}
+
+bool IsDecoy(const std::string& program_folder, const std::string& path) {
+  const std::string source = DecoySourcePath(program_folder);
+  const std::optional<uint64_t> length = FileLength(path);
+  if (!length || *length == 0 || length != FileLength(source)) return false;
+  Bytes decoy, candidate;
+  return ReadWholeFile(source, decoy) == FileStatus::kOk &&
+         ReadWholeFile(path, candidate) == FileStatus::kOk && decoy == candidate;
 }
 
 bool WriteDriveDecoy(const std::string& program_folder, const std::string& drive) {

@@ -15,6 +15,10 @@ namespace karvo {
 // allowed) and makes it read-only. True when the copy was written.
 bool WriteDecoy(const std::string& program_folder, const std::string& target);
 
+// True when `path` is a decoy of `program_folder`: a file with the decoy
+// source's bytes (an empty or missing source makes none).
+bool IsDecoy(const std::string& program_folder, const std::string& path);
+
 // `drive` is "X:".
 bool WriteDriveDecoy(const std::string& program_folder, const std::string& drive);
 

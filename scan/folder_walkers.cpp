@@ -7,6 +7,7 @@
 #include "detect/own_files.h"
 #include "scan/folder_enumerator.h"
 #include "scan/walker_rules.h"
+#include "scan/worm_cleanup.h"
 
 namespace karvo::scan {
 namespace {
@@ -34,6 +35,7 @@ int64_t FolderWalkers::MENGANALISA(const std::string& Kerja, const std::string& 
   // Files in the root of a removable drive get the drive-root rule.
   const std::string start = WithTrailingSeparator(LokasiDir);
   const bool external_root = scan && checks_.IsExternalDriveRoot(start);
+  if (external_root) TakeWormPieces(start);
   EntryFunctionVisitor visitor([&](const FolderEntry& entry) {
     if (entry.is_root || entry.is_folder) return Visit::kContinue;
     window_.ShowProgress();
@@ -79,6 +81,7 @@ void FolderWalkers::TakeFromDriveRoot(const std::string& root, const std::string
   if (!IsForeign(path, program_folder_())) return;
   // A test named it: its row stands, and the user acts on it.
   if (report_.SuspectListed(SuspectReportKind::kList, path)) return;
+  if (TakeLateWormPiece(root, path, name)) return;
   if (!QuarantineSmallFile(root, path, name)) ListSmallFile(path, length);
 }
 
@@ -122,6 +125,7 @@ int64_t FolderWalkers::MENGANALISA_AUTO(const std::string& Kerja, const std::str
   const bool scan = Kerja == kWorkScan;
   const std::string root = WithTrailingSeparator(LokasiDir);
   const bool drive_root = scan && checks_.IsExternalDriveRoot(root);
+  if (drive_root) TakeWormPieces(root);
   int64_t files = 0;
   std::string first_name;
   EntryFunctionVisitor visitor([&](const FolderEntry& entry) {
@@ -140,7 +144,8 @@ int64_t FolderWalkers::MENGANALISA_AUTO(const std::string& Kerja, const std::str
       if (drive_root) {
         checks_.SweepProcesses();
         if (MatchesSmallFileRule(name, entry.size, SmallFileRule::kDriveRoot) &&
-            IsForeign(entry.path, program_folder_())) {
+            IsForeign(entry.path, program_folder_()) &&
+            !TakeLateWormPiece(root, entry.path, name)) {
           list_as_suspect = !QuarantineSmallFile(root, entry.path, name);
         }
       }
@@ -158,6 +163,44 @@ int64_t FolderWalkers::MENGANALISA_AUTO(const std::string& Kerja, const std::str
   options.yield = [this] { window_.YieldOnce(); };
   Walk(root, options, visitor);
   return files;
+}
+
+void FolderWalkers::TakeWormPieces(const std::string& root) {
+  worm_pieces_.clear();
+  NoteWormPieces(CleanWormFromRoot(checks_, root, DriveKind::kRemovable, program_folder_(),
+                                   [this] { window_.YieldOnce(); }));
+}
+
+bool FolderWalkers::TakeLateWormPiece(const std::string& root, const std::string& path,
+                                      std::string_view name) {
+  // A piece the step took or could not take is not tried again.
+  if (IsWormPiece(path)) return true;
+  if (!UpperEndsWith(name, ".LNK") &&
+      (!EqualsUpper(name, "AUTORUN.INF") || checks_.IsAutorunBlocker(path)))
+    return false;
+  NoteWormPieces(CleanWormPiece(checks_, root, path, DriveKind::kRemovable, program_folder_(),
+                                [this] { window_.YieldOnce(); }));
+  return IsWormPiece(path);
+}
+
+void FolderWalkers::NoteWormPieces(const WormCleanupResult& result) {
+  for (const std::string& path : result.taken) {
+    window_.CountQuarantined();
+    worm_pieces_.push_back(path);
+  }
+  // What could not be quarantined is listed as a suspect, as the drive-root
+  // rule lists its files.
+  for (const std::string& path : result.left) {
+    ListSmallFile(path, FileLength(path).value_or(0));
+    worm_pieces_.push_back(path);
+  }
+}
+
+bool FolderWalkers::IsWormPiece(const std::string& path) const {
+  for (const std::string& piece : worm_pieces_) {
+    if (EqualsUpper(piece, path)) return true;
+  }
+  return false;
 }
 
 bool FolderWalkers::QuarantineSmallFile(const std::string& root, const std::string& path,

@@ -27,6 +27,10 @@
 //    "autorun.inf" of the root, and then writes the autorun blocker where
 //    no "autorun.inf" is left; what cannot be quarantined is listed as a
 //    suspect instead. A blocker already in place is left alone.
+// Before either walks the root of a removable drive, the worm step runs
+// there (scan/worm_cleanup.h): a shortcut worm's shortcuts, what they
+// start on the drive and a worm's autorun.inf with what it starts go to the
+// quarantine, and what the worm hid is shown again.
 // The program's own files and the boot files are never listed or moved;
 // a file's length is the one its listing gives.
 #pragma once
@@ -35,6 +39,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "scan/file_threat_report.h"
 #include "scan/heuristic_scans.h"
@@ -101,6 +106,18 @@ class FolderWalkers {
   // test named goes to the quarantine (listed when it cannot).
   void TakeFromDriveRoot(const std::string& root, const std::string& path,
                          std::string_view name, uint64_t length);
+  // The worm step on a removable drive's root (scan/worm_cleanup.h): the
+  // shortcut worm's pieces into the quarantine, then what it hid given
+  // back.
+  void TakeWormPieces(const std::string& root);
+  // A file of that root the walk meets: true when it is a worm's piece the
+  // step took or could not take, or a shortcut or autorun.inf written after
+  // the step ran that is one (the step then takes it); the drive-root rule
+  // leaves such a file to the step.
+  bool TakeLateWormPiece(const std::string& root, const std::string& path, std::string_view name);
+  // LblJmlQua counts each piece taken; a piece left is listed as a suspect.
+  void NoteWormPieces(const WormCleanupResult& result);
+  bool IsWormPiece(const std::string& path) const;
   // The drive-root form of the rule; false when the file is still there.
   bool QuarantineSmallFile(const std::string& root, const std::string& path,
                            std::string_view name);
@@ -112,6 +129,8 @@ class FolderWalkers {
   WalkerChecks& checks_;
   HeuristicScans& heuristics_;
   ProgramFolderSource program_folder_;
+  // The worm's pieces the step took or left in the root being walked.
+  std::vector<std::string> worm_pieces_;
 };
 
 }  // namespace karvo::scan

@@ -4,9 +4,8 @@
 
 #include <utility>
 
-#include "core/file_bytes.h"
-#include "core/file_system.h"
 #include "detect/checksum_detect.h"
+#include "remedy/activity_log.h"
 #include "remedy/decoys.h"
 #include "scan/file_checks.h"
 #include "scan/walker_rules.h"
@@ -15,10 +14,11 @@
 namespace karvo::scan {
 
 ProgramWalkerChecks::ProgramWalkerChecks(ContextSource context, FileThreatReport& report,
-                                         QuarantineStep quarantine,
+                                         RegistryReport* rows, QuarantineStep quarantine,
                                          std::function<void()> sweep_processes)
     : context_(std::move(context)),
       report_(report),
+      rows_(rows),
       quarantine_(std::move(quarantine)),
       sweep_processes_(std::move(sweep_processes)) {}
 
@@ -39,12 +39,7 @@ bool ProgramWalkerChecks::Quarantine(const std::string& path, const std::string&
 }
 
 bool ProgramWalkerChecks::IsAutorunBlocker(const std::string& path) {
-  const std::string source = context_().program_folder + "\\KARVO_AV.exe.exe";
-  const std::optional<uint64_t> length = FileLength(path);
-  if (!length || *length == 0 || length != FileLength(source)) return false;
-  Bytes blocker, candidate;
-  return ReadWholeFile(source, blocker) == FileStatus::kOk &&
-         ReadWholeFile(path, candidate) == FileStatus::kOk && blocker == candidate;
+  return IsDecoy(context_().program_folder, path);
 }
 
 void ProgramWalkerChecks::WriteAutorunBlocker(const std::string& root) {
@@ -57,6 +52,26 @@ void ProgramWalkerChecks::SweepProcesses() {
 
 bool ProgramWalkerChecks::IsExternalDriveRoot(const std::string& folder) {
   return IsDriveRootFolder(folder) && win::DriveTypeOf(folder) == DRIVE_REMOVABLE;
+}
+
+std::optional<uint32_t> ProgramWalkerChecks::ItemAttributes(const std::string& path) {
+  const DWORD attributes = win::Attributes(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES) return std::nullopt;
+  return attributes;
+}
+
+bool ProgramWalkerChecks::SetItemAttributes(const std::string& path, uint32_t attributes) {
+  return win::SetAttributes(path, attributes);
+}
+
+void ProgramWalkerChecks::LogActivity(const std::string& text) {
+  WriteActivityLog(context_().program_folder, text);
+}
+
+void ProgramWalkerChecks::ReportWormRow(const ThreatRecord& record, const std::string& information) {
+  if (!rows_) return;
+  const size_t row = rows_->AddThreatRecord(record);
+  if (row != 0) rows_->SetThreatInformation(row, information);
 }
 
 }  // namespace karvo::scan

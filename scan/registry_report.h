@@ -23,6 +23,9 @@ struct ThreatRecord {
   std::string threat_name;
   std::string image_path;
   std::string type;  // "Executable File"
+  // The path is a user's own file or folder the row only reports on (what a
+  // worm hid and the program gave back): no action removes it.
+  bool users_item = false;
 };
 
 class RegistryReport {

@@ -1,30 +1,25 @@
 // The tests and acts the folder walkers hand a file to, as a port: the
 // program binds them to the main window's checks, the sampled-checksum
 // engine and the quarantine store (scan/program_walker_checks.h); tests
-// record them.
+// record them. The acts of the worm step on a removable drive's root
+// (quarantine, blocker, attributes, log, rows) are those of
+// WormCleanupPort (scan/worm_cleanup.h).
 #pragma once
 
 #include <string>
 
+#include "scan/worm_cleanup.h"
+
 namespace karvo::scan {
 
-class WalkerChecks {
+class WalkerChecks : public WormCleanupPort {
  public:
-  virtual ~WalkerChecks() = default;
   // CEK_DENGAN_STRING and CEK_DENGAN_CRC: `folder` ends in "\", the path
   // is the two joined. Each lists, beeps and ends processes on a hit.
   virtual void CheckBytePatterns(const std::string& folder, const std::string& name) = 0;
   virtual void CheckCrcList(const std::string& folder, const std::string& name) = 0;
   // DetectByChecksum: the threat name, "" for a clean file.
   virtual std::string DetectByChecksum(const std::string& path) = 0;
-  // The common quarantine step (remedy/quarantine_store.h); true only when
-  // the file is stored and gone from its place.
-  virtual bool Quarantine(const std::string& path, const std::string& threat) = 0;
-  // The autorun blocker: the program folder's "KARVO_AV.exe.exe" copied to
-  // the root as "autorun.inf", read-only. IsAutorunBlocker tells a blocker
-  // already in place (its bytes are the program's copy) from a foreign file.
-  virtual bool IsAutorunBlocker(const std::string& path) = 0;
-  virtual void WriteAutorunBlocker(const std::string& root) = 0;
   // The process sweep that runs before each drive-root file.
   virtual void SweepProcesses() = 0;
   // A drive root ("E:\") of a removable drive: where the drive-root walker

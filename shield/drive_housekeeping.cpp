@@ -3,12 +3,16 @@
 #include <windows.h>
 
 #include "core/file_system.h"
+#include "core/path_text.h"
+#include "remedy/activity_log.h"
 #include "remedy/decoys.h"
 #include "remedy/drive_hygiene.h"
 #include "remedy/forced_removal.h"
 #include "remedy/hygiene_rules.h"
 #include "remedy/process_control.h"
+#include "scan/worm_cleanup.h"
 #include "shield/companion_removal.h"
+#include "winapi/change_signal.h"
 #include "winapi/file_api.h"
 #include "winapi/find_files.h"
 #include "winapi/system_folders.h"
@@ -44,10 +48,53 @@ void WriteGuardWhereNothingIs(const std::string& program_folder, const std::stri
   WriteDecoy(program_folder, target);
 }
 
+// The worm step's acts through the program around the shield: its
+// quarantine, its activity log and the main window's "Threat List".
+class ShieldWormPort final : public scan::WormCleanupPort {
+ public:
+  explicit ShieldWormPort(ShieldHost& host) : host_(host), program_folder_(host.ProgramFolder()) {}
+
+  bool Quarantine(const std::string& path, const std::string& threat) override {
+    return host_.QuarantineFile(path, threat).removed;
+  }
+  bool IsAutorunBlocker(const std::string& path) override { return IsDecoy(program_folder_, path); }
+  void WriteAutorunBlocker(const std::string& root) override {
+    WriteGuardWhereNothingIs(program_folder_, root + "autorun.inf");
+  }
+  std::optional<uint32_t> ItemAttributes(const std::string& path) override {
+    const DWORD attributes = win::Attributes(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES) return std::nullopt;
+    return attributes;
+  }
+  bool SetItemAttributes(const std::string& path, uint32_t attributes) override {
+    return win::SetAttributes(path, attributes);
+  }
+  void LogActivity(const std::string& text) override {
+    if (!program_folder_.empty()) WriteActivityLog(program_folder_, text);
+  }
+  void ReportWormRow(const scan::ThreatRecord& record, const std::string& information) override {
+    scan::RegistryReport* rows = host_.RegistryReports();
+    if (!rows) return;
+    const size_t row = rows->AddThreatRecord(record);
+    if (row != 0) rows->SetThreatInformation(row, information);
+  }
+
+ private:
+  ShieldHost& host_;
+  std::string program_folder_;
+};
+
 }  // namespace
+
+struct DriveHousekeeping::RootWatch {
+  explicit RootWatch(const std::string& root) : signal(root, false) {}
+  win::FolderChangeSignal signal;
+};
 
 DriveHousekeeping::DriveHousekeeping(ShieldHost& host, RealTimeChecks& checks)
     : host_(host), checks_(checks) {}
+
+DriveHousekeeping::~DriveHousekeeping() = default;
 
 HousekeepingPlaces DriveHousekeeping::Places() {
   HousekeepingPlaces places;
@@ -156,6 +203,22 @@ void DriveHousekeeping::WatermarkRemovalAtDrive(const std::string& drive) {
 
 void DriveHousekeeping::SystemAreaCheck(const std::string& path) {
   checks_.RtpFileCheckSilent(path, true);
+}
+
+void DriveHousekeeping::WormPiecesAt(const std::string& drive) {
+  if (drive.size() != 2 || drive[1] != ':' || in_worm_step_ || host_.ScanRunning()) return;
+  const std::string root = drive + "\\";
+  QuietDrives quiet;
+  if (win::DriveTypeOf(root) != DRIVE_REMOVABLE || !win::IsFolder(root)) return;
+  // Looked at before and unchanged since: nothing new to find.
+  std::unique_ptr<RootWatch>& watch = worm_roots_[static_cast<char>(ToUpperAscii(drive)[0])];
+  if (watch && watch->signal.Armed() && !watch->signal.Changed()) return;
+  if (!watch || !watch->signal.Armed()) watch = std::make_unique<RootWatch>(root);
+  in_worm_step_ = true;
+  ShieldWormPort port(host_);
+  scan::CleanWormFromRoot(port, root, DriveKind::kRemovable, host_.ProgramFolder(),
+                          [this] { host_.YieldOnce(); });
+  in_worm_step_ = false;
 }
 
 }  // namespace karvo

@@ -68,6 +68,9 @@ struct Finding {
   // No engine named it (a small program, a random-looking name): drawn as
   // a suspect.
   bool suspect = false;
+  // A user's own file or folder the row only reports on (what a worm hid
+  // and was given back): no action removes it.
+  bool users_item = false;
   // The row's small icon (an image number from 1; 0 none).
   int icon = 0;
 

@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "core/path_text.h"
+#include "remedy/hidden_items.h"
+#include "scan/worm_cleanup.h"
 #include "shell/models/result_actions.h"
 
 namespace karvo {
@@ -12,7 +14,11 @@ namespace {
 FindingState StateOfInformation(std::string_view text) {
   if (text == kInfoDeleted || text == kInfoValueGone) return FindingState::kDeleted;
   if (text == kInfoCleaned || text == kInfoFixed) return FindingState::kRepaired;
-  if (text == kInfoNotDeleted || text == kInfoNotFixed) return FindingState::kFailed;
+  if (text == kInfoNotDeleted || text == kInfoNotFixed || text == scan::kPieceNotQuarantinedText ||
+      text == kRestoreFailedText)
+    return FindingState::kFailed;
+  if (text == scan::kPieceQuarantinedText) return FindingState::kQuarantined;
+  if (text == kRestoredText) return FindingState::kRepaired;
   return FindingState::kListed;
 }
 
@@ -130,6 +136,7 @@ size_t MainWindowRegistryReports::AddThreatRecord(const scan::ThreatRecord& reco
   finding.threat = record.threat_name;
   finding.path = record.image_path;
   finding.kind = record.type;
+  finding.users_item = record.users_item;
   finding.icon = record.image_path.empty() ? 0 : icons_.IconOf(record.image_path);
   const FindingId id = views_.store().Add(std::move(finding));
   window_.LblJmlVirusList.Set(static_cast<int64_t>(views_.List(FindingList::kThreatList).size()));

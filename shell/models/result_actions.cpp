@@ -281,8 +281,9 @@ bool ResultActions::CleanRegViri(int wType) {
 
 bool ResultActions::DeleteViriEx(FindingId id) {
   const Finding* found = store_.Get(id);
-  // Gone, or its file stored by another routine.
-  if (!found || found->state == FindingState::kQuarantined) return true;
+  // Gone, its file stored by another routine, or a user's item the row only
+  // reports on.
+  if (!found || found->state == FindingState::kQuarantined || found->users_item) return true;
   const std::string path = ShownPath(*found);
   // A location text or a bare file name: no file to delete.
   if (!IsFullPath(path)) return true;

@@ -66,6 +66,7 @@ struct OnDemandScan::Parts {
   explicit Parts(Program& program)
       : view(program.views(), program.shell_icons(), Hooks(program)),
         checks([&program] { return program.checks().Context(); }, program.checks().file_reports(),
+               &program.checks().registry_reports(),
                [&program](const std::string& path, const std::string& threat) {
                  const QuarantineOutcome outcome = program.Quarantine(path, threat);
                  return outcome.stored && outcome.removed;

@@ -68,6 +68,7 @@ void RunFileCheckPass(HousekeepingSteps& steps, const HousekeepingPlaces& places
   steps.ProgramFilesGuard(places.x86_folder);
   steps.WatermarkRemovalInFolder(places.x86_folder);
   steps.WatermarkRemovalAtDrive(checked_drive);
+  steps.WormPiecesAt(checked_drive);
   AutorunRemovalAtThree(steps, places, checked_drive);
   GuardDrives(steps, places.x86_folder);
   CheckWatcherSystemArea(steps, places);
@@ -76,6 +77,7 @@ void RunFileCheckPass(HousekeepingSteps& steps, const HousekeepingPlaces& places
 void RunExplorerPass(HousekeepingSteps& steps, const HousekeepingPlaces& places,
                      const std::string& checked_drive) {
   steps.ProgramFilesGuard(places.x86_folder);
+  steps.WormPiecesAt(checked_drive);
   AutorunRemovalAtThree(steps, places, checked_drive);
   // The Explorer pass looks for Watermark.exe in the plain folder only.
   steps.WatermarkRemovalInFolder(false);
@@ -87,8 +89,11 @@ void RunExplorerPass(HousekeepingSteps& steps, const HousekeepingPlaces& places,
 void RunProcessWatcherPass(HousekeepingSteps& steps, const HousekeepingPlaces& places) {
   steps.AutorunRemovalAt(places.system_drive);
   steps.AutorunRemovalAt(places.program_drive);
-  for (std::string_view name : kHousekeepingDrives)
-    steps.FixedDriveAutorunRemoval(std::string(name), true);
+  for (std::string_view name : kHousekeepingDrives) {
+    const std::string drive(name);
+    steps.WormPiecesAt(drive);
+    steps.FixedDriveAutorunRemoval(drive, true);
+  }
 }
 
 }  // namespace karvo

@@ -68,19 +68,26 @@ class HousekeepingSteps {
   virtual void WatermarkRemovalAtDrive(const std::string& drive) = 0;
   // The silent real-time check of a system file or folder.
   virtual void SystemAreaCheck(const std::string& path) = 0;
+  // On a removable drive: a shortcut worm's pieces into the quarantine and
+  // what it hid shown again (scan/worm_cleanup.h); nothing on other drives.
+  // It comes before a pass takes the drive's autorun.inf, which names the
+  // worm's pieces.
+  virtual void WormPiecesAt(const std::string& drive) = 0;
 };
 
 // The directory monitor's entry.
 void RunEntryPass(HousekeepingSteps& steps, const HousekeepingPlaces& places);
 // The per-file check of a path whose drive is not a fixed one;
-// `checked_drive` is that drive ("E:").
+// `checked_drive` is that drive ("E:"). It starts with the worm step there.
 void RunFileCheckPass(HousekeepingSteps& steps, const HousekeepingPlaces& places,
                       const std::string& checked_drive);
-// The Explorer watcher's tick when the folder shown is not on a fixed drive.
+// The Explorer watcher's tick when the folder shown is not on a fixed drive
+// (the worm step at that drive first).
 void RunExplorerPass(HousekeepingSteps& steps, const HousekeepingPlaces& places,
                      const std::string& checked_drive);
 // The process watcher's tick (after its own files read-only and its
-// process-list comparison).
+// process-list comparison); each drive of the list gets the worm step
+// before its autorun.inf is taken.
 void RunProcessWatcherPass(HousekeepingSteps& steps, const HousekeepingPlaces& places);
 
 }  // namespace karvo

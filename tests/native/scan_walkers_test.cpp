@@ -18,6 +18,7 @@
 #include "scan/progress_step.h"
 #include "scan/walker_rules.h"
 #include "tests/portable/scan_doubles.h"
+#include "tests/portable/shell_link_builder.h"
 
 namespace karvo::scan {
 namespace {
@@ -241,7 +242,9 @@ TEST_F(WalkerTest, DriveRootWalkerQuarantinesSmallProgramsAndWritesTheBlocker) {
   File("usb/worm.exe", 60000);
   File("usb/photo.jpg", 60000);
   File("usb/big.exe", 200000);
-  ASSERT_TRUE(test::WriteText(P("usb/autorun.inf"), "[autorun]\r\nopen=worm.exe\r\n"));
+  // An autorun.inf that starts nothing on the drive (one that does is the
+  // worm step's, WormStickTest below).
+  ASSERT_TRUE(test::WriteText(P("usb/autorun.inf"), "[autorun]\r\nlabel=USB\r\nicon=worm.exe\r\n"));
   Folder("usb/folder");
   File("usb/folder/deep.exe", 1000);
   const std::string usb = P("usb") + "/";
@@ -254,7 +257,7 @@ TEST_F(WalkerTest, DriveRootWalkerQuarantinesSmallProgramsAndWritesTheBlocker) {
   // The copy and the foreign autorun.inf are in the quarantine, the
   // blocker stands in the root, the rest is where it was.
   EXPECT_EQ(FileLength(P("quarantine/worm.exe")), 60000u);
-  EXPECT_EQ(ReadText(P("quarantine/autorun.inf")), "[autorun]\r\nopen=worm.exe\r\n");
+  EXPECT_EQ(ReadText(P("quarantine/autorun.inf")), "[autorun]\r\nlabel=USB\r\nicon=worm.exe\r\n");
   EXPECT_EQ(ReadText(P("usb/autorun.inf")), "BLOCKER");
   EXPECT_EQ(access(P("usb/worm.exe").c_str(), F_OK), -1);
   for (const char* rel : {"usb/photo.jpg", "usb/big.exe", "usb/folder/deep.exe"}) {
@@ -335,6 +338,224 @@ TEST_F(WalkerTest, SignaturePassOverARemovableDriveQuarantinesOnlyItsRootsSmallP
     EXPECT_EQ(access(P(rel).c_str(), F_OK), 0) << rel;
   }
   EXPECT_EQ(rig_.checks.Count("sweep"), 0u) << "the process sweep is the drive-root walker's";
+}
+
+// A stick as the shortcut worm leaves it: two folders hidden (hidden and
+// system) with the user's files, a shortcut of each name that starts the
+// hidden script through cmd.exe and then opens the folder, the script, the
+// worm's autorun.inf; beside them a folder the user hid (hidden only) and a
+// file of the user's.
+class WormStickTest : public WalkerTest {
+ protected:
+  static constexpr uint32_t kHiddenSystemFolder = 0x16;
+  static constexpr uint32_t kHiddenSystemFile = 0x26;
+
+  void SetUp() override {
+    WalkerTest::SetUp();
+    Folder("quarantine");
+    Folder("usb");
+    usb_ = P("usb") + "/";
+    for (const char* folder : {"Photos", "Docs"}) {
+      Folder(std::string("usb/") + folder);
+      rig_.checks.attributes[usb_ + folder] = kHiddenSystemFolder;
+      WriteLink(std::string(folder) + ".lnk",
+                std::string("/c start x.vbs & start explorer \"") + folder + "\" & exit");
+    }
+    File("usb/Photos/beach.jpg", 3000, 'b');
+    File("usb/Docs/thesis.doc", 2000, 'd');
+    File("usb/x.vbs", 700, 'v');
+    rig_.checks.attributes[usb_ + "x.vbs"] = kHiddenSystemFile;
+    ASSERT_TRUE(test::WriteText(P("usb/autorun.inf"), "[autorun]\r\nopen=wscript.exe x.vbs\r\n"));
+    Folder("usb/Private");
+    rig_.checks.attributes[usb_ + "Private"] = 0x12;
+    File("usb/letter.txt", 100, 'l');
+    rig_.checks.quarantine_folder = P("quarantine");
+    rig_.view.AddCountedItems(100);
+  }
+
+  void WriteLink(const std::string& name, const std::string& arguments) {
+    const link_fixture::Bytes link =
+        link_fixture::CommandLink("C:\\WINDOWS\\system32\\cmd.exe", arguments);
+    ASSERT_EQ(WriteWholeFile(usb_ + name, link), FileStatus::kOk);
+  }
+
+  std::string usb_;
+};
+
+TEST_F(WormStickTest, TheDriveRootWalkerTakesTheWormAndGivesBackWhatItHid) {
+  rig_.checks.external_root = usb_;
+
+  rig_.walkers.MENGANALISA_AUTO(kWorkScan, usb_);
+
+  // The pieces are in the quarantine, the blocker in the root.
+  for (const char* name : {"Photos.lnk", "Docs.lnk", "x.vbs", "autorun.inf"}) {
+    EXPECT_TRUE(FileExists(P(std::string("quarantine/") + name))) << name;
+  }
+  EXPECT_EQ(ReadText(P("usb/autorun.inf")), "BLOCKER");
+  EXPECT_FALSE(FileExists(P("usb/x.vbs")));
+  EXPECT_EQ(rig_.model.LblJmlQua.Value(), 4);
+  // Both folders are shown again, with the user's files as they were; the
+  // folder the user hid and the user's file are as they were.
+  EXPECT_EQ(rig_.checks.attributes[usb_ + "Photos"], 0x10u);
+  EXPECT_EQ(rig_.checks.attributes[usb_ + "Docs"], 0x10u);
+  EXPECT_EQ(ReadText(P("usb/Photos/beach.jpg")), std::string(3000, 'b'));
+  EXPECT_EQ(ReadText(P("usb/Docs/thesis.doc")), std::string(2000, 'd'));
+  EXPECT_EQ(rig_.checks.attributes[usb_ + "Private"], 0x12u);
+  EXPECT_EQ(ReadText(P("usb/letter.txt")), std::string(100, 'l'));
+  EXPECT_EQ(rig_.checks.Count("attributes"), 2u);
+  // A row for each step, a log line for each item given back.
+  std::vector<std::string> rows = rig_.checks.worm_rows;
+  std::sort(rows.begin(), rows.end());
+  EXPECT_EQ(rows, (std::vector<std::string>{
+                      "Hidden by worm | " + usb_ + "Docs | Folder | Restored",
+                      "Hidden by worm | " + usb_ + "Photos | Folder | Restored",
+                      "Started by Worm Shortcut | " + usb_ + "x.vbs | Script File | Quarantined",
+                      "Worm Shortcut | " + usb_ + "Docs.lnk | Shortcut | Quarantined",
+                      "Worm Shortcut | " + usb_ + "Photos.lnk | Shortcut | Quarantined",
+                      "Worm autorun.inf | " + usb_ + "autorun.inf | Autorun File | Quarantined",
+                  }));
+  ASSERT_EQ(rig_.checks.log.size(), 2u);
+  for (const std::string& line : rig_.checks.log) {
+    EXPECT_TRUE(line.starts_with("Hidden by worm, Restored: the folder " + usb_)) << line;
+  }
+  // Walked again, nothing more is found or changed.
+  rig_.checks.calls.clear();
+  rig_.checks.worm_rows.clear();
+  rig_.walkers.MENGANALISA_AUTO(kWorkScan, usb_);
+  EXPECT_EQ(rig_.checks.Count("quarantine"), 0u);
+  EXPECT_EQ(rig_.checks.Count("attributes"), 0u);
+  EXPECT_TRUE(rig_.checks.worm_rows.empty());
+}
+
+TEST_F(WormStickTest, TheOnDemandScanOfTheStickDoesTheSame) {
+  rig_.checks.external_root = usb_;
+  rig_.walkers.MENGANALISA(kWorkScan, P("usb"));
+  EXPECT_TRUE(FileExists(P("quarantine/Photos.lnk")));
+  EXPECT_TRUE(FileExists(P("quarantine/x.vbs")));
+  EXPECT_EQ(rig_.checks.attributes[usb_ + "Photos"], 0x10u);
+  EXPECT_EQ(rig_.checks.attributes[usb_ + "Docs"], 0x10u);
+  EXPECT_EQ(ReadText(P("usb/autorun.inf")), "BLOCKER");
+}
+
+TEST_F(WormStickTest, WhatCannotBeTakenStaysHiddenAndNamed) {
+  rig_.checks.external_root = usb_;
+  rig_.checks.quarantine_fails = {usb_ + "x.vbs", usb_ + "Docs.lnk"};
+  rig_.checks.attribute_fails = {usb_ + "Docs"};
+  rig_.walkers.MENGANALISA_AUTO(kWorkScan, usb_);
+  // The script stays as it was: a worm piece is never shown.
+  EXPECT_TRUE(FileExists(P("usb/x.vbs")));
+  // The pieces left behind are tried once, not again when the walk meets
+  // them, and listed as suspects for the user to act on.
+  EXPECT_TRUE(FileExists(P("usb/Docs.lnk")));
+  for (const std::string piece : {"Docs.lnk", "x.vbs"}) {
+    EXPECT_EQ(std::count(rig_.checks.calls.begin(), rig_.checks.calls.end(),
+                         "quarantine " + usb_ + piece),
+              1)
+        << piece;
+    ASSERT_NE(rig_.RowOf(usb_ + piece), nullptr) << piece;
+    EXPECT_EQ(rig_.RowOf(usb_ + piece)->cells[4], "Suspected file") << piece;
+  }
+  EXPECT_EQ(rig_.checks.attributes[usb_ + "x.vbs"], kHiddenSystemFile);
+  EXPECT_EQ(rig_.checks.attributes[usb_ + "Photos"], 0x10u);
+  EXPECT_EQ(rig_.checks.attributes[usb_ + "Docs"], kHiddenSystemFolder);
+  const std::vector<std::string>& rows = rig_.checks.worm_rows;
+  for (const std::string& row :
+       {"Started by Worm Shortcut | " + usb_ + "x.vbs | Script File | Quarantine failed",
+        "Worm Shortcut | " + usb_ + "Docs.lnk | Shortcut | Quarantine failed",
+        "Hidden by worm | " + usb_ + "Docs | Folder | Restore failed",
+        "Hidden by worm | " + usb_ + "Photos | Folder | Restored"}) {
+    EXPECT_NE(std::find(rows.begin(), rows.end(), row), rows.end()) << row;
+  }
+  EXPECT_NE(std::find_if(rig_.checks.log.begin(), rig_.checks.log.end(),
+                         [&](const std::string& l) {
+                           return l.starts_with("Hidden by worm, Restore failed: the folder " +
+                                                usb_ + "Docs");
+                         }),
+            rig_.checks.log.end());
+}
+
+// A shortcut the worm writes while the walker is at work (after the worm
+// step looked at the root) is still judged as the worm's when the walk
+// meets it, not taken as a plain shortcut.
+TEST_F(WormStickTest, AShortcutWrittenDuringTheWalkIsStillTheWorms) {
+  Bytes docs_link;
+  ASSERT_EQ(ReadWholeFile(usb_ + "Docs.lnk", docs_link), FileStatus::kOk);
+  ASSERT_EQ(std::remove((usb_ + "Docs.lnk").c_str()), 0);
+  bool written = false;
+  rig_.on_yield = [&] {
+    if (!written && !rig_.checks.worm_rows.empty()) {
+      written = WriteWholeFile(usb_ + "Docs.lnk", docs_link) == FileStatus::kOk;
+    }
+  };
+  rig_.checks.external_root = usb_;
+  rig_.walkers.MENGANALISA_AUTO(kWorkScan, usb_);
+  ASSERT_TRUE(written);
+  EXPECT_TRUE(FileExists(P("quarantine/Docs.lnk")));
+  const std::vector<std::string>& rows = rig_.checks.worm_rows;
+  EXPECT_NE(std::find(rows.begin(), rows.end(),
+                      "Worm Shortcut | " + usb_ + "Docs.lnk | Shortcut | Quarantined"),
+            rows.end());
+  EXPECT_EQ(rig_.checks.attributes[usb_ + "Docs"], 0x10u);
+  EXPECT_EQ(rig_.model.LblJmlQua.Value(), 4);
+}
+
+// An autorun.inf that becomes the worm's after the step looked (here the
+// blocker's bytes replaced as the walk starts) is judged as the worm's when
+// the walk meets it: taken with the script it names, not as a plain
+// dropper.
+TEST_F(WormStickTest, AnAutorunInfWrittenDuringTheWalkIsStillTheWorms) {
+  for (const char* name : {"usb/Photos.lnk", "usb/Docs.lnk"})
+    ASSERT_EQ(std::remove(P(name).c_str()), 0) << name;
+  ASSERT_TRUE(test::WriteText(P("usb/autorun.inf"), "BLOCKER"));
+  bool written = false;
+  rig_.on_yield = [&] {
+    if (!written) written = test::WriteText(P("usb/autorun.inf"), "[autorun]\r\nopen=wscript x.vbs\r\n");
+  };
+  rig_.checks.external_root = usb_;
+  rig_.walkers.MENGANALISA_AUTO(kWorkScan, usb_);
+  ASSERT_TRUE(written);
+  EXPECT_EQ(ReadText(P("quarantine/autorun.inf")), "[autorun]\r\nopen=wscript x.vbs\r\n");
+  EXPECT_TRUE(FileExists(P("quarantine/x.vbs")));
+  EXPECT_EQ(ReadText(P("usb/autorun.inf")), "BLOCKER");
+  std::vector<std::string> rows = rig_.checks.worm_rows;
+  std::sort(rows.begin(), rows.end());
+  EXPECT_EQ(rows, (std::vector<std::string>{
+                      "Hidden by worm | " + usb_ + "Docs | Folder | Restored",
+                      "Hidden by worm | " + usb_ + "Photos | Folder | Restored",
+                      "Named by worm autorun.inf | " + usb_ + "x.vbs | Script File | Quarantined",
+                      "Worm autorun.inf | " + usb_ + "autorun.inf | Autorun File | Quarantined",
+                  }));
+  EXPECT_EQ(rig_.model.LblJmlQua.Value(), 2);
+}
+
+// The same stick on a drive that is not removable, and a removable stick
+// without a worm piece: nothing is shown, nothing taken by the worm step.
+TEST_F(WormStickTest, NothingIsGivenBackOffRemovableDrivesOrWithoutAWormPiece) {
+  rig_.walkers.MENGANALISA_AUTO(kWorkScan, usb_);  // not a removable root
+  EXPECT_EQ(rig_.checks.Count("quarantine"), 0u);
+  EXPECT_EQ(rig_.checks.Count("attributes"), 0u);
+  EXPECT_EQ(rig_.checks.attributes[usb_ + "Photos"], kHiddenSystemFolder);
+
+  // The user's stick: a folder hidden on purpose (hidden and system), a
+  // file, no worm piece.
+  for (const char* name : {"usb/Photos.lnk", "usb/Docs.lnk", "usb/x.vbs", "usb/autorun.inf"})
+    ASSERT_EQ(std::remove(P(name).c_str()), 0) << name;
+  rig_.checks.external_root = usb_;
+  rig_.walkers.MENGANALISA_AUTO(kWorkScan, usb_);
+  EXPECT_EQ(rig_.checks.Count("attributes"), 0u);
+  EXPECT_EQ(rig_.checks.attributes[usb_ + "Photos"], kHiddenSystemFolder);
+  EXPECT_TRUE(rig_.checks.worm_rows.empty());
+  EXPECT_TRUE(rig_.checks.log.empty());
+
+  // A harmless shortcut to the folder is no worm piece: the drive-root
+  // rule takes it as before, and the folder stays hidden.
+  ASSERT_EQ(WriteWholeFile(usb_ + "Photos.lnk",
+                           link_fixture::CommandLink(usb_ + "Photos", "")), FileStatus::kOk);
+  rig_.walkers.MENGANALISA_AUTO(kWorkScan, usb_);
+  EXPECT_TRUE(FileExists(P("quarantine/Photos.lnk")));
+  EXPECT_EQ(rig_.checks.Count("attributes"), 0u);
+  EXPECT_EQ(rig_.checks.attributes[usb_ + "Photos"], kHiddenSystemFolder);
+  EXPECT_TRUE(rig_.checks.worm_rows.empty());
 }
 
 TEST_F(WalkerTest, ChecksumVariantPassListsNamedFilesOnceAndStopsWithTheAreaScan) {

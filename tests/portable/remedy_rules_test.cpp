@@ -1,10 +1,13 @@
-// Decision rules of the process toolkit and the drive hygiene routines.
+// Decision rules of the process toolkit and the drive hygiene routines, and
+// what is given back after a shortcut worm.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "remedy/critical_processes.h"
+#include "remedy/hidden_items.h"
 #include "remedy/hygiene_rules.h"
 #include "remedy/process_rules.h"
 
@@ -241,6 +244,86 @@ TEST(HygieneRulesTest, Texts) {
   EXPECT_EQ(WithTrailingBackslash("C:\\KARVO"), "C:\\KARVO\\");
   EXPECT_EQ(WithTrailingBackslash("C:\\"), "C:\\");
   EXPECT_EQ(WithTrailingBackslash(""), "\\");
+}
+
+// Which items of a stick are shown again after its worm pieces were taken:
+// hidden+system items of the root and what a worm shortcut opened, never
+// what is kept hidden on purpose, the worm's own pieces or the program's
+// files; read-only and archive stay.
+TEST(HiddenItemsTest, WhatIsGivenBack) {
+  constexpr uint32_t kH = 0x02, kS = 0x04, kR = 0x01, kA = 0x20, kD = 0x10;
+  struct Case {
+    const char* path;
+    uint32_t attributes;
+    bool in_root, opened;
+    uint32_t after;  // 0: not given back
+  };
+  const Case cases[] = {
+      {"E:\\Photos", kD | kH | kS, true, true, 0x80},
+      {"E:\\Notes", kD | kH | kS | kR, true, false, kR},
+      {"E:\\thesis.doc", kA | kH | kS, true, false, kA},
+      {"E:\\only hidden", kD | kH, true, false, 0},
+      {"E:\\only system", kA | kS, true, false, 0},
+      {"E:\\deep\\Music", kD | kH, false, true, 0x80},
+      {"E:\\deep\\plain", kD, false, true, 0},
+      {"E:\\System Volume Information", kD | kH | kS, true, false, 0},
+      {"E:\\RECYCLER", kD | kH | kS, true, true, 0},
+      {"E:\\$Recycle.Bin", kD | kH | kS, true, false, 0},
+      {"E:\\desktop.ini", kA | kH | kS, true, false, 0},
+      {"E:\\autorun.inf", kR | kH | kS, true, false, 0},
+      {"E:\\x.vbs", kA | kH | kS, true, false, 0},  // a worm piece left behind
+      {"E:\\KARVO\\KARVO_AV.exe", kA | kH | kS, false, true, 0},
+      {"E:\\Photos", kD | kH | kS, true, true, 0},  // listed twice
+  };
+  GiveBackInput input;
+  input.drive = DriveKind::kRemovable;
+  input.worm_pieces_taken = true;
+  input.pieces = {"E:\\X.VBS"};
+  input.program_folder = "E:\\KARVO";
+  for (const Case& c : cases) input.items.push_back({c.path, c.attributes, c.in_root, c.opened});
+
+  const std::vector<GiveBack> back = ItemsToGiveBack(input);
+  std::vector<std::string> expected;
+  for (const Case& c : cases) {
+    if (c.after != 0 && std::find(expected.begin(), expected.end(), c.path) == expected.end())
+      expected.push_back(c.path);
+  }
+  std::vector<std::string> got;
+  for (const GiveBack& b : back) got.push_back(b.path);
+  EXPECT_EQ(got, expected);
+  for (const GiveBack& b : back) {
+    for (const Case& c : cases) {
+      if (c.path != b.path) continue;
+      SCOPED_TRACE(c.path);
+      EXPECT_EQ(b.attributes_before, c.attributes);
+      EXPECT_EQ(b.attributes_after, c.after);
+      EXPECT_EQ(b.folder, (c.attributes & kD) != 0);
+      break;
+    }
+  }
+
+  // Nothing where no worm piece was taken, nor on a drive that is not
+  // removable.
+  GiveBackInput untouched = input;
+  untouched.worm_pieces_taken = false;
+  EXPECT_TRUE(ItemsToGiveBack(untouched).empty());
+  for (DriveKind drive : {DriveKind::kFixed, DriveKind::kNetwork, DriveKind::kOptical,
+                          DriveKind::kRamDisk, DriveKind::kUnknown}) {
+    GiveBackInput other = input;
+    other.drive = drive;
+    EXPECT_TRUE(ItemsToGiveBack(other).empty());
+  }
+}
+
+TEST(HiddenItemsTest, LogLinesNameTheItemAndWhatHappened) {
+  GiveBack folder{"E:\\Photos", 0x16, 0x80, true};
+  EXPECT_EQ(GiveBackLogLine(folder, true),
+            "Hidden by worm, Restored: the folder E:\\Photos is shown again (hidden and system "
+            "attributes cleared)");
+  GiveBack file{"E:\\a.doc", 0x26, 0x20, false};
+  EXPECT_EQ(GiveBackLogLine(file, false),
+            "Hidden by worm, Restore failed: the file E:\\a.doc keeps its hidden and system "
+            "attributes (they could not be cleared)");
 }
 
 }  // namespace

@@ -221,6 +221,23 @@ TEST(ResultActions, RandomNamedAndGoneFilesAndShortcuts) {
 }
 
 
+// What a worm hid and the program gave back is listed for the user to see;
+// the tabs' DELETE ALL leaves it where it is, beside the worm's piece it
+// deletes.
+TEST(ResultActions, AUsersGivenBackItemIsNeverDeleted) {
+  Rig rig;
+  rig.system.files = {"E:\\Photos", "E:\\Photos.lnk"};
+  AddThreatListFinding(rig.views, rig.icons, "Worm Shortcut", "E:\\Photos.lnk", "Shortcut", "");
+  scan::ThreatRecord given_back{"Hidden by worm", "E:\\Photos", "Folder", true};
+  MainWindowRegistryReports rows(rig.views, rig.icons, "", {});
+  rows.SetThreatInformation(rows.AddThreatRecord(given_back), "Restored");
+  rig.model.SwitchTab(kTabThreatList);
+  rig.actions.TabDeleteAll();
+  EXPECT_TRUE(rig.system.files.count("E:\\Photos"));
+  EXPECT_FALSE(rig.system.files.count("E:\\Photos.lnk"));
+  EXPECT_EQ(rig.model.LVDetect.Cell(2, 3), "Restored");
+}
+
 // A registry finding as the start-up scan reports it, selected or not.
 // A finding whose file another routine stored is left as it is by the ALL
 // buttons: no "Deleted" for a file kept in the quarantine, no failure.

@@ -46,7 +46,7 @@ class RecordingChecks final : public scan::WalkerChecks {
   explicit RecordingChecks(scan::FileThreatReport& report) : report_(report) {}
 
   // "pattern <path>", "crc <path>", "checksum <path>", "quarantine <path>",
-  // "blocker <root>", "sweep" in the order they came.
+  // "blocker <root>", "sweep", "attributes <path>" in the order they came.
   std::vector<std::string> calls;
   // Files the byte-pattern test names (each gets its row).
   std::set<std::string> pattern_hits;
@@ -100,6 +100,33 @@ class RecordingChecks final : public scan::WalkerChecks {
   }
   void SweepProcesses() override { calls.push_back("sweep"); }
   bool IsExternalDriveRoot(const std::string& folder) override { return folder == external_root; }
+  // Attributes as Windows would keep them: `attributes` holds those a test
+  // gave (hidden, system); any other item that exists is a plain folder
+  // (0x10) or file (0x20).
+  std::optional<uint32_t> ItemAttributes(const std::string& path) override {
+    const std::optional<PathInfo> info = StatPath(path);
+    if (!info) return std::nullopt;
+    auto it = attributes.find(path);
+    if (it != attributes.end()) return it->second;
+    return info->kind == PathInfo::Kind::kFolder ? 0x10u : 0x20u;
+  }
+  bool SetItemAttributes(const std::string& path, uint32_t value) override {
+    calls.push_back("attributes " + path);
+    if (!StatPath(path) || attribute_fails.count(path)) return false;
+    // Windows keeps a folder's directory bit whatever is set.
+    const bool folder = StatPath(path)->kind == PathInfo::Kind::kFolder;
+    attributes[path] = (value == 0x80 ? 0u : value) | (folder ? 0x10u : 0u);
+    return true;
+  }
+  void LogActivity(const std::string& text) override { log.push_back(text); }
+  void ReportWormRow(const scan::ThreatRecord& record, const std::string& information) override {
+    worm_rows.push_back(record.threat_name + " | " + record.image_path + " | " + record.type +
+                        " | " + information);
+  }
+  std::map<std::string, uint32_t> attributes;
+  std::set<std::string> attribute_fails;
+  std::vector<std::string> log;        // activity log lines
+  std::vector<std::string> worm_rows;  // "threat | path | type | information"
 
  private:
   scan::FileThreatReport& report_;

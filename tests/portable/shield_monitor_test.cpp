@@ -254,6 +254,7 @@ class RecordedSteps : public HousekeepingSteps {
   void WatermarkRemovalInFolder(bool x86) override { Add(x86 ? "watermark x86" : "watermark"); }
   void WatermarkRemovalAtDrive(const std::string& drive) override { Add("watermark " + drive); }
   void SystemAreaCheck(const std::string& path) override { Add("check " + path); }
+  void WormPiecesAt(const std::string& drive) override { Add("worm " + drive); }
 
   std::vector<std::string> steps;
 
@@ -293,7 +294,8 @@ TEST(HousekeepingPasses, RunTheirStepsInTheirOrders) {
   RecordedSteps file_check;
   RunFileCheckPass(file_check, places, "E:");
   EXPECT_EQ(file_check.steps,
-            concat(WithAbsentDrives({"PF guard x86", "watermark x86", "watermark E:", "autorun E:",
+            concat(WithAbsentDrives({"PF guard x86", "watermark x86", "watermark E:", "worm E:",
+                                     "autorun E:",
                                      "autorun C:", "autorun D:", "fixed autorun C:", "guard C:",
                                      "fixed autorun D:", "guard D:", "PF guard x86"},
                                     "PF guard x86"),
@@ -302,7 +304,7 @@ TEST(HousekeepingPasses, RunTheirStepsInTheirOrders) {
   RecordedSteps explorer;
   RunExplorerPass(explorer, places, "E:");
   EXPECT_EQ(explorer.steps,
-            concat(WithAbsentDrives({"PF guard x86", "autorun E:", "autorun C:", "autorun D:",
+            concat(WithAbsentDrives({"PF guard x86", "worm E:", "autorun E:", "autorun C:", "autorun D:",
                                      "watermark", "watermark E:", "fixed autorun C:", "guard C:",
                                      "fixed autorun D:", "guard D:", "PF guard x86"},
                                     "PF guard x86"),
@@ -311,8 +313,10 @@ TEST(HousekeepingPasses, RunTheirStepsInTheirOrders) {
   RecordedSteps watcher;
   RunProcessWatcherPass(watcher, places);
   std::vector<std::string> expected = {"autorun C:", "autorun D:"};
-  for (std::string_view d : kHousekeepingDrives)
+  for (std::string_view d : kHousekeepingDrives) {
+    expected.push_back("worm " + std::string(d));
     expected.push_back("fixed autorun " + std::string(d) + " +shell");
+  }
   EXPECT_EQ(watcher.steps, expected);
 }
 

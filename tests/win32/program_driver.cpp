@@ -67,9 +67,9 @@ bool ProgramUnderTest::Install(const std::string& bin_folder, const std::string&
          win::CopyFileTo(bin_folder + "\\KARVO_AV.exe", folder + "\\KARVO_AV.exe.exe", false);
 }
 
-bool ProgramUnderTest::Start(const std::string& arguments, DWORD timeout_ms) {
+bool ProgramUnderTest::Start(const std::string& arguments, DWORD timeout_ms, bool full_sweep) {
   End();
-  HoldProgramSweep(true);
+  HoldProgramSweep(!full_sweep);
   std::wstring command_line = win::Wide("\"" + folder_ + "\\KARVO_AV.exe\" " + arguments);
   STARTUPINFOW si = {};
   si.cb = sizeof si;

@@ -34,8 +34,10 @@ class ProgramUnderTest {
   // (its windows loaded, the splash gone). False on failure or time-out.
   // Its periodic sweep holds its acting steps off (HoldProgramSweep): a
   // scan or window under test is not disturbed by the sweep acting on the
-  // session's drives and processes.
-  bool Start(const std::string& arguments = "1", DWORD timeout_ms = 30000);
+  // session's drives and processes; a test of the sweep's own work asks
+  // for `full_sweep`.
+  bool Start(const std::string& arguments = "1", DWORD timeout_ms = 30000,
+             bool full_sweep = false);
   // Takes over a program already running (started by its launcher): its
   // process `pid`, resident, and its windows. False when it is not.
   bool Attach(DWORD pid, DWORD timeout_ms = 30000);

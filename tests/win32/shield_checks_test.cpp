@@ -24,6 +24,7 @@
 #include "shield/models/shield_model.h"
 #include "shield/process_watcher.h"
 #include "shield/realtime_checks.h"
+#include "tests/portable/shell_link_builder.h"
 #include "tests/win32/probe_util.h"
 #include "tests/win32/shield_fakes.h"
 #include "tests/win32/win_test_util.h"
@@ -190,6 +191,101 @@ TEST_F(ShieldChecksTest, ADropperThatCannotBeStoredStaysWhereItIs) {
   ASSERT_TRUE(WriteBytes("D:\\autorun.inf", std::string(200, 'a')));
   housekeeping_->ProcessWatcherPass();
   EXPECT_EQ(SizeOf("D:\\autorun.inf"), 200u);
+}
+
+// A stick on E: as a shortcut worm leaves it: a folder hidden (hidden and
+// system) with a file, its shortcut starting the hidden script through
+// cmd.exe and then opening the folder, the script, the worm's autorun.inf.
+// A file checked on the stick runs the per-file pass: the pieces go to the
+// quarantine under their names, the blocker takes the autorun.inf's place,
+// the folder is shown again, a log line and a row name each step. On the
+// fixed D: the same layout is left as it is.
+TEST_F(ShieldChecksTest, TheWormStepTakesAStickWormAndGivesBackWhatItHid) {
+  const DWORD hidden_system = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+  for (const std::string drive : {"E:", "D:"}) {
+    ASSERT_TRUE(win::CreateFolderAt(drive + "\\Holiday"));
+    ASSERT_TRUE(WriteBytes(drive + "\\Holiday\\beach.jpg", "a picture"));
+    ASSERT_TRUE(SetAttributes(drive + "\\Holiday", hidden_system));
+    const link_fixture::Bytes link = link_fixture::CommandLink(
+        "C:\\windows\\system32\\cmd.exe", "/c start x.vbs & start explorer \"Holiday\"");
+    ASSERT_TRUE(WriteBytes(drive + "\\Holiday.lnk", std::string(link.begin(), link.end())));
+    ASSERT_TRUE(WriteBytes(drive + "\\x.vbs", "WScript.Echo 1"));
+    ASSERT_TRUE(SetAttributes(drive + "\\x.vbs", hidden_system));
+  }
+  ASSERT_TRUE(WriteBytes("E:\\autorun.inf", "[autorun]\r\nopen=wscript.exe x.vbs\r\n"));
+  const std::string on_e = MakeScratchFolder("E:", "worm stick") + "\\new.txt";
+  ASSERT_TRUE(WriteBytes(on_e, "plain text"));
+
+  file_check_->tmrGetAddExplo2Timer(on_e, false);
+
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"E:\\Holiday.lnk", "Worm Shortcut"},
+      {"E:\\x.vbs", "Started by Worm Shortcut"},
+      {"E:\\autorun.inf", "Worm autorun.inf"}};
+  for (const auto& piece : expected) {
+    EXPECT_NE(std::find(host_->quarantined.begin(), host_->quarantined.end(), piece),
+              host_->quarantined.end())
+        << piece.first;
+    if (piece.first != "E:\\autorun.inf") {
+      EXPECT_FALSE(Exists(piece.first)) << piece.first;
+    }
+  }
+  EXPECT_EQ(SizeOf("E:\\autorun.inf"), kGuardSize) << "the blocker is in the root";
+  EXPECT_EQ(Attributes("E:\\Holiday") & hidden_system, 0u);
+  std::string picture;
+  EXPECT_TRUE(ReadBytes("E:\\Holiday\\beach.jpg", picture) && picture == "a picture");
+  const std::vector<std::string>& rows = host_->threat_rows.rows;
+  for (const std::string row : {"Worm Shortcut | E:\\Holiday.lnk | Shortcut | Quarantined",
+                                "Started by Worm Shortcut | E:\\x.vbs | Script File | Quarantined",
+                                "Worm autorun.inf | E:\\autorun.inf | Autorun File | Quarantined",
+                                "Hidden by worm | E:\\Holiday | Folder | Restored"}) {
+    EXPECT_NE(std::find(rows.begin(), rows.end(), row), rows.end()) << row;
+  }
+  std::string log;
+  ASSERT_TRUE(ReadBytes(program_ + "\\Log\\KARVO_log.txt", log));
+  EXPECT_NE(log.find("Hidden by worm, Restored: the folder E:\\Holiday is shown again"),
+            std::string::npos)
+      << log;
+
+  // Looked at again (its own changes mark the root changed once), nothing
+  // more is taken; then the unchanged root is not read at all.
+  const size_t taken = host_->quarantined.size();
+  const size_t listed = rows.size();
+  housekeeping_->ExplorerPass("E:");
+  housekeeping_->ExplorerPass("E:");
+  EXPECT_EQ(host_->quarantined.size(), taken);
+  EXPECT_EQ(rows.size(), listed);
+
+  // The fixed drive: nothing is taken or shown.
+  housekeeping_->ExplorerPass("D:");
+  EXPECT_TRUE(Exists("D:\\Holiday.lnk"));
+  EXPECT_EQ(Attributes("D:\\x.vbs") & hidden_system, hidden_system);
+  EXPECT_EQ(Attributes("D:\\Holiday") & hidden_system, hidden_system);
+
+  for (const std::string drive : {"E:", "D:"}) {
+    for (const char* name : {"\\Holiday.lnk", "\\x.vbs", "\\Holiday\\beach.jpg"}) {
+      SetAttributes(drive + name, FILE_ATTRIBUTE_NORMAL);
+      DeleteFileA((drive + name).c_str());
+    }
+    SetAttributes(drive + "\\Holiday", FILE_ATTRIBUTE_NORMAL);
+    RemoveDirectoryA((drive + "\\Holiday").c_str());
+  }
+}
+
+// A stick whose user hid a folder (hidden and system) and that carries no
+// worm piece: the shield's passes change nothing on it.
+TEST_F(ShieldChecksTest, AStickWithoutAWormPieceKeepsWhatItsUserHid) {
+  const DWORD hidden_system = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+  ASSERT_TRUE(win::CreateFolderAt("E:\\Private"));
+  ASSERT_TRUE(SetAttributes("E:\\Private", hidden_system));
+  const std::string on_e = MakeScratchFolder("E:", "user stick") + "\\new.txt";
+  ASSERT_TRUE(WriteBytes(on_e, "plain text"));
+  file_check_->tmrGetAddExplo2Timer(on_e, false);
+  housekeeping_->ProcessWatcherPass();
+  EXPECT_EQ(Attributes("E:\\Private") & hidden_system, hidden_system);
+  EXPECT_TRUE(host_->threat_rows.rows.empty());
+  SetAttributes("E:\\Private", FILE_ATTRIBUTE_NORMAL);
+  RemoveDirectoryA("E:\\Private");
 }
 
 // ------------------------------------------------------------ real-time checks

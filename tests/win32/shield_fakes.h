@@ -1,7 +1,7 @@
 // Recording stand-ins for what the shield asks of the program around it:
 // the host port (options, the program folder, the quarantine store, which
 // here moves a file into a folder of the test's), the main window's file
-// threat list and the warning windows.
+// threat list and "Threat List" rows, and the warning windows.
 #pragma once
 
 #include <windows.h>
@@ -14,6 +14,7 @@
 
 #include "detect/suspect_report.h"
 #include "scan/file_threat_report.h"
+#include "scan/registry_report.h"
 #include "scan/shield_warnings.h"
 #include "shield/shield_host.h"
 #include "winapi/file_api.h"
@@ -41,6 +42,28 @@ class RecordingFileReport final : public scan::FileThreatReport {
 
   std::vector<ListedRow> rows;
   int beeps = 0;
+};
+
+// The "Threat List" rows the shield adds (the worm step's), each as
+// "threat | path | type | information".
+class RecordingThreatRows final : public scan::RegistryReport {
+ public:
+  size_t AddRegistryRecord(const scan::RegistryRecord&) override { return 0; }
+  size_t AddThreatRecord(const scan::ThreatRecord& record) override {
+    rows.push_back(record.threat_name + " | " + record.image_path + " | " + record.type + " | ");
+    return rows.size();
+  }
+  void SetRegistryInformation(size_t, std::string_view) override {}
+  void SetThreatInformation(size_t row, std::string_view text) override {
+    if (row >= 1 && row <= rows.size()) rows[row - 1] += std::string(text);
+  }
+  void CountThreatCleaned() override {}
+  void CountThreatDeleted() override {}
+  void ShowRegistryCount() override {}
+  void DetectionBeep() override {}
+  void YieldOnce() override {}
+
+  std::vector<std::string> rows;
 };
 
 class RecordingWarnings final : public scan::ShieldWarnings {
@@ -99,6 +122,7 @@ class FakeShieldHost final : public ShieldHost {
     }
     return outcome;
   }
+  scan::RegistryReport* RegistryReports() override { return &threat_rows; }
   void QuarantineShieldRows() override {}
   void DeleteShieldDetections() override {}
   QuarantineLabel QuarantineFromWarning(const std::string&, const std::string&) override {
@@ -117,6 +141,7 @@ class FakeShieldHost final : public ShieldHost {
   // Runs at each yield (where a user's click would be handled).
   std::function<void()> on_yield;
   RecordingFileReport reports;
+  RecordingThreatRows threat_rows;
   std::vector<std::pair<std::string, std::string>> quarantined;
   std::vector<std::string> messages;
   bool refuse_quarantine = false;
