@@ -21,6 +21,11 @@ bool EqualsUpper(std::string_view a, std::string_view b) {
                     [](char x, char y) { return UpperChar(x) == UpperChar(y); });
 }
 
+bool UpperStartsWith(std::string_view text, std::string_view upper_prefix) {
+  return text.size() >= upper_prefix.size() &&
+         EqualsUpper(text.substr(0, upper_prefix.size()), upper_prefix);
+}
+
 bool UpperEndsWith(std::string_view text, std::string_view upper_suffix) {
   return text.size() >= upper_suffix.size() &&
          EqualsUpper(text.substr(text.size() - upper_suffix.size()), upper_suffix);

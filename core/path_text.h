@@ -12,6 +12,7 @@ std::string ToUpperAscii(std::string_view text);
 bool EqualsUpper(std::string_view a, std::string_view b);
 
 // `upper_suffix` / `upper_part` are fixed texts already in upper case.
+bool UpperStartsWith(std::string_view text, std::string_view upper_prefix);
 bool UpperEndsWith(std::string_view text, std::string_view upper_suffix);
 bool UpperContains(std::string_view text, std::string_view upper_part);
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "detect/heuristic_label.h"
 #include "detect/heuristic_sample.h"
@@ -19,6 +20,10 @@ struct CheckContext {
   // Places the third pass's chunk at the Expert level; when empty, a
   // generator seeded from the clock.
   UniformSource random;
+  // Folders whose small programs are Windows' or installed programs': the
+  // Windows folder, "Program Files" (both on 64-bit Windows) and the
+  // program's own folder. The small-program rule lists nothing there.
+  std::vector<std::string> kept_folders;
 };
 
 }  // namespace karvo::scan

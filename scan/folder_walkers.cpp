@@ -70,6 +70,9 @@ int64_t FolderWalkers::MENGANALISA(const std::string& Kerja, const std::string& 
 
 void FolderWalkers::ListSmallFile(const std::string& path, uint64_t length) {
   if (!IsForeign(path, program_folder_())) return;
+  // Windows' and installed programs' small programs, and the program's own
+  // blocker wherever it lies, are no suspects.
+  if (!checks_.MaySuspectSmallProgram(path) || checks_.IsAutorunBlocker(path)) return;
   // A test or the heuristic pass named it already: that row stands.
   if (report_.SuspectListed(SuspectReportKind::kList, path)) return;
   report_.AddFileThreat(SmallFileSuspectRow(path, length), std::string());

@@ -38,6 +38,10 @@ bool ProgramWalkerChecks::Quarantine(const std::string& path, const std::string&
   return quarantine_ && quarantine_(path, threat);
 }
 
+bool ProgramWalkerChecks::MaySuspectSmallProgram(const std::string& path) {
+  return scan::MaySuspectSmallProgram(path, context_().kept_folders);
+}
+
 bool ProgramWalkerChecks::IsAutorunBlocker(const std::string& path) {
   return IsDecoy(context_().program_folder, path);
 }

@@ -38,6 +38,7 @@ class ProgramWalkerChecks final : public WalkerChecks {
   void SweepProcesses() override;
   // Three characters ("E:\") and a drive type other than fixed.
   bool IsExternalDriveRoot(const std::string& folder) override;
+  bool MaySuspectSmallProgram(const std::string& path) override;
   std::optional<uint32_t> ItemAttributes(const std::string& path) override;
   bool SetItemAttributes(const std::string& path, uint32_t attributes) override;
   // To the program folder's activity log.

@@ -26,6 +26,12 @@ class WalkerChecks : public WormCleanupPort {
   // takes small programs for dropped worm copies and writes the blocker (a
   // network or optical drive is scanned, but never written).
   virtual bool IsExternalDriveRoot(const std::string& folder) = 0;
+  // The small-program rule may list a suspect at `path` (it lies in no
+  // folder of Windows' or of installed programs: CheckContext::kept_folders).
+  virtual bool MaySuspectSmallProgram(const std::string& path) {
+    (void)path;
+    return true;
+  }
 };
 
 }  // namespace karvo::scan

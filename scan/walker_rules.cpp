@@ -47,6 +47,18 @@ bool TooLargeForFileCheck(uint64_t length) {
   return RoundHalfEven(static_cast<double>(length) / 1024.0) > 750;
 }
 
+bool MaySuspectSmallProgram(std::string_view path, const std::vector<std::string>& kept_folders) {
+  for (std::string_view folder : kept_folders) {
+    while (!folder.empty() && (folder.back() == '\\' || folder.back() == '/'))
+      folder.remove_suffix(1);
+    if (folder.empty() || path.size() <= folder.size() + 1) continue;
+    const char boundary = path[folder.size()];
+    if ((boundary == '\\' || boundary == '/') && EqualsUpper(path.substr(0, folder.size()), folder))
+      return false;
+  }
+  return true;
+}
+
 ThreatListRecord VariantCheckRecord(std::string_view threat_name, std::string_view path) {
   ThreatListRecord record;
   record.threat_name = threat_name;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "detect/file_threat_row.h"
 #include "scan/scan_window.h"
@@ -46,6 +47,12 @@ enum class SmallFileRule {
 // could not be read matches nothing.
 bool MatchesSmallFileRule(std::string_view name, std::optional<uint64_t> length,
                           SmallFileRule rule);
+
+// A small program inside one of `kept_folders` (Windows' folder, "Program
+// Files" and "Program Files (x86)", the program's own folder) is Windows'
+// or an installed program's and never a suspect: true when `path` lies in
+// none of them (compared without regard to case, at a folder's boundary).
+bool MaySuspectSmallProgram(std::string_view path, const std::vector<std::string>& kept_folders);
 
 // The suspect row of a small program that no test named: "exploit File",
 // "Suspected file", drawn green, as the heuristic reports list suspects.

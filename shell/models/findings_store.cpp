@@ -22,6 +22,7 @@ bool IsHandled(FindingState state) {
 }
 
 FindingId FindingsStore::Add(Finding finding) {
+  if (gate_ && !gate_(finding)) return 0;
   finding.id = next_id_++;
   findings_.push_back(std::move(finding));
   // A copy: the observer may add or remove findings of its own.

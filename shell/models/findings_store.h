@@ -16,6 +16,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace karvo {
@@ -92,7 +93,8 @@ class FindingsObserver {
 
 class FindingsStore {
  public:
-  // Adds a finding (its id is set here); returns the id.
+  // Adds a finding (its id is set here); returns the id, or 0 when the gate
+  // refuses it.
   FindingId Add(Finding finding);
   // The finding, or null once it was removed (or never was).
   const Finding* Get(FindingId id) const;
@@ -118,6 +120,9 @@ class FindingsStore {
 
   // One observer (the views); null detaches it.
   void SetObserver(FindingsObserver* observer) { observer_ = observer; }
+  // What may become a finding: a finding the gate refuses is not added
+  // (Add gives 0). The program refuses its own files.
+  void SetGate(std::function<bool(const Finding&)> gate) { gate_ = std::move(gate); }
 
  private:
   Finding* Mutable(FindingId id);
@@ -125,6 +130,7 @@ class FindingsStore {
   std::vector<Finding> findings_;  // in the order of addition
   FindingId next_id_ = 1;
   FindingsObserver* observer_ = nullptr;
+  std::function<bool(const Finding&)> gate_;
 };
 
 }  // namespace karvo

@@ -122,6 +122,9 @@ struct MainWindowModel {
   CounterLabel LblJmlDel;    // "Deleted"
   CounterLabel LblJmlClean;  // "Clean"
   CounterLabel LblJmlQua;    // "Quarantine"
+  // "Suspect": the file list's suspects (no engine named them) still
+  // listed, left unticked for the user to judge.
+  CounterLabel LblJmlSuspect;
   ProgressModel PBMain;
   CounterLabel LblJmlVariant;  // files examined by the variant pass
 

@@ -111,12 +111,15 @@ void QuarantineActions::Quarantine_AllStringVirus() {
     Changed();
   }
   // Nothing ticked is nothing moved: no success is claimed for it.
+  const size_t suspects = views_.UntickedSuspects(FindingList::kFileThreats);
   if (ticked == 0) {
-    box_.PesanNew(kNothingToQuarantine, 0);
+    box_.PesanNew(WithSuspectsLeft(kNothingToQuarantine, suspects), 0);
   } else if (failed) {
-    box_.PesanNew(kQuarantineSomeFailed, 0);
+    box_.PesanNew(WithSuspectsLeft(kQuarantineSomeFailed, suspects), 0);
   } else {
-    box_.PesanNew(stored > 0 ? kQuarantineSucceeded : kQuarantineNothingLeft, 0);
+    box_.PesanNew(WithSuspectsLeft(stored > 0 ? kQuarantineSucceeded : kQuarantineNothingLeft,
+                                   suspects),
+                  0);
   }
 }
 

@@ -147,7 +147,8 @@ void ResultActions::DeleteAllFileThreats() {
     all_gone = all_gone && gone;
     LetMessagesRun();
   }
-  Say(all_gone ? kAllDeletedMessage : kSomeNotDeletedMessage);
+  Say(WithSuspectsLeft(all_gone ? kAllDeletedMessage : kSomeNotDeletedMessage,
+                       views_.UntickedSuspects(FindingList::kFileThreats)));
   window_.SetStatus("Delete Virus done!");
   Changed();
 }
@@ -205,7 +206,8 @@ void ResultActions::CleanAllFileThreats() {
     }
     LetMessagesRun();
   }
-  Say(all_cleaned ? kAllCleanedMessage : kSomeNotCleanedMessage);
+  Say(WithSuspectsLeft(all_cleaned ? kAllCleanedMessage : kSomeNotCleanedMessage,
+                       views_.UntickedSuspects(FindingList::kFileThreats)));
   window_.SetStatus("Clean Virus done!");
   Changed();
 }

@@ -63,6 +63,14 @@ ListRow RowOfFinding(const Finding& f) {
   return row;
 }
 
+std::string WithSuspectsLeft(std::string message, size_t suspects) {
+  if (suspects == 0) return message;
+  if (!message.empty() && message.back() != ' ') message += ' ';
+  return message + std::to_string(suspects) +
+         (suspects == 1 ? " suspected file is" : " suspected files are") +
+         " left unticked for you to judge.";
+}
+
 ResultViews::ResultViews(FindingsStore& store, MainWindowModel& window)
     : store_(store), window_(window) {
   store_.SetObserver(this);
@@ -114,14 +122,40 @@ std::vector<FindingId> ResultViews::AllIds(FindingList list) const {
   return IdsOfRows(List(list), [](const ListRow&) { return true; });
 }
 
+size_t ResultViews::UntickedSuspects(FindingList list) const {
+  size_t count = 0;
+  for (FindingId id : IdsOfRows(List(list), [](const ListRow& r) { return !r.checked; })) {
+    const Finding* f = store_.Get(id);
+    if (f && f->suspect && !IsHandled(f->state)) ++count;
+  }
+  return count;
+}
+
 void ResultViews::FindingAdded(const Finding& finding) {
   ResultListModel& list = List(finding.list);
   ListRow row = RowOfFinding(finding);
   const size_t at = list.AddRow(std::move(row.cells), row.icon, std::move(row.tag), false, row.color);
   list.SetKey(at, finding.id);
-  // The file list's rows come ticked: its ALL buttons take every find the
-  // user has not unticked.
-  if (finding.list == FindingList::kFileThreats) list.SetChecked(at, true);
+  // The file list's rows of what an engine named come ticked: its ALL
+  // buttons take every such find the user has not unticked. A suspect that
+  // no engine named comes unticked, for the user to judge.
+  if (finding.list == FindingList::kFileThreats) {
+    list.SetChecked(at, !finding.suspect);
+    CountSuspects();
+  }
+}
+
+void ResultViews::CountSuspects() {
+  int64_t suspects = 0;
+  for (FindingId id : store_.Ids(FindingList::kFileThreats)) {
+    const Finding* f = store_.Get(id);
+    if (f->suspect && !IsHandled(f->state)) ++suspects;
+  }
+  if (suspects == 0) {
+    window_.LblJmlSuspect.Clear();
+  } else {
+    window_.LblJmlSuspect.Set(suspects);
+  }
 }
 
 void ResultViews::FindingChanged(const Finding& finding) {
@@ -132,13 +166,18 @@ void ResultViews::FindingChanged(const Finding& finding) {
   for (size_t cell = 0; cell < row.cells.size(); ++cell) list.SetCell(at, cell, row.cells[cell]);
   list.SetTag(at, row.tag);
   list.SetColor(at, row.color);
+  if (finding.list == FindingList::kFileThreats) CountSuspects();
 }
 
 void ResultViews::FindingRemoved(const Finding& finding) {
   ResultListModel& list = List(finding.list);
   list.RemoveRow(list.RowOfKey(finding.id));
+  if (finding.list == FindingList::kFileThreats) CountSuspects();
 }
 
-void ResultViews::FindingsCleared(FindingList list) { List(list).Clear(); }
+void ResultViews::FindingsCleared(FindingList list) {
+  List(list).Clear();
+  if (list == FindingList::kFileThreats) CountSuspects();
+}
 
 }  // namespace karvo

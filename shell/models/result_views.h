@@ -25,6 +25,10 @@ inline constexpr char kStateQuarantinedText[] = "Quarantined";
 // and colour (the file list: blue once handled, green for a suspect).
 ListRow RowOfFinding(const Finding& finding);
 
+// A message of an ALL button, with how many suspects it left for the user
+// to judge (unchanged when none).
+std::string WithSuspectsLeft(std::string message, size_t suspects);
+
 class ResultViews final : public FindingsObserver {
  public:
   ResultViews(FindingsStore& store, MainWindowModel& window);
@@ -47,6 +51,9 @@ class ResultViews final : public FindingsObserver {
   std::vector<FindingId> TickedIds(FindingList list) const;
   std::vector<FindingId> SelectedIds(FindingList list) const;
   std::vector<FindingId> AllIds(FindingList list) const;
+  // The suspects (no engine named them) the user left unticked, not
+  // handled yet.
+  size_t UntickedSuspects(FindingList list) const;
 
   // FindingsObserver.
   void FindingAdded(const Finding& finding) override;
@@ -55,6 +62,9 @@ class ResultViews final : public FindingsObserver {
   void FindingsCleared(FindingList list) override;
 
  private:
+  // LblJmlSuspect: the file list's suspects not handled yet.
+  void CountSuspects();
+
   FindingsStore& store_;
   MainWindowModel& window_;
 };

@@ -47,6 +47,7 @@ scan::CheckContext DetectionChecks::Context() {
   context.work_folder = program_.WorkFolder();
   context.label.level = ProtectionLevelOf(program_.options().protype);
   context.label.startup_check = watch_.LabelCheck();
+  context.kept_folders = program_.kept_folders();
   return context;
 }
 

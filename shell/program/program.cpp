@@ -2,12 +2,18 @@
 
 #include <shlobj.h>
 
+#include <algorithm>
+#include <optional>
 #include <utility>
 
+#include "core/path_text.h"
+#include "detect/own_files.h"
+#include "remedy/decoys.h"
 #include "remedy/file_utils.h"
 #include "remedy/memory_booster.h"
 #include "shell/program/program_files.h"
 #include "shell/program/shield_host.h"
+#include "winapi/environment.h"
 #include "winapi/file_api.h"
 #include "winapi/system_folders.h"
 
@@ -55,6 +61,26 @@ std::string WorkFolderPathOfProfile() {
              : documents.substr(0, slash + 1) + "Local Settings\\Temp\\KARVO_tmp";
 }
 
+// Windows' folder, the folders of installed programs (the 32-bit and the
+// 64-bit one on 64-bit Windows, whichever the system names) and the
+// program's own.
+std::vector<std::string> KeptFolders(const std::string& program_folder) {
+  std::vector<std::string> folders{win::WindowsDirectory(), win::SpecialFolder(CSIDL_PROGRAM_FILES)};
+  for (const char* name : {"ProgramFiles", "ProgramFiles(x86)", "ProgramW6432"}) {
+    if (std::optional<std::string> folder = win::EnvironmentVariable(name)) folders.push_back(*folder);
+  }
+  folders.push_back(program_folder);
+  std::vector<std::string> kept;
+  for (const std::string& folder : folders) {
+    if (folder.size() <= 3) continue;  // never a whole drive
+    if (std::find_if(kept.begin(), kept.end(), [&](const std::string& k) {
+          return EqualsUpper(k, folder);
+        }) == kept.end())
+      kept.push_back(folder);
+  }
+  return kept;
+}
+
 std::string WindowsDrive() {
   const std::string windows = win::WindowsDirectory();
   return windows.size() >= 2 ? windows.substr(0, 2) : std::string("C:");
@@ -66,6 +92,7 @@ Program::Program(ProgramConfig config)
     : config_(std::move(config)),
       work_folder_path_(WorkFolderPathOfProfile()),
       windows_drive_(WindowsDrive()),
+      kept_folders_(KeptFolders(config_.folder)),
       no_shell_(std::make_unique<NoShell>()),
       shell_(no_shell_.get()),
       shell_icons_(*this),
@@ -76,6 +103,10 @@ Program::Program(ProgramConfig config)
                                                monitor_, shield_speaker_)),
       booster_(*this),
       sweep_(*this) {
+  // The program's own files are never a finding, whoever reports them.
+  findings_.SetGate([this](const Finding& finding) {
+    return finding.list == FindingList::kRegistry || !IsOwnFileAnywhere(finding.path);
+  });
   ResultActionHooks result_hooks;
   result_hooks.yield = DoEvents;
   result_hooks.changed = [this] { shell().RequestMainWindowRefresh(); };
@@ -106,6 +137,16 @@ Program::Program(ProgramConfig config)
 Program::~Program() = default;
 
 void Program::AttachShell(ProgramShell* shell) { shell_ = shell ? shell : no_shell_.get(); }
+
+bool Program::IsOwnFileAnywhere(const std::string& path) const {
+  if (!folder().empty()) {
+    if (IsOwnFile(path, folder())) return true;
+    // The quarantine and the log.
+    for (const char* tail : {"QUARANTINE\\", "LOG\\"})
+      if (UpperStartsWith(path, ToUpperAscii(folder()) + "\\" + tail)) return true;
+  }
+  return IsDecoy(folder(), path);
+}
 
 std::string Program::WorkFolder() const {
   if (!work_folder_path_.empty() && win::IsFolder(work_folder_path_)) return work_folder_path_;

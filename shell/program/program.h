@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "detect/signature_db.h"
 #include "remedy/quarantine_store.h"
@@ -74,6 +75,14 @@ class Program {
   const std::string& work_folder_path() const { return work_folder_path_; }
   // The Windows folder's drive ("C:").
   const std::string& windows_drive() const { return windows_drive_; }
+  // The folders whose small programs are Windows' or installed programs':
+  // the Windows folder, "Program Files" (both on 64-bit Windows), the
+  // program's own folder.
+  const std::vector<std::string>& kept_folders() const { return kept_folders_; }
+  // One of the program's own files, wherever it lies: its folder's files
+  // (the quarantine and the log included), its autorun blockers and decoys
+  // (known by their bytes). No list shows one.
+  bool IsOwnFileAnywhere(const std::string& path) const;
 
   Settings& options() { return options_; }
   SignatureDatabase& database() { return database_; }
@@ -108,6 +117,7 @@ class Program {
   ProgramConfig config_;
   std::string work_folder_path_;
   std::string windows_drive_;
+  std::vector<std::string> kept_folders_;
   Settings options_;
   SignatureDatabase database_;
   ProgramStateModel state_;

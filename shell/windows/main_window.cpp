@@ -77,6 +77,7 @@ bool IsHeadingId(int id) { return id == kIdFileHeading || id == kIdTabHeading; }
 bool IsCounterId(int id) {
   switch (id) {
     case kIdLblJmlInf: case kIdLblJmlDel: case kIdLblJmlClean: case kIdLblJmlQua:
+    case kIdLblJmlSuspect:
     case kIdLblJmlVirusList: case kIdLblJmlRegInfected: case kIdLblJmlVirusProc:
     case kIdLblJmlThreatDel: case kIdLblJmlThreatClean: case kIdLblJmlVariant:
     case kIdLabel59: case kIdLblJmlString:
@@ -176,12 +177,12 @@ int FormAv::TextWidth(const char* text) const {
 // A caption and its counter beside it; returns where the next pair starts.
 int FormAv::AddCounter(const char* caption, int id, int caption_id, int x, int y) {
   const int caption_w = TextWidth(caption) + Px(60);
-  const int value_x = x + caption_w + Px(30), value_w = Px(570);
+  const int value_x = x + caption_w + Px(30), value_w = Px(480);
   AddFormControl("STATIC", caption, SS_LEFTNOWORDWRAP | SS_NOPREFIX, x, y, caption_w,
                  Px(kLineHeight), caption_id);
   AddFormControl("STATIC", "", SS_LEFTNOWORDWRAP | SS_NOPREFIX, value_x, y, value_w,
                  Px(kLineHeight), id);
-  return value_x + value_w + Px(120);
+  return value_x + value_w + Px(90);
 }
 
 FormAv::Frame FormAv::MeasureFrame() {
@@ -362,7 +363,8 @@ int FormAv::CreateFileThreats(const Frame& f, int top) {
   cx = AddCounter("Infected", kIdLblJmlInf, kIdCaptionFirst + 0, cx, y);
   cx = AddCounter("Deleted", kIdLblJmlDel, kIdCaptionFirst + 1, cx, y);
   cx = AddCounter("Clean", kIdLblJmlClean, kIdCaptionFirst + 2, cx, y);
-  AddCounter("Quarantine", kIdLblJmlQua, kIdCaptionFirst + 3, cx, y);
+  cx = AddCounter("Quarantine", kIdLblJmlQua, kIdCaptionFirst + 3, cx, y);
+  AddCounter("Suspect", kIdLblJmlSuspect, kIdCaptionFirst + 9, cx, y);
   AddFormControl("STATIC", "", SS_RIGHT | SS_NOPREFIX, column, y, f.column_width,
                  Px(kLineHeight), kIdLblJmlVariant);
   return y + Px(360);
@@ -555,6 +557,7 @@ void FormAv::Refresh() {
   SetText(kIdLblJmlDel, model_.LblJmlDel.text);
   SetText(kIdLblJmlClean, model_.LblJmlClean.text);
   SetText(kIdLblJmlQua, model_.LblJmlQua.text);
+  SetText(kIdLblJmlSuspect, model_.LblJmlSuspect.text);
   SetText(kIdLblJmlVariant, model_.LblJmlVariant.text);
   SetText(kIdLblJmlVirusList, model_.LblJmlVirusList.text);
   SetText(kIdLblJmlRegInfected, model_.LblJmlRegInfected.text);

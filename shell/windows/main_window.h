@@ -80,6 +80,7 @@ enum FormAvControlId : int {
   kIdFlashMuter,
   kIdLbVersion,   // hidden: "Version : 4.0"
   kIdLbDBCount,   // hidden: "Virus DB : 139"
+  kIdLblJmlSuspect,  // suspects left for the user to judge
   kIdCaptionFirst = 1200,  // captions of the counter labels
 };
 

@@ -82,6 +82,34 @@ TEST(SmallFileRule, NamesAndSizesOfDroppedCopies) {
   }
 }
 
+// The places where a small program is Windows' or an installed program's,
+// never a suspect: the Windows folder, both program folders of 64-bit
+// Windows and the program's own.
+TEST(SmallFileRule, PlacesWhereSmallProgramsAreNoSuspects) {
+  const std::vector<std::string> kept = {"C:\\WINDOWS", "C:\\Program Files",
+                                         "C:\\Program Files (x86)", "D:\\Tools\\KARVO"};
+  struct Case {
+    const char* path;
+    bool may_suspect;
+  } cases[] = {
+      {"C:\\WINDOWS\\system32\\ping.exe", false},
+      {"c:\\windows\\mshta.exe", false},
+      {"C:\\Program Files\\Windows Media Player\\wmplayer.exe", false},
+      {"C:\\Program Files (x86)\\Tool\\tool.exe", false},
+      {"D:\\Tools\\KARVO\\unins000.exe", false},
+      {"C:\\Documents and Settings\\ann\\dropped.exe", true},
+      {"C:\\users\\Public\\Downloads\\setup.exe", true},
+      {"C:\\dropped.exe", true},                          // a fixed drive's root
+      {"E:\\photos.exe", true},                           // a removable drive's root
+      {"C:\\Program Files Extra\\x.exe", true},          // not inside "Program Files"
+      {"C:\\WINDOWS.OLD\\x.exe", true},
+      {"D:\\Tools\\KARVO2\\x.exe", true},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(MaySuspectSmallProgram(c.path, kept), c.may_suspect) << c.path;
+  EXPECT_TRUE(MaySuspectSmallProgram("C:\\x.exe", {})) << "no kept folders known";
+}
+
 TEST(WalkerRules, SizeLimitsOfTheTests) {
   EXPECT_TRUE(NeedsCrcListTest(750 * 1024 - 1));
   EXPECT_FALSE(NeedsCrcListTest(750 * 1024));
@@ -183,6 +211,31 @@ TEST_F(WalkerTest, SmallProgramsNoTestNamesAreListedAsSuspectsAndKept) {
   size_t suspects = 0;
   for (const ListRow& row : rig_.model.ListView1.rows()) suspects += row.cells[4] == "Suspected file";
   EXPECT_EQ(suspects, 2u);
+}
+
+// In Windows' folder or an installed program's, a small program no test
+// named is no suspect; what a test names is listed wherever it lies. The
+// program's own blocker is never a suspect.
+TEST_F(WalkerTest, SmallProgramsOfWindowsAndInstalledProgramsAreNoSuspects) {
+  Folder("windows");
+  Folder("user");
+  File("windows/ping.exe", 20000);
+  File("windows/named.exe", 3000);
+  File("user/dropped.exe", 20000);
+  ASSERT_TRUE(test::WriteText(P("autorun.inf"), rig_.checks.blocker_text));
+  rig_.checks.kept_folders = {P("windows")};
+  rig_.checks.pattern_hits.insert(P("windows/named.exe"));
+  rig_.view.AddCountedItems(100);
+
+  rig_.walkers.MENGANALISA(kWorkScan, root_);
+
+  std::vector<std::string> listed = rig_.ListedPaths();
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(listed, (std::vector<std::string>{P("user/dropped.exe"), P("windows/named.exe")}));
+  // The suspect comes unticked; the named threat ticked.
+  EXPECT_FALSE(rig_.RowOf(P("user/dropped.exe"))->checked);
+  EXPECT_TRUE(rig_.RowOf(P("windows/named.exe"))->checked);
+  EXPECT_EQ(rig_.model.LblJmlSuspect.text, "1");
 }
 
 TEST_F(WalkerTest, StopMarkEndsAListingLongerThanTheCountFoundAndTheStopEndsTheWalk) {

@@ -205,9 +205,13 @@ TEST(MainWindowModelTest, FileThreatRowsCountAndColour) {
   EXPECT_EQ(w.ListView1.Row(1)->color, kRowTextGreen);
   EXPECT_EQ(w.ListView1.Row(2)->color, kRowTextDefault);
   EXPECT_EQ(w.ListView1.Row(2)->cells[6], "");
-  // Finds come ticked: QUARANTINE ALL takes them unless the user unticks one.
+  // What an engine named comes ticked: QUARANTINE ALL takes it unless the
+  // user unticks it. A suspect no engine named comes unticked, counted for
+  // the user to judge.
   EXPECT_TRUE(w.ListView1.check_boxes());
-  EXPECT_TRUE(w.ListView1.Row(1)->checked && w.ListView1.Row(2)->checked);
+  EXPECT_FALSE(w.ListView1.Row(1)->checked);
+  EXPECT_TRUE(w.ListView1.Row(2)->checked);
+  EXPECT_EQ(w.LblJmlSuspect.text, "1");
 }
 
 TEST(MainWindowModelTest, TabsShowOneListAtATime) {

@@ -239,6 +239,35 @@ TEST(ResultActions, AUsersGivenBackItemIsNeverDeleted) {
 }
 
 // A registry finding as the start-up scan reports it, selected or not.
+// After a scan that named one threat and listed five suspects, DELETE ALL
+// removes the named threat only, and says how many suspects it left.
+TEST(ResultActions, DeleteAllActsOnNamedThreatsUnlessTheUserTicksSuspects) {
+  Rig rig;
+  rig.system.files = {"C:\\worm.exe"};
+  AddFileThreat(rig.views, {"C:\\worm.exe", "1 Kb", "Variant", "Infected File by Worm",
+                            "C:\\worm.exe"}, "");
+  for (int i = 1; i <= 5; ++i) {
+    const std::string path = "C:\\small" + std::to_string(i) + ".exe";
+    rig.system.files.insert(path);
+    AddFileThreat(rig.views, {path, "1 Kb", "exploit File", "Suspected file", path, true}, "");
+  }
+  EXPECT_EQ(rig.model.LblJmlSuspect.text, "5");
+  rig.actions.DeleteAllFileThreats();
+  EXPECT_FALSE(rig.system.files.count("C:\\worm.exe"));
+  EXPECT_EQ(rig.system.files.size(), 5u) << "no suspect was deleted";
+  EXPECT_EQ(rig.box.messages,
+            std::vector<std::string>{std::string(kAllDeletedMessage) +
+                                     " 5 suspected files are left unticked for you to judge."});
+
+  // The user ticks one suspect: it goes too, and four are left.
+  rig.model.ListView1.SetChecked(2, true);
+  rig.actions.DeleteAllFileThreats();
+  EXPECT_EQ(rig.system.files.size(), 4u);
+  EXPECT_EQ(rig.model.LblJmlSuspect.text, "4");
+  EXPECT_EQ(rig.box.messages.back(), std::string(kAllDeletedMessage) +
+                                         " 4 suspected files are left unticked for you to judge.");
+}
+
 // A finding whose file another routine stored is left as it is by the ALL
 // buttons: no "Deleted" for a file kept in the quarantine, no failure.
 TEST(ResultActions, FindingsStoredElsewhereAreLeftAsTheyAre) {

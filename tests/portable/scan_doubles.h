@@ -25,6 +25,7 @@
 #include "scan/walker_checks.h"
 #include "shell/models/main_window_reports.h"
 #include "shell/models/main_window_scan_view.h"
+#include "scan/walker_rules.h"
 
 namespace karvo::test {
 
@@ -56,6 +57,7 @@ class RecordingChecks final : public scan::WalkerChecks {
   std::string quarantine_folder;
   std::set<std::string> quarantine_fails;
   std::string external_root;  // IsExternalDriveRoot answers true for it
+  std::vector<std::string> kept_folders;  // MaySuspectSmallProgram's folders
   std::string blocker_text = "BLOCKER";
   std::function<void(const std::string& path)> on_check;  // runs in each test of a file
 
@@ -100,6 +102,9 @@ class RecordingChecks final : public scan::WalkerChecks {
   }
   void SweepProcesses() override { calls.push_back("sweep"); }
   bool IsExternalDriveRoot(const std::string& folder) override { return folder == external_root; }
+  bool MaySuspectSmallProgram(const std::string& path) override {
+    return scan::MaySuspectSmallProgram(path, kept_folders);
+  }
   // Attributes as Windows would keep them: `attributes` holds those a test
   // gave (hidden, system); any other item that exists is a plain folder
   // (0x10) or file (0x20).
