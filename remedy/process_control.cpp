@@ -7,7 +7,6 @@
 #include <set>
 
 #include "core/path_text.h"
-#include "remedy/critical_processes.h"
 #include "remedy/file_utils.h"
 #include "remedy/guarded_process.h"
 #include "winapi/environment.h"
@@ -79,10 +78,11 @@ ProcessForest SnapshotProcessForest(bool with_creation_times) {
   return forest;
 }
 
-// Adds the tree of `root` to `pids`; nothing for a root on the deny list,
-// whose children are the system's own.
+// Adds the tree of `root` to `pids`; nothing for a root the deny list
+// spares, whose children are the system's own (winlogon.exe starts the
+// user's shell), nor for one whose image cannot be read.
 void AddTree(uint32_t root, const ProcessForest& forest, std::vector<uint32_t>& pids) {
-  if (IsCriticalProcess(root, forest.NameOf(root), GetCurrentProcessId())) return;
+  if (GuardVerdict(root) != ProcessVerdict::kMayTouch) return;
   for (uint32_t pid : ProcessTree(root, forest.nodes)) pids.push_back(pid);
 }
 
@@ -141,6 +141,11 @@ bool IsPidRunning(uint32_t pid) {
 bool EndProcessById(uint32_t pid) {
   EnableDebugPrivilege();
   return TerminateUnlessCritical(pid);
+}
+
+bool EndCheckedProcess(uint32_t pid, const std::string& checked_file) {
+  EnableDebugPrivilege();
+  return TerminateCheckedProcess(pid, checked_file);
 }
 
 void EndProcessHard(uint32_t pid) {

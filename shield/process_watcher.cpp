@@ -172,7 +172,7 @@ void ProcessWatcher::HoldAndCheck(const ProcessSnapshotEntry& entry) {
                    : shield_.rtp_continue ? InstanceCheck::kClean : InstanceCheck::kCheckFailed;
   }
   if (DecideHeldInstance(check) == HeldInstanceOutcome::kEnd) {
-    EndProcessById(entry.pid);  // already ended by the check, normally
+    EndCheckedProcess(entry.pid, path);  // already ended by the check, normally
   } else {
     ResumeProcessThreads(entry.pid);
   }
