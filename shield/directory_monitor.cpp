@@ -160,7 +160,7 @@ bool DirectoryMonitor::Arm() {
 }
 
 DWORD DirectoryMonitor::WaitTimeoutMs() const {
-  if (!running_ || !queue_) return INFINITE;
+  if (!running_ || !queue_ || servicing_) return INFINITE;
   if (queue_->walking()) return 0;
   const uint64_t now = MonotonicMs();
   uint64_t due = UINT64_MAX;

@@ -68,7 +68,7 @@ class ProgramShieldHost final : public ShieldHost {
   void ClearDetectionAlert() override { ProgramState().beep_played = false; }
   void RunStartupEntryWatch() override { TheFormAvChecks().startup_watch().Run(); }
   scan::RegistryReport* RegistryReports() override { return &TheFormAvChecks().registry_reports(); }
-  void Message(const std::string& text) override { PesanNew(text, 0); }
+  void Message(const std::string& text) override { PesanNotice(text); }
   void EndProgram() override { ModMain::EndProgram(); }
   bool StartupPhase() override { return ProgramState().startup_phase; }
   void EndStartupPhase() override { ProgramState().startup_phase = false; }

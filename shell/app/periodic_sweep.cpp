@@ -501,7 +501,7 @@ bool PeriodicSweep::HandleExternalDrive(const std::string& drive, unsigned drive
       ScanExternalDrive(drive, files, drive_type == DRIVE_REMOVABLE);
       return true;
     case ExternalDriveStep::kNotice:
-      PesanNew(kAutoScanOffNotice, 0);
+      PesanNotice(kAutoScanOffNotice);
       return true;
     case ExternalDriveStep::kNothing:
       break;
