@@ -9,6 +9,7 @@
 #include "remedy/mod_registry.h"
 #include "remedy/process_control.h"
 #include "remedy/process_rules.h"
+#include "scan/registry_listing.h"
 #include "scan/registry_report.h"
 #include "winapi/file_api.h"
 #include "winapi/module_files.h"
@@ -217,10 +218,14 @@ void ProcessWatcher::SweepModules() {
 void ProcessWatcher::SuspiciousStartupValues() {
   const ShieldSettings settings = host_.Settings();
   scan::RegistryReport* report = host_.RegistryReports();
+  const RegistryViews views = scan::SystemRegistryViews();
   for (const SuspiciousStartupValue& row : kSuspiciousStartupValues) {
-    const ModRegistry::RootCode root = row.machine ? ModRegistry::kLocalMachine : ModRegistry::kCurrentUser;
+    const ModRegistry::RootCode machine_or_user =
+        row.machine ? ModRegistry::kLocalMachine : ModRegistry::kCurrentUser;
     const std::string key = std::string(kCurrentVersion) + std::string(row.key);
     bool found = false;
+    // In each registry view (both under WOW64; the row's root names it).
+    for (const ModRegistry::RootCode root : scan::WalkedViewRoots(machine_or_user, key, views)) {
     for (std::string_view name : {row.short_name, row.long_name}) {
       std::string data;
       if (ModRegistry::ReadRegStringEx(root, key, std::string(name), data) != ERROR_SUCCESS) continue;
@@ -242,6 +247,7 @@ void ProcessWatcher::SuspiciousStartupValues() {
         if (report && row_number != 0)
           report->SetRegistryInformation(row_number, deleted ? "Deleted" : "Cannot Deleted");
       }
+    }
     }
     // The row's own program, never the process that happened to be looked at.
     if (found) EndImagePerOption(row.image, settings.opend);

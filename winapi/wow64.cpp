@@ -1,5 +1,7 @@
 #include "winapi/wow64.h"
 
+#include "core/system_folder_alias.h"
+#include "core/utf8.h"
 #include "winapi/file_api.h"
 #include "winapi/module_files.h"
 #include "winapi/system_folders.h"
@@ -51,6 +53,13 @@ std::string SysnativeFolder() {
                : std::string();
   }();
   return folder;
+}
+
+void UseRealSystemFolder() {
+  const std::string alias = SysnativeFolder();
+  const std::string system = SystemDirectory();
+  if (alias.empty() || system.empty()) return;
+  SetSystemFolderAlias({Utf8ToUtf16(system), Utf8ToUtf16(alias)});
 }
 
 std::string ProcessImagePath(HANDLE process) {

@@ -25,6 +25,12 @@ std::string SystemWow64Directory();
 // alias answers (Vista and later, or XP x64 with its update); "" otherwise.
 std::string SysnativeFolder();
 
+// Sets the program's system folder alias (core/system_folder_alias.h) from
+// the system: under WOW64, the system folder through SysnativeFolder();
+// elsewhere none. Called once at start-up by each program that judges the
+// system's files.
+void UseRealSystemFolder();
+
 // The full path of a process's executable: QueryFullProcessImageNameW
 // (Vista and later; `process` opened with PROCESS_QUERY_LIMITED_INFORMATION
 // or more), else the first module's file (`process` opened for query and
