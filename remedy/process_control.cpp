@@ -17,6 +17,7 @@
 #include "winapi/system_folders.h"
 #include "winapi/unique_handle.h"
 #include "winapi/wide_text.h"
+#include "winapi/wow64.h"
 
 namespace karvo {
 namespace {
@@ -25,18 +26,19 @@ using win::UniqueHandle;
 
 bool IsSelf(uint32_t pid) { return pid == GetCurrentProcessId(); }
 
-// Room for the modules EnumProcessModules lists; the executable is the
-// first.
-constexpr size_t kModuleRoom = 50;
-
-// The first module's file name, or nothing when any step fails.
+// The executable's file, or nothing when it cannot be read. The system's
+// own answer first (Vista and later), which also reaches the 64-bit
+// processes of 64-bit Windows from this 32-bit program; else the first
+// module's file.
 std::optional<std::string> ReadProcessPath(uint32_t pid) {
   if (pid == 0) return std::nullopt;
-  UniqueHandle process(OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid));
-  if (!process) return std::nullopt;
-  const std::vector<HMODULE> modules = win::ProcessModules(process.Get(), kModuleRoom);
-  if (modules.empty()) return std::nullopt;
-  std::string path = win::ProcessModuleFileName(process.Get(), modules[0]);
+  std::string path;
+  UniqueHandle limited(OpenProcess(win::kQueryLimitedInformation, FALSE, pid));
+  if (limited) path = win::ProcessImagePath(limited.Get());
+  if (path.empty()) {
+    UniqueHandle process(OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid));
+    if (process) path = win::ProcessImagePath(process.Get());
+  }
   if (path.empty()) return std::nullopt;
   return path;
 }

@@ -63,6 +63,9 @@ void UseRealSystemFolder() {
 }
 
 std::string ProcessImagePath(HANDLE process) {
+  // A process that has ended (its object kept by a handle) runs nothing.
+  DWORD exit_code = 0;
+  if (GetExitCodeProcess(process, &exit_code) && exit_code != STILL_ACTIVE) return {};
   using Fn = BOOL(WINAPI*)(HANDLE, DWORD, LPWSTR, PDWORD);
   static const Fn query = Lookup<Fn>(L"kernel32.dll", "QueryFullProcessImageNameW");
   if (query) {

@@ -34,7 +34,8 @@ void UseRealSystemFolder();
 // The full path of a process's executable: QueryFullProcessImageNameW
 // (Vista and later; `process` opened with PROCESS_QUERY_LIMITED_INFORMATION
 // or more), else the first module's file (`process` opened for query and
-// memory reading). "" when neither gives one.
+// memory reading). "" when neither gives one, and for a process that has
+// ended.
 std::string ProcessImagePath(HANDLE process);
 
 // The system's "critical process" mark (ProcessBreakOnTermination through
