@@ -652,7 +652,9 @@ class RecordingProcesses final : public scan::SystemProcesses {
 };
 
 TEST_F(RegistryScanTest, ProcessScanEndsTheInfectedProgramAndSparesTheCleanOne) {
-  // A probe whose file carries the signature in its header padding.
+  // A probe whose file carries the signature in its header padding, running
+  // as csrss.exe from a user's folder: a threat like any other, whatever
+  // name it borrows.
   std::string signature, probe;
   ASSERT_TRUE(ReadBytes(folder_ + "\\sampled_checksum.exe", signature));
   ASSERT_TRUE(ReadBytes(TestBinFolder() + "\\padded_probe.exe", probe));
@@ -662,7 +664,7 @@ TEST_F(RegistryScanTest, ProcessScanEndsTheInfectedProgramAndSparesTheCleanOne) 
   ASSERT_EQ(probe.substr(from, to - from), std::string(to - from, '\0'))
       << "the probe's bytes there must be header padding";
   probe.replace(from, to - from, signature.substr(from, to - from));
-  const std::string worm = folder_ + "\\worm-" + Pid() + ".exe";
+  const std::string worm = folder_ + "\\csrss.exe";
   ASSERT_TRUE(WriteBytes(worm, probe));
   ASSERT_EQ(DetectByChecksum(worm, folder_), threat_);
 
@@ -679,7 +681,7 @@ TEST_F(RegistryScanTest, ProcessScanEndsTheInfectedProgramAndSparesTheCleanOne) 
   EXPECT_TRUE(MakesProgress(*bystander));
   ASSERT_EQ(rig_.model.LVProcDet.size(), 1u);
   EXPECT_EQ(rig_.model.LVProcDet.Cell(1, 0), threat_);
-  EXPECT_EQ(rig_.model.LVProcDet.Cell(1, 1), "worm-" + Pid() + ".exe");
+  EXPECT_EQ(rig_.model.LVProcDet.Cell(1, 1), "csrss.exe");
   EXPECT_EQ(rig_.model.LVProcDet.Cell(1, 2), std::to_string(infected->pid));
   EXPECT_EQ(rig_.model.LVProcDet.Cell(1, 3), "Killed");
   ASSERT_TRUE(rig_.model.LVDetect.Contains(1, worm));
