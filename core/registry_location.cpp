@@ -36,7 +36,8 @@ std::string_view RegistryRootName(uint32_t root) {
   if (base < kFirstRoot || base - kFirstRoot >= std::size(kNames) || view == kViewFlags)
     return std::string_view();
   const size_t at = base - kFirstRoot;
-  return view == kRegistryView64 ? kNames64[at] : view == kRegistryView32 ? kNames32[at] : kNames[at];
+  if (view == kRegistryView64) return kNames64[at];
+  return view == kRegistryView32 ? kNames32[at] : kNames[at];
 }
 
 std::string RegistryLocationText(uint32_t root, std::string_view key_path,

@@ -98,7 +98,8 @@ std::vector<uint32_t> WalkedViewRoots(uint32_t root, const std::string& path,
   for (uint32_t view_root : roots) {
     win::UniqueKey key;
     ViewedKey viewed{view_root, std::nullopt};
-    if (OpenKey(view_root, path, KEY_QUERY_VALUE, key)) viewed.identity = win::RegistryKeyName(key.Get());
+    if (OpenKey(view_root, path, KEY_QUERY_VALUE, key))
+      viewed.identity = win::RegistryKeyName(key.Get());
     keys.push_back(std::move(viewed));
   }
   return DistinctViewRoots(keys);

@@ -11,6 +11,7 @@
 #include "remedy/process_rules.h"
 #include "scan/registry_listing.h"
 #include "scan/registry_report.h"
+#include "scan/startup_entry_rules.h"
 #include "winapi/file_api.h"
 #include "winapi/module_files.h"
 #include "winapi/process_snapshot.h"
@@ -226,28 +227,31 @@ void ProcessWatcher::SuspiciousStartupValues() {
     bool found = false;
     // In each registry view (both under WOW64; the row's root names it).
     for (const ModRegistry::RootCode root : scan::WalkedViewRoots(machine_or_user, key, views)) {
-    for (std::string_view name : {row.short_name, row.long_name}) {
-      std::string data;
-      if (ModRegistry::ReadRegStringEx(root, key, std::string(name), data) != ERROR_SUCCESS) continue;
-      if (data.find_first_not_of(' ') == std::string::npos) continue;
-      found = true;
-      size_t row_number = 0;
-      if (report) {
-        row_number = report->AddRegistryRecord(
-            {std::string(name), ModRegistry::RegLocationText(root, key, name), "Reg Autorun Value",
-             "Delete|" + std::to_string(static_cast<int32_t>(root)) + "|" + key + "|" + std::string(name)});
-        // A value listed already is no new finding: no beep.
-        if (row_number != 0) {
-          report->ShowRegistryCount();
-          report->DetectionBeep();
+      for (std::string_view name : {row.short_name, row.long_name}) {
+        std::string data;
+        if (ModRegistry::ReadRegStringEx(root, key, std::string(name), data) != ERROR_SUCCESS)
+          continue;
+        if (data.find_first_not_of(' ') == std::string::npos) continue;
+        found = true;
+        size_t row_number = 0;
+        if (report) {
+          row_number = report->AddRegistryRecord({std::string(name),
+                                                  ModRegistry::RegLocationText(root, key, name),
+                                                  "Reg Autorun Value",
+                                                  scan::DeleteTag(root, key, name)});
+          // A value listed already is no new finding: no beep.
+          if (row_number != 0) {
+            report->ShowRegistryCount();
+            report->DetectionBeep();
+          }
+        }
+        if (settings.autoqua == "1") {
+          const bool deleted =
+              ModRegistry::DeleteRegValue(root, key, std::string(name)) == ERROR_SUCCESS;
+          if (report && row_number != 0)
+            report->SetRegistryInformation(row_number, deleted ? "Deleted" : "Cannot Deleted");
         }
       }
-      if (settings.autoqua == "1") {
-        const bool deleted = ModRegistry::DeleteRegValue(root, key, std::string(name)) == ERROR_SUCCESS;
-        if (report && row_number != 0)
-          report->SetRegistryInformation(row_number, deleted ? "Deleted" : "Cannot Deleted");
-      }
-    }
     }
     // The row's own program, never the process that happened to be looked at.
     if (found) EndImagePerOption(row.image, settings.opend);

@@ -108,7 +108,8 @@ std::string RegistryKeyName(HKEY key) {
   std::memcpy(&length, buffer.data(), sizeof length);
   if (length > buffer.size() - sizeof length) return {};
   std::wstring name(length / sizeof(wchar_t), L'\0');
-  if (!name.empty()) std::memcpy(name.data(), buffer.data() + sizeof length, name.size() * sizeof(wchar_t));
+  if (!name.empty())
+    std::memcpy(name.data(), buffer.data() + sizeof length, name.size() * sizeof(wchar_t));
   return Utf8(name);
 }
 

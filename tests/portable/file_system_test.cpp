@@ -155,7 +155,8 @@ TEST(SystemFolderAlias, PathsInTheSystemFolderGoThroughTheAliasAndComeBack) {
   };
   const Case cases[] = {
       {u"C:\\Windows\\System32\\csrss.exe", u"C:\\Windows\\Sysnative\\csrss.exe"},
-      {u"c:\\WINDOWS\\system32\\drivers\\etc\\hosts", u"C:\\Windows\\Sysnative\\drivers\\etc\\hosts"},
+      {u"c:\\WINDOWS\\system32\\drivers\\etc\\hosts",
+       u"C:\\Windows\\Sysnative\\drivers\\etc\\hosts"},
       {u"C:\\Windows\\System32", u"C:\\Windows\\Sysnative"},
       {u"C:\\Windows\\System32\\", u"C:\\Windows\\Sysnative\\"},
       {u"C:/Windows/System32/x.exe", u"C:\\Windows\\Sysnative/x.exe"},
@@ -171,9 +172,11 @@ TEST(SystemFolderAlias, PathsInTheSystemFolderGoThroughTheAliasAndComeBack) {
     EXPECT_EQ(ThroughAlias(c.path, SystemFolderAlias{}), c.path);
   }
   // What the system gives back through the alias shows by the real name.
-  EXPECT_EQ(FromAlias(u"C:\\Windows\\Sysnative\\csrss.exe", alias), u"C:\\Windows\\System32\\csrss.exe");
+  EXPECT_EQ(FromAlias(u"C:\\Windows\\Sysnative\\csrss.exe", alias),
+            u"C:\\Windows\\System32\\csrss.exe");
   EXPECT_EQ(FromAlias(u"C:\\Windows\\SysWOW64\\a.exe", alias), u"C:\\Windows\\SysWOW64\\a.exe");
-  EXPECT_EQ(FromAlias(u"C:\\Windows\\Sysnative\\a.exe", SystemFolderAlias{}), u"C:\\Windows\\Sysnative\\a.exe");
+  EXPECT_EQ(FromAlias(u"C:\\Windows\\Sysnative\\a.exe", SystemFolderAlias{}),
+            u"C:\\Windows\\Sysnative\\a.exe");
 }
 
 }  // namespace

@@ -233,7 +233,9 @@ TEST(RegistryViews, AKeyTheViewsShareIsWalkedOnceAMissingOneNotAtAll) {
   const Case cases[] = {
       {"two keys", {{own, run32}, {other, run}}, {own, other}},
       {"one shared key", {{own, run}, {other, run}}, {own}},
-      {"shared, names in another case", {{own, run}, {other, "\\Registry\\Machine\\Software\\Microsoft\\Windows\\CurrentVersion\\Run"}}, {own}},
+      {"shared, names in another case",
+       {{own, run}, {other, "\\Registry\\Machine\\Software\\Microsoft\\Windows\\CurrentVersion\\Run"}},
+       {own}},
       {"only in the other view", {{own, std::nullopt}, {other, run}}, {other}},
       {"in neither", {{own, std::nullopt}, {other, std::nullopt}}, {}},
       {"the system does not say", {{own, ""}, {other, ""}}, {own, other}},

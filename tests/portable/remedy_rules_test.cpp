@@ -162,70 +162,78 @@ TEST_P(DenyListTest, JudgesByPlace) {
 
 std::string In(const char* folder, const char* name) { return std::string(folder) + "\\" + name; }
 
+constexpr ProcessVerdict kSpared = ProcessVerdict::kCritical;
+constexpr ProcessVerdict kTouch = ProcessVerdict::kMayTouch;
+constexpr ProcessVerdict kUnseen = ProcessVerdict::kImageUnknown;
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, DenyListTest,
     ::testing::Values(
         // Windows' processes in the system folder, written as the system
         // gives their paths, in any case.
-        DenyCase{"csrss.exe in System32", 400, In(kSystem32, "csrss.exe"), ProcessVerdict::kCritical},
-        DenyCase{"upper case", 400, "C:\\WINDOWS\\SYSTEM32\\CSRSS.EXE", ProcessVerdict::kCritical},
-        DenyCase{"forward slashes", 400, "C:/WINDOWS/system32/csrss.exe", ProcessVerdict::kCritical},
+        DenyCase{"csrss.exe in System32", 400, In(kSystem32, "csrss.exe"), kSpared},
+        DenyCase{"upper case", 400, "C:\\WINDOWS\\SYSTEM32\\CSRSS.EXE", kSpared},
+        DenyCase{"forward slashes", 400, "C:/WINDOWS/system32/csrss.exe", kSpared},
         DenyCase{"\\??\\ prefix", 400, "\\??\\C:\\WINDOWS\\system32\\winlogon.exe",
-                 ProcessVerdict::kCritical},
+                 kSpared},
         DenyCase{"\\\\?\\ prefix", 400, "\\\\?\\C:\\WINDOWS\\system32\\lsass.exe",
-                 ProcessVerdict::kCritical},
-        DenyCase{"smss.exe", 320, In(kSystem32, "smss.exe"), ProcessVerdict::kCritical},
-        DenyCase{"wininit.exe", 410, In(kSystem32, "WinInit.exe"), ProcessVerdict::kCritical},
-        DenyCase{"services.exe", 430, In(kSystem32, "services.exe"), ProcessVerdict::kCritical},
+                 kSpared},
+        DenyCase{"smss.exe", 320, In(kSystem32, "smss.exe"), kSpared},
+        DenyCase{"wininit.exe", 410, In(kSystem32, "WinInit.exe"), kSpared},
+        DenyCase{"services.exe", 430, In(kSystem32, "services.exe"), kSpared},
         DenyCase{"in the 64-bit Windows' other system folder", 430,
-                 "C:\\Windows\\SysWOW64\\services.exe", ProcessVerdict::kCritical},
+                 "C:\\Windows\\SysWOW64\\services.exe", kSpared},
         // The same names anywhere else are programs like any other.
-        DenyCase{"csrss.exe in a user's folder", 700, In(kUser, "csrss.exe"), ProcessVerdict::kMayTouch},
-        DenyCase{"lsass.exe in a user's folder", 700, In(kUser, "LSASS.EXE"), ProcessVerdict::kMayTouch},
+        DenyCase{"csrss.exe in a user's folder", 700, In(kUser, "csrss.exe"), kTouch},
+        DenyCase{"lsass.exe in a user's folder", 700, In(kUser, "LSASS.EXE"), kTouch},
         DenyCase{"winlogon.exe in the Windows folder", 700, "C:\\WINDOWS\\winlogon.exe",
-                 ProcessVerdict::kMayTouch},
+                 kTouch},
         DenyCase{"smss.exe below the system folder", 700, In(kSystem32, "dllcache\\smss.exe"),
-                 ProcessVerdict::kMayTouch},
-        DenyCase{"services.exe on another drive's System32", 700, "D:\\WINDOWS\\system32\\services.exe",
-                 ProcessVerdict::kMayTouch},
+                 kTouch},
+        DenyCase{"services.exe on another drive's System32", 700,
+                 "D:\\WINDOWS\\system32\\services.exe",
+                 kTouch},
         DenyCase{"a system folder that only begins alike", 700, "C:\\WINDOWS\\system32x\\csrss.exe",
-                 ProcessVerdict::kMayTouch},
+                 kTouch},
         DenyCase{"another program in the system folder", 700, In(kSystem32, "svchost.exe"),
-                 ProcessVerdict::kMayTouch},
+                 kTouch},
         DenyCase{"a name that only looks alike", 700, In(kSystem32, "csrss.exe.exe"),
-                 ProcessVerdict::kMayTouch},
+                 kTouch},
         // The program and its launcher, in the program's folder only.
-        DenyCase{"the program", 500, In(kProgram, "KARVO_AV.exe"), ProcessVerdict::kCritical},
-        DenyCase{"the launcher", 510, "d:\\tools\\karvo\\karvo_start.EXE", ProcessVerdict::kCritical},
-        DenyCase{"the program's name elsewhere", 700, "D:\\copy\\KARVO_AV.exe", ProcessVerdict::kMayTouch},
+        DenyCase{"the program", 500, In(kProgram, "KARVO_AV.exe"), kSpared},
+        DenyCase{"the launcher", 510, "d:\\tools\\karvo\\karvo_start.EXE", kSpared},
+        DenyCase{"the program's name elsewhere", 700, "D:\\copy\\KARVO_AV.exe", kTouch},
         DenyCase{"the launcher's name in the system folder", 700, In(kSystem32, "KARVO_START.exe"),
-                 ProcessVerdict::kMayTouch},
+                 kTouch},
         DenyCase{"another file of the program's folder", 700, In(kProgram, "KARVO_AV.exe.exe"),
-                 ProcessVerdict::kMayTouch},
+                 kTouch},
         // PID 0, PID 4 and the caller itself, whatever their images.
-        DenyCase{"the idle process", 0, "", ProcessVerdict::kCritical},
-        DenyCase{"the kernel", 4, In(kUser, "virus.exe"), ProcessVerdict::kCritical},
-        DenyCase{"the caller", kSelf, In(kUser, "virus.exe"), ProcessVerdict::kCritical},
+        DenyCase{"the idle process", 0, "", kSpared},
+        DenyCase{"the kernel", 4, In(kUser, "virus.exe"), kSpared},
+        DenyCase{"the caller", kSelf, In(kUser, "virus.exe"), kSpared},
         // What the system marks critical stays, wherever it lies.
-        DenyCase{"marked critical", 700, In(kUser, "virus.exe"), ProcessVerdict::kCritical, "", "", true},
-        DenyCase{"marked not critical", 700, In(kSystem32, "csrss.exe"), ProcessVerdict::kCritical, "",
+        DenyCase{"marked critical", 700, In(kUser, "virus.exe"), kSpared, "", "", true},
+        DenyCase{"marked not critical", 700, In(kSystem32, "csrss.exe"), kSpared, "",
                  "", false},
-        DenyCase{"unmarked in a user's folder", 700, In(kUser, "csrss.exe"), ProcessVerdict::kMayTouch,
+        DenyCase{"unmarked in a user's folder", 700, In(kUser, "csrss.exe"), kTouch,
                  "", "", false},
         // An image that cannot be read: no rule by name ends it; a check of
         // its file, by its PID, does, judged by the file it checked.
-        DenyCase{"unreadable, chosen by a rule", 600, "", ProcessVerdict::kImageUnknown, "",
+        DenyCase{"unreadable, chosen by a rule", 600, "", kUnseen, "",
                  "csrss.exe"},
-        DenyCase{"unreadable, a bare name", 600, "csrss.exe", ProcessVerdict::kImageUnknown},
-        DenyCase{"unreadable, its file checked", 600, "", ProcessVerdict::kMayTouch,
+        DenyCase{"unreadable, a bare name", 600, "csrss.exe", kUnseen},
+        DenyCase{"unreadable, its file checked", 600, "", kTouch,
                  In(kUser, "csrss.exe"), "csrss.exe"},
-        DenyCase{"unreadable, the checked file is Windows' own", 600, "", ProcessVerdict::kCritical,
+        DenyCase{"unreadable, the checked file is Windows' own", 600, "", kSpared,
                  In(kSystem32, "csrss.exe"), "CSRSS.EXE"},
         DenyCase{"unreadable, the PID runs another program now", 600, "",
-                 ProcessVerdict::kImageUnknown, In(kUser, "virus.exe"), "csrss.exe"},
-        DenyCase{"readable: the image counts, not the checked file", 600, In(kSystem32, "csrss.exe"),
-                 ProcessVerdict::kCritical, In(kUser, "csrss.exe"), "csrss.exe"}),
-    [](const ::testing::TestParamInfo<DenyCase>& case_info) { return std::to_string(case_info.index); });
+                 kUnseen, In(kUser, "virus.exe"), "csrss.exe"},
+        DenyCase{"readable: the image counts, not the checked file", 600,
+                 In(kSystem32, "csrss.exe"),
+                 kSpared, In(kUser, "csrss.exe"), "csrss.exe"}),
+    [](const ::testing::TestParamInfo<DenyCase>& case_info) {
+      return std::to_string(case_info.index);
+    });
 
 TEST(DenyListTest, FoldersCompareWithoutCaseAndTrailingSeparators) {
   EXPECT_TRUE(SameFolder("C:\\WINDOWS\\system32", "c:\\windows\\SYSTEM32\\"));

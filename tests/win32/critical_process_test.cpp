@@ -37,7 +37,9 @@ using Probe = ProbeSet::Probe;
 const std::vector<std::string> kSessionNames = {"csrss.exe", "winlogon.exe", "lsass.exe",
                                                 "smss.exe", "wininit.exe"};
 
-std::string NameOf(const Probe& probe) { return probe.exe.substr(probe.exe.find_last_of('\\') + 1); }
+std::string NameOf(const Probe& probe) {
+  return probe.exe.substr(probe.exe.find_last_of('\\') + 1);
+}
 
 std::string Ordinary() { return "ordinary-" + std::to_string(GetCurrentProcessId()) + ".exe"; }
 
@@ -193,7 +195,9 @@ INSTANTIATE_TEST_SUITE_P(
                 [](const Probe& p, const std::string&) { TerminateCheckedProcess(p.pid, p.exe); }},
         Routine{"SuspendThreadsUnlessCritical", true,
                 [](const Probe& p, const std::string&) { SuspendThreadsUnlessCritical(p.pid); }}),
-    [](const ::testing::TestParamInfo<Routine>& case_info) { return std::string(case_info.param.name); });
+    [](const ::testing::TestParamInfo<Routine>& case_info) {
+      return std::string(case_info.param.name);
+    });
 
 class StandInsTest : public CriticalProcessTest {};
 
@@ -283,7 +287,8 @@ TEST_F(DenyListByPlace, TheProgramsNamesAreSparedInItsOwnFolderOnly) {
   ASSERT_TRUE(win::CopyFileTo(TestBinFolder() + "\\self_end_helper.exe",
                               program + "\\self_end_helper.exe", false));
   std::vector<const Probe*> own, copies;
-  std::string command = "\"" + program + "\\self_end_helper.exe\" end KARVO_AV.exe KARVO_START.exe --";
+  std::string command =
+      "\"" + program + "\\self_end_helper.exe\" end KARVO_AV.exe KARVO_START.exe --";
   for (const char* name : {"KARVO_AV.exe", "KARVO_START.exe"}) {
     const Probe* in_place = probes_->Start(program + "\\" + name);
     const Probe* copy = probes_->Start(other_folder_ + "\\" + name);

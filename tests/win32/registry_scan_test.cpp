@@ -421,7 +421,8 @@ TEST_F(RegistryScanTest, BothViewsAreWalkedEachRowNamesItsViewAndTheRepairWrites
     mine.push_back(e.location);
   }
   EXPECT_EQ(RegRows(mark_).size(), 3u) << "a value listed in a view it is not in";
-  EXPECT_TRUE(RegRows("HKEY_LOCAL_MACHINE (64-bit)\\" + std::string(kWinlogon) + "\\Shell").empty());
+  EXPECT_TRUE(
+      RegRows("HKEY_LOCAL_MACHINE (64-bit)\\" + std::string(kWinlogon) + "\\Shell").empty());
 
   // CLEAN SELECTED on the 32-bit view's value: it goes, the 64-bit one of
   // the same key stays; then CLEAN ALL: each value from its own view.
@@ -452,8 +453,8 @@ TEST_F(RegistryScanTest, BothViewsAreWalkedEachRowNamesItsViewAndTheRepairWrites
   ASSERT_TRUE(SetText(hklm32, kRun, ghost, "C:\\missing-" + Pid() + "\\ghost.exe"));
   scan::ShieldWarnings no_shield;
   scan::StartupEntryWatch watch(
-      [this] { return scan::StartupWatchSettings{program_, "0", "0", false}; }, registry_, no_shield,
-      {true, true});
+      [this] { return scan::StartupWatchSettings{program_, "0", "0", false}; }, registry_,
+      no_shield, {true, true});
   watch.CheckKey({scan::kRootLocalMachine, kRun});
   const std::string ghost_location = "HKEY_LOCAL_MACHINE (32-bit)\\" + kRun + "\\" + ghost;
   const std::vector<ListRow> ghost_rows = RegRows(ghost);
