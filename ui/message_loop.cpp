@@ -27,16 +27,17 @@ DWORD TimeoutMs() { return Work().timeout_ms ? Work().timeout_ms() : INFINITE; }
 void SetLoopWork(LoopWork work) { Work() = std::move(work); }
 
 bool PumpMessages(bool wait, const MessageFilter& filter, int* quit_code) {
-  HANDLE event = WaitHandle();
-  const DWORD timeout = TimeoutMs();
   bool due = false;
   if (wait) {
+    HANDLE event = WaitHandle();
     const DWORD result = MsgWaitForMultipleObjects(event ? 1 : 0, event ? &event : nullptr, FALSE,
-                                                   timeout, QS_ALLINPUT);
+                                                   TimeoutMs(), QS_ALLINPUT);
     due = (event && result == WAIT_OBJECT_0) || result == WAIT_TIMEOUT;
-  } else if (GetTickCount() - State().last_yield_service >= kYieldServiceMs) {
-    due = timeout == 0 || (event && WaitForSingleObject(event, 0) == WAIT_OBJECT_0);
-    if (due) State().last_yield_service = GetTickCount();
+  } else if (Work().service && GetTickCount() - State().last_yield_service >= kYieldServiceMs) {
+    // A yield asks the work only now and then: walks yield once per item.
+    State().last_yield_service = GetTickCount();
+    HANDLE event = WaitHandle();
+    due = TimeoutMs() == 0 || (event && WaitForSingleObject(event, 0) == WAIT_OBJECT_0);
   }
   if (due && Work().service) {
     // A copy: the service may replace the work.

@@ -210,6 +210,12 @@ class ShieldProgramTest : public ::testing::Test {
     Click(warning, FrmWarning::kCloseId);
     EXPECT_TRUE(WaitUntil([&] { return Warnings().empty(); }, 5000));
   }
+  // Closes one warning while others wait their turn: that window goes (the
+  // next may come at once).
+  void CloseWarningWithOthersWaiting(HWND warning) {
+    Click(warning, FrmWarning::kCloseId);
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindow(warning); }, 5000));
+  }
 
   int FileThreatRows() const {
     DWORD_PTR count = 0;
@@ -608,7 +614,7 @@ TEST_F(ShieldProgramTest, ThreatsUnderWindowsNamesInAUsersFolderAreEndedAndQuara
     if (!warning) break;
     EXPECT_EQ(Warnings().size(), 1u);
     warned.push_back(location);
-    CloseWarning(warning);
+    CloseWarningWithOthersWaiting(warning);
   }
   ASSERT_EQ(warned.size(), threats.size());
   for (const std::string& threat : threats) {
@@ -657,7 +663,7 @@ TEST_F(ShieldProgramTest, ASecondThreatIsEndedWhileAWarningWaitsForTheUser) {
   std::printf("second threat ended %lu ms after its start, a warning open\n",
               static_cast<unsigned long>(took));
 
-  CloseWarning(warning);
+  CloseWarningWithOthersWaiting(warning);
   EXPECT_TRUE(SamePath(AwaitWarning(warning, 5000), second));
   if (warning) CloseWarning(warning);
   EndProgram(shield);
