@@ -15,6 +15,7 @@
 #include <stdlib.h>
 
 #include "core/long_path.h"
+#include "core/system_folder_alias.h"
 #include "core/utf8.h"
 #else
 #include <unistd.h>
@@ -29,7 +30,8 @@ static_assert(sizeof(wchar_t) == sizeof(char16_t));
 
 // The wide form the C runtime's W calls take.
 std::wstring NativePath(const std::string& path) {
-  std::u16string wide = Utf8ToUtf16(path);
+  // The system folder through its alias, where the program set one.
+  std::u16string wide = ThroughAlias(Utf8ToUtf16(path), CurrentSystemFolderAlias());
   if (wide.size() >= kLongPathFrom && !HasLongPathPrefix(wide)) {
     // "\\?\" turns off the system's parsing, so the full path comes first.
     std::wstring full(32768, L'\0');

@@ -30,6 +30,10 @@ class MessageBoxPort {
   // Shows the box modally and returns kMessageOk, kMessageCancel or
   // kMessageClosed.
   virtual std::string Show(const MessageBoxRequest& request) = 0;
+  // A notice: the text with OK only, which asks nothing and is not waited
+  // for where the box can show it so (the program's box queues notices
+  // one at a time); by default shown as any other message.
+  virtual void Notice(const std::string& text) { Show({text, false, 0, true}); }
 
   // The program's three call shapes. cancel_appearance 0 hides Cancel, any
   // other value shows it.

@@ -5,6 +5,7 @@
 
 #include "remedy/forced_removal.h"
 #include "remedy/tree_removal.h"
+#include "ui/message_loop.h"
 #include "winapi/find_files.h"
 #include "winapi/system_folders.h"
 
@@ -54,16 +55,10 @@ bool DeleteFileOrFolderApi(const std::string& path) {
 }
 
 void DoEvents() {
-  MSG msg;
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    if (msg.message == WM_QUIT) {
-      // Leave it for the real message loop.
-      PostQuitMessage(static_cast<int>(msg.wParam));
-      return;
-    }
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
+  // The program's one loop, without waiting: its timers and windows, and
+  // its directory monitor when that is due. A quit request is left for
+  // the outermost loop.
+  ui::PumpMessages(false);
 }
 
 size_t ListFolder(const std::string& folder, std::vector<std::string>& list, ListMode mode,

@@ -40,7 +40,9 @@ std::string ExistingDriveRoots();
 // folder only) otherwise. True on success.
 bool DeleteFileOrFolderApi(const std::string& path);
 
-// Calls the message loop once, so the window stays responsive during a walk.
+// Calls the program's one message loop once, without waiting
+// (ui/message_loop.h), so the windows stay responsive and the shield keeps
+// watching during a walk.
 void DoEvents();
 
 enum class ListMode { kFiles = 0, kFolders = 1, kAll = 2 };

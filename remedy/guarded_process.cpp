@@ -5,32 +5,92 @@
 #include <algorithm>
 #include <set>
 #include <string>
-#include <unordered_map>
 #include <utility>
 
-#include "remedy/critical_processes.h"
+#include "remedy/process_rules.h"
+#include "winapi/file_api.h"
+#include "winapi/module_files.h"
 #include "winapi/process_snapshot.h"
+#include "winapi/system_folders.h"
 #include "winapi/unique_handle.h"
+#include "winapi/wow64.h"
 
 namespace karvo {
 namespace {
 
 using win::UniqueHandle;
 
-// Image names of the running processes by PID. Taken only once the
-// processes in question are open: an open handle keeps its PID from being
-// given to another process, so the name found is that process's own.
-std::unordered_map<uint32_t, std::string> ImageNamesByPid() {
-  std::unordered_map<uint32_t, std::string> names;
-  for (win::ProcessRecord& r : win::SnapshotProcesses()) names.emplace(r.pid, std::move(r.exe_name));
-  return names;
+// The places the deny list compares with, as the system gives them; they
+// do not change while the program runs.
+struct GuardPlaces {
+  std::vector<std::string> system_folders;
+  std::string program_folder;
+  std::string windows_folder;
+};
+
+const GuardPlaces& Places() {
+  static const GuardPlaces places = [] {
+    GuardPlaces p;
+    for (const std::string& folder : {win::SystemDirectory(), win::SystemWow64Directory()}) {
+      if (!folder.empty()) p.system_folders.push_back(win::LongPath(folder));
+    }
+    p.program_folder = win::LongPath(win::ProgramFolder());
+    p.windows_folder = win::WindowsDirectory();
+    return p;
+  }();
+  return places;
 }
 
-// A PID missing from the snapshot has no name, which the deny list refuses.
-bool MayTouch(uint32_t pid, const std::unordered_map<uint32_t, std::string>& names) {
-  auto it = names.find(pid);
-  const std::string_view image = it == names.end() ? std::string_view() : it->second;
-  return !IsCriticalProcess(pid, image, GetCurrentProcessId());
+// The executable of the process in its long form, kernel-style paths
+// ("\SystemRoot\...", "\??\...") resolved; "" when it cannot be read.
+std::string ReadImage(uint32_t pid) {
+  std::string image;
+  UniqueHandle limited(OpenProcess(win::kQueryLimitedInformation, FALSE, pid));
+  if (limited) image = win::ProcessImagePath(limited.Get());
+  if (image.empty()) {
+    UniqueHandle full(OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid));
+    if (full) image = win::ProcessImagePath(full.Get());
+  }
+  if (image.empty()) return {};
+  return win::LongPath(NormalizeProcessPath(image, Places().windows_folder));
+}
+
+std::optional<bool> ReadCriticalMark(uint32_t pid) {
+  for (DWORD access : {DWORD{PROCESS_QUERY_INFORMATION}, win::kQueryLimitedInformation}) {
+    UniqueHandle process(OpenProcess(access, FALSE, pid));
+    if (!process) continue;
+    if (std::optional<bool> mark = win::ProcessMarkedCritical(process.Get())) return mark;
+  }
+  return std::nullopt;
+}
+
+// The snapshot's image name of a PID ("" when it is not listed).
+std::string SnapshotName(uint32_t pid) {
+  for (win::ProcessRecord& r : win::SnapshotProcesses()) {
+    if (r.pid == pid) return std::move(r.exe_name);
+  }
+  return {};
+}
+
+// The facts of a process that the caller holds open (an open handle keeps
+// its PID from being given to another process, so what is read is that
+// process's own).
+ProcessFacts FactsOf(uint32_t pid, const std::string& checked_file) {
+  ProcessFacts facts;
+  facts.pid = pid;
+  facts.self_pid = GetCurrentProcessId();
+  facts.system_folders = Places().system_folders;
+  facts.program_folder = Places().program_folder;
+  if (pid == kIdleProcessId || pid == kSystemProcessId || pid == facts.self_pid) return facts;
+  facts.image = ReadImage(pid);
+  facts.marked_critical = ReadCriticalMark(pid);
+  facts.checked_file = checked_file;
+  if (facts.image.empty() && !checked_file.empty()) facts.name = SnapshotName(pid);
+  return facts;
+}
+
+bool MayTouch(uint32_t pid, const std::string& checked_file = {}) {
+  return JudgeProcess(FactsOf(pid, checked_file)) == ProcessVerdict::kMayTouch;
 }
 
 // Waits until every handle is signalled or `budget_ms` has passed in all.
@@ -47,30 +107,27 @@ void WaitForAll(const std::vector<HANDLE>& handles, DWORD budget_ms) {
   }
 }
 
-}  // namespace
+struct Target {
+  uint32_t pid;
+  UniqueHandle process;
+  bool can_wait;
+};
 
-std::vector<uint32_t> TerminateUnlessCritical(std::span<const uint32_t> pids) {
-  struct Target {
-    uint32_t pid;
-    UniqueHandle process;
-    bool can_wait;
-  };
-  std::vector<Target> targets;
-  for (uint32_t pid : pids) {
-    if (std::any_of(targets.begin(), targets.end(), [pid](const Target& t) { return t.pid == pid; }))
-      continue;
-    UniqueHandle process(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid));
-    const bool can_wait = process.Valid();
-    if (!can_wait) process.Reset(OpenProcess(PROCESS_TERMINATE, FALSE, pid));
-    if (process) targets.push_back({pid, std::move(process), can_wait});
-  }
-  if (targets.empty()) return {};
+std::optional<Target> OpenForEnding(uint32_t pid) {
+  UniqueHandle process(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid));
+  const bool can_wait = process.Valid();
+  if (!can_wait) process.Reset(OpenProcess(PROCESS_TERMINATE, FALSE, pid));
+  if (!process) return std::nullopt;
+  return Target{pid, std::move(process), can_wait};
+}
 
-  const std::unordered_map<uint32_t, std::string> names = ImageNamesByPid();
+// Ends the open targets the deny list allows (each judged with its checked
+// file, "" for a rule's choice) and waits for them once.
+std::vector<uint32_t> EndTargets(std::vector<std::pair<Target, std::string>>& targets) {
   std::vector<uint32_t> ended;
   std::vector<HANDLE> going;
-  for (const Target& t : targets) {
-    if (!MayTouch(t.pid, names) || !TerminateProcess(t.process.Get(), 0)) continue;
+  for (const auto& [t, checked_file] : targets) {
+    if (!MayTouch(t.pid, checked_file) || !TerminateProcess(t.process.Get(), 0)) continue;
     ended.push_back(t.pid);
     if (t.can_wait) going.push_back(t.process.Get());
   }
@@ -78,15 +135,44 @@ std::vector<uint32_t> TerminateUnlessCritical(std::span<const uint32_t> pids) {
   return ended;
 }
 
+}  // namespace
+
+std::vector<uint32_t> TerminateUnlessCritical(std::span<const uint32_t> pids) {
+  std::vector<std::pair<Target, std::string>> targets;
+  for (uint32_t pid : pids) {
+    if (std::any_of(targets.begin(), targets.end(),
+                    [pid](const auto& t) { return t.first.pid == pid; }))
+      continue;
+    if (std::optional<Target> target = OpenForEnding(pid))
+      targets.emplace_back(std::move(*target), std::string());
+  }
+  return EndTargets(targets);
+}
+
 bool TerminateUnlessCritical(uint32_t pid) {
   return !TerminateUnlessCritical(std::span<const uint32_t>(&pid, 1)).empty();
+}
+
+bool TerminateCheckedProcess(uint32_t pid, const std::string& checked_file) {
+  std::vector<std::pair<Target, std::string>> targets;
+  if (std::optional<Target> target = OpenForEnding(pid))
+    targets.emplace_back(std::move(*target), checked_file);
+  return !EndTargets(targets).empty();
+}
+
+ProcessVerdict GuardVerdict(uint32_t pid) {
+  // Held open for the whole call, so the PID stays this process's.
+  UniqueHandle process(OpenProcess(SYNCHRONIZE, FALSE, pid));
+  if (!process) process.Reset(OpenProcess(win::kQueryLimitedInformation, FALSE, pid));
+  if (!process) process.Reset(OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, pid));
+  return JudgeProcess(FactsOf(pid, {}));
 }
 
 bool SuspendThreadsUnlessCritical(uint32_t pid) {
   // Held open for the whole call, so the PID stays this process's.
   UniqueHandle process(OpenProcess(SYNCHRONIZE, FALSE, pid));
   if (!process) process.Reset(OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, pid));
-  if (!process || !MayTouch(pid, ImageNamesByPid())) return false;
+  if (!process || !MayTouch(pid)) return false;
 
   std::vector<std::pair<DWORD, UniqueHandle>> threads;
   for (const win::ThreadRecord& t : win::SnapshotThreads()) {

@@ -10,12 +10,12 @@
 namespace karvo::ModRegistry {
 namespace {
 
-bool KnownRoot(RootCode root) { return root >= kClassesRoot && root <= kDynData; }
+bool KnownRoot(RootCode root) { return !RegistryRootName(root).empty(); }
 
 LONG OpenKey(RootCode root, const std::string& key_path, REGSAM access, win::UniqueKey& key) {
   HKEY base = RootKey(root);
   if (base == nullptr) return ERROR_INVALID_HANDLE;
-  return win::OpenRegistryKey(base, key_path, access, key);
+  return win::OpenRegistryKey(base, key_path, access | ViewAccess(root), key);
 }
 
 LONG SetString(HKEY key, const std::string& value_name, const std::string& text) {
@@ -52,15 +52,17 @@ HKEY RootKey(RootCode root) {
   if (!KnownRoot(root)) return nullptr;
   // The predefined handles are sign-extended 32-bit values on 64-bit builds.
   return reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(static_cast<LONG_PTR>(
-      static_cast<LONG>(root))));
+      static_cast<LONG>(RegistryBaseRoot(root)))));
 }
+
+REGSAM ViewAccess(RootCode root) { return RegistryViewFlag(root); }
 
 LONG WriteRegStringCreate(RootCode root, const std::string& key_path,
                           const std::string& value_name, const std::string& text) {
   HKEY base = RootKey(root);
   if (base == nullptr) return ERROR_INVALID_HANDLE;
   win::UniqueKey key;
-  LONG status = win::CreateRegistryKey(base, key_path, kWriteAccess, key);
+  LONG status = win::CreateRegistryKey(base, key_path, kWriteAccess | ViewAccess(root), key);
   if (status != ERROR_SUCCESS) return status;
   return SetString(key.Get(), value_name, text);
 }

@@ -7,7 +7,9 @@
 // shared state between calls.
 //
 // A root is passed as its 32-bit predefined handle value (0x80000000
-// HKEY_CLASSES_ROOT ... 0x80000006 HKEY_DYN_DATA); key paths are relative to
+// HKEY_CLASSES_ROOT ... 0x80000006 HKEY_DYN_DATA), on 64-bit Windows with the
+// registry view it names added (core/registry_location.h: every call then
+// reads or writes that view); key paths are relative to
 // the root, without a leading backslash; a value name of "" is the key's
 // default value. Key paths, value names and texts are UTF-8; the layer
 // calls the W functions, so a value holds the real characters of any
@@ -49,11 +51,16 @@ std::string UnreadText();
 // damaged or hostile value cannot demand an unbounded allocation.
 inline constexpr DWORD kMaxValueBytes = 16u * 1024 * 1024;
 
-// "HKEY_CURRENT_USER" for 0x80000001 ...; "" for an unknown code.
+// "HKEY_CURRENT_USER" for 0x80000001 ... ("HKEY_LOCAL_MACHINE (64-bit)" for
+// a root in the 64-bit view); "" for an unknown code.
 std::string RootName(RootCode root);
 
-// The predefined key of a root code; nullptr for an unknown code.
+// The predefined key of a root code (its view aside); nullptr for an
+// unknown code.
 HKEY RootKey(RootCode root);
+// The access flag of the root's registry view (KEY_WOW64_64KEY or
+// KEY_WOW64_32KEY), added to every key opened under it; 0 for none.
+REGSAM ViewAccess(RootCode root);
 
 // Creates the key and the missing keys above it, then sets the value as
 // REG_SZ. Returns the status of the first call that failed, else of the set.

@@ -7,7 +7,6 @@
 #include <set>
 
 #include "core/path_text.h"
-#include "remedy/critical_processes.h"
 #include "remedy/file_utils.h"
 #include "remedy/guarded_process.h"
 #include "winapi/environment.h"
@@ -18,6 +17,7 @@
 #include "winapi/system_folders.h"
 #include "winapi/unique_handle.h"
 #include "winapi/wide_text.h"
+#include "winapi/wow64.h"
 
 namespace karvo {
 namespace {
@@ -26,18 +26,19 @@ using win::UniqueHandle;
 
 bool IsSelf(uint32_t pid) { return pid == GetCurrentProcessId(); }
 
-// Room for the modules EnumProcessModules lists; the executable is the
-// first.
-constexpr size_t kModuleRoom = 50;
-
-// The first module's file name, or nothing when any step fails.
+// The executable's file, or nothing when it cannot be read. The system's
+// own answer first (Vista and later), which also reaches the 64-bit
+// processes of 64-bit Windows from this 32-bit program; else the first
+// module's file.
 std::optional<std::string> ReadProcessPath(uint32_t pid) {
   if (pid == 0) return std::nullopt;
-  UniqueHandle process(OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid));
-  if (!process) return std::nullopt;
-  const std::vector<HMODULE> modules = win::ProcessModules(process.Get(), kModuleRoom);
-  if (modules.empty()) return std::nullopt;
-  std::string path = win::ProcessModuleFileName(process.Get(), modules[0]);
+  std::string path;
+  UniqueHandle limited(OpenProcess(win::kQueryLimitedInformation, FALSE, pid));
+  if (limited) path = win::ProcessImagePath(limited.Get());
+  if (path.empty()) {
+    UniqueHandle process(OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid));
+    if (process) path = win::ProcessImagePath(process.Get());
+  }
   if (path.empty()) return std::nullopt;
   return path;
 }
@@ -79,10 +80,11 @@ ProcessForest SnapshotProcessForest(bool with_creation_times) {
   return forest;
 }
 
-// Adds the tree of `root` to `pids`; nothing for a root on the deny list,
-// whose children are the system's own.
+// Adds the tree of `root` to `pids`; nothing for a root the deny list
+// spares, whose children are the system's own (winlogon.exe starts the
+// user's shell), nor for one whose image cannot be read.
 void AddTree(uint32_t root, const ProcessForest& forest, std::vector<uint32_t>& pids) {
-  if (IsCriticalProcess(root, forest.NameOf(root), GetCurrentProcessId())) return;
+  if (GuardVerdict(root) != ProcessVerdict::kMayTouch) return;
   for (uint32_t pid : ProcessTree(root, forest.nodes)) pids.push_back(pid);
 }
 
@@ -141,6 +143,11 @@ bool IsPidRunning(uint32_t pid) {
 bool EndProcessById(uint32_t pid) {
   EnableDebugPrivilege();
   return TerminateUnlessCritical(pid);
+}
+
+bool EndCheckedProcess(uint32_t pid, const std::string& checked_file) {
+  EnableDebugPrivilege();
+  return TerminateCheckedProcess(pid, checked_file);
 }
 
 void EndProcessHard(uint32_t pid) {

@@ -5,10 +5,12 @@
 // Processes are ended through the API, never through a command line: a
 // name or path taken from a running process is never handed to a command
 // interpreter. Every ending and suspending goes through
-// remedy/guarded_process.h, so no routine here touches a process on the
-// critical-process deny list (Windows' session processes, the program, its
-// launcher, the caller itself). Ending several processes waits once for all
-// of them, about a second at most, however many there are.
+// remedy/guarded_process.h, so no routine here touches a process the
+// critical-process deny list spares (Windows' session processes in the
+// system folder, the program and its launcher in the program's folder, the
+// caller itself); a program that only borrows one of those names is ended
+// like any other. Ending several processes waits once for all of them,
+// about a second at most, however many there are.
 #pragma once
 
 #include <windows.h>
@@ -43,8 +45,13 @@ std::vector<RunningProcess> RefreshRunningList();
 bool IsPidRunning(uint32_t pid);
 
 // Enables the debug privilege, then terminates the process with exit code
-// 0. True on success (false for a process on the deny list).
+// 0. True on success (false for a process the deny list spares, and for
+// one whose image cannot be read).
 bool EndProcessById(uint32_t pid);
+
+// The same for a process that a check of its file `checked_file` named:
+// when its image cannot be read, the checked file stands for it.
+bool EndCheckedProcess(uint32_t pid, const std::string& checked_file);
 
 // Terminates the process when it can be opened for that (the debug
 // privilege is enabled only then).
@@ -111,9 +118,9 @@ std::vector<ProcessEntry> RefreshPidPathTable();
 void EndProcessOfFile(const std::string& path, const std::string& program_folder);
 
 // Ends a process, or its whole tree, as the "opend" option says ("1" alone,
-// "0" with its child processes, else nothing). The tree of a process on the
-// deny list is left whole: its children are the system's own (winlogon.exe
-// starts the user's shell).
+// "0" with its child processes, else nothing). The tree of a process the
+// deny list spares is left whole: its children are the system's own
+// (winlogon.exe starts the user's shell).
 void EndProcessPerOption(uint32_t pid, std::string_view opend);
 void EndProcessTree(uint32_t pid);
 

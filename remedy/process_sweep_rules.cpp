@@ -142,8 +142,12 @@ SweepProcessActions DecideProcessSweep(const SweepProcessFacts& p, const SweepCo
         a.silent_file_check = true;
         a.rules.push_back(10 + i);
       }
-      // 14: names beginning with W.
-      if (!n.empty() && n[0] == 'W' && !EndsWith(n, "WINLOGON.EXE") && !EndsWith(n, "WMIPRVSE.EXE")) {
+      // 14: names beginning with W. Windows' own winlogon.exe is left out by
+      // its place; one that only borrows the name is a W program like any.
+      const bool windows_winlogon =
+          EndsWith(n, "WINLOGON.EXE") && !c.windows_folder.empty() &&
+          InsideFolder(p.path, c.windows_folder);
+      if (!n.empty() && n[0] == 'W' && !windows_winlogon && !EndsWith(n, "WMIPRVSE.EXE")) {
         if (own_user) {
           end(14);
         } else {
@@ -235,8 +239,6 @@ bool TempEntryDeleted(std::string_view name, bool is_folder, TempFileType type) 
   return false;
 }
 
-bool EndsImageAfterDelete(std::string_view name) {
-  return !name.empty() && Upper(name) != "WINLOGON.EXE";
-}
+bool EndsImageAfterDelete(std::string_view name) { return !name.empty(); }
 
 }  // namespace karvo

@@ -1,7 +1,9 @@
 // Decisions of the rule-based process sweep (SweepProcesses) and of the
 // temporary-folder sweep (SweepTempFolder) that need no Windows call.
 //
-// The process rules end programs by their name, owner, place and size. They
+// The process rules end programs by their name, owner, place and size; a
+// name of Windows' own processes shields nothing (the deny list of
+// remedy/critical_processes.h spares Windows' processes by place). They
 // name no threat, so a user's own small tool in Downloads fits them: what a
 // rule would erase is moved to the quarantine instead (restorable), and only
 // when its full path is known. Ending goes through the process toolkit
@@ -102,8 +104,10 @@ bool InsideFolder(std::string_view folder, std::string_view profile);
 // for kExe those whose name ends in "EXE" (any case).
 bool TempEntryDeleted(std::string_view name, bool is_folder, TempFileType type);
 
-// After a deleted file, the processes of its image name are ended, except
-// "WINLOGON.EXE" and an empty name.
+// After a deleted file, the processes of its image name are ended (an empty
+// name names none). A "winlogon.exe" found in a temporary folder is no
+// system file: the processes of its name are ended too, and the deny list
+// spares Windows' own by where its image lies.
 bool EndsImageAfterDelete(std::string_view name);
 
 }  // namespace karvo

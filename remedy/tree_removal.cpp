@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "core/system_folder_alias.h"
+#include "core/utf8.h"
 #include "winapi/unique_handle.h"
 #include "winapi/wide_text.h"
 
@@ -59,7 +61,9 @@ std::wstring ExtendedForm(const std::string& path) {
     if (part.empty() || part == "." || part == "..") return std::wstring();
     start = end + 1;
   }
-  return L"\\\\?\\" + win::Wide(path);
+  // The system folder through its alias, as every file call takes it.
+  const std::u16string wide = ThroughAlias(Utf8ToUtf16(path), CurrentSystemFolderAlias());
+  return L"\\\\?\\" + std::wstring(wide.begin(), wide.end());
 }
 
 std::wstring ApiPath(const std::string& path) {

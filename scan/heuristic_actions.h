@@ -25,7 +25,8 @@ class HeuristicActions {
   // yield, and the processes with its title end (EndProcessesByTitle).
   virtual void ReleaseFile(const std::string& path) = 0;
   // The shield's file warning: RtpHalt set, the warning beep, FrmWarning
-  // shown modally with these texts.
+  // shown with these texts (or queued behind the one open); the caller goes
+  // on at once.
   virtual void ShowFileWarning(const SuspectWarningTexts& texts) = 0;
 
   // The shield window's current-file box.

@@ -42,7 +42,8 @@ class ProcessScanPort {
   virtual bool FileExists(const std::string& path) = 0;
   // The checksum test's name, "" for a clean file.
   virtual std::string NameThreat(const std::string& path) = 0;
-  // EndProcessById: true when this call ended it.
+  // Ends the process the checksum test named by its file (EndCheckedProcess):
+  // true when this call ended it.
   virtual bool EndProcess(uint32_t pid) = 0;
   virtual bool IsRunning(uint32_t pid) = 0;
 

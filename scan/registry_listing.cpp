@@ -6,6 +6,9 @@
 #include <iterator>
 
 #include "remedy/mod_registry.h"
+#include "scan/registry_repair_rules.h"
+#include "winapi/registry.h"
+#include "winapi/wow64.h"
 #include "winapi/unique_handle.h"
 #include "winapi/wide_text.h"
 
@@ -14,8 +17,9 @@ namespace {
 
 bool OpenKey(uint32_t root, const std::string& path, REGSAM access, win::UniqueKey& key) {
   HKEY base = ModRegistry::RootKey(root);
-  return base && RegOpenKeyExW(base, win::Wide(path).c_str(), 0, access, key.Receive()) ==
-                     ERROR_SUCCESS;
+  return base && RegOpenKeyExW(base, win::Wide(path).c_str(), 0,
+                               access | ModRegistry::ViewAccess(root),
+                               key.Receive()) == ERROR_SUCCESS;
 }
 
 }  // namespace
@@ -50,8 +54,8 @@ long ReadRegistryRaw(uint32_t root, const std::string& path, const std::string& 
   HKEY base = ModRegistry::RootKey(root);
   if (!base) return ERROR_FILE_NOT_FOUND;
   win::UniqueKey key;
-  const LONG opened =
-      RegOpenKeyExW(base, win::Wide(path).c_str(), 0, KEY_QUERY_VALUE, key.Receive());
+  const LONG opened = RegOpenKeyExW(base, win::Wide(path).c_str(), 0,
+                                    KEY_QUERY_VALUE | ModRegistry::ViewAccess(root), key.Receive());
   if (opened != ERROR_SUCCESS) return opened;
   data.assign(max_bytes, 0);
   DWORD size = static_cast<DWORD>(max_bytes);
@@ -82,6 +86,23 @@ bool ReadRegistryText(uint32_t root, const std::string& path, const std::string&
   type = value_type;
   data = win::Utf8(text);
   return true;
+}
+
+RegistryViews SystemRegistryViews() { return {win::IsWow64(), sizeof(void*) == 8}; }
+
+std::vector<uint32_t> WalkedViewRoots(uint32_t root, const std::string& path,
+                                      const RegistryViews& views) {
+  const std::vector<uint32_t> roots = ViewRoots(root, views);
+  if (roots.size() < 2) return roots;
+  std::vector<ViewedKey> keys;
+  for (uint32_t view_root : roots) {
+    win::UniqueKey key;
+    ViewedKey viewed{view_root, std::nullopt};
+    if (OpenKey(view_root, path, KEY_QUERY_VALUE, key))
+      viewed.identity = win::RegistryKeyName(key.Get());
+    keys.push_back(std::move(viewed));
+  }
+  return DistinctViewRoots(keys);
 }
 
 }  // namespace karvo::scan

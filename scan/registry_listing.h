@@ -1,6 +1,7 @@
 // Reading start-up and class keys for the registry routines of the scan:
 // the names of a key's values and sub-keys, and one string value with its
-// type, bounded in size.
+// type, bounded in size; and which registry views a walk reads. A root that
+// carries a view (core/registry_location.h) is read in that view.
 #pragma once
 
 #include <cstddef>
@@ -8,6 +9,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "core/registry_location.h"
 
 namespace karvo::scan {
 
@@ -35,5 +38,16 @@ bool ReadRegistryText(uint32_t root, const std::string& path, const std::string&
 // key or the value is missing, 234 (ERROR_MORE_DATA) when it is longer.
 long ReadRegistryRaw(uint32_t root, const std::string& path, const std::string& name,
                      size_t max_bytes, uint32_t& type, std::vector<uint8_t>& data);
+
+// The registry views of the running system: both when this program is a
+// 32-bit one on 64-bit Windows, else one.
+RegistryViews SystemRegistryViews();
+
+// The roots a walk of `path` reads: `root` alone with one view; with both,
+// each view root (ViewRoots) whose key exists, less those that reach the
+// same key as an earlier one (the keys 64-bit Windows shares between its
+// views are walked once, in the program's own view).
+std::vector<uint32_t> WalkedViewRoots(uint32_t root, const std::string& path,
+                                      const RegistryViews& views);
 
 }  // namespace karvo::scan

@@ -198,6 +198,23 @@ ValueFile FileOfValueData(std::string_view data, const FindValueFile& find_file,
   return result;
 }
 
+std::vector<uint32_t> DistinctViewRoots(const std::vector<ViewedKey>& keys) {
+  std::vector<uint32_t> roots;
+  std::vector<std::string> seen;
+  for (const ViewedKey& key : keys) {
+    if (!key.identity) continue;
+    if (!key.identity->empty()) {
+      if (std::find_if(seen.begin(), seen.end(), [&](const std::string& s) {
+            return EqualsUpper(s, *key.identity);
+          }) != seen.end())
+        continue;
+      seen.push_back(*key.identity);
+    }
+    roots.push_back(key.root);
+  }
+  return roots;
+}
+
 std::string JoinThreatNames(const std::vector<std::string>& names) {
   std::string joined;
   for (const std::string& name : names) {

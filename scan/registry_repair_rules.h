@@ -116,6 +116,17 @@ struct ValueFile {
 ValueFile FileOfValueData(std::string_view data, const FindValueFile& find_file,
                           const NameThreat& name_threat);
 
+// One registry view's reach of a key: the root in that view, and the key
+// as the system names it (nothing when the key is not there; "" when it is
+// there but the system does not say which key it is).
+struct ViewedKey {
+  uint32_t root = 0;
+  std::optional<std::string> identity;
+};
+// The roots whose key is there, in order, less those naming the same key as
+// an earlier one (a key shared by the views is read once).
+std::vector<uint32_t> DistinctViewRoots(const std::vector<ViewedKey>& keys);
+
 // The process memory scan's joined threat names: the first, then each
 // further one not yet in the text, each after " , ".
 std::string JoinThreatNames(const std::vector<std::string>& names);

@@ -85,18 +85,18 @@ void RegistryScan::StartupScan() {
   const uint32_t hkcu = kRootCurrentUser;
   const uint32_t hklm = kRootLocalMachine;
   for (const char* key : {"\\Run", "\\Run-", "\\RunOnce", "\\policies\\Explorer\\Run"}) {
-    KeyWalk(hkcu, cv + key, false, true);
+    KeyWalkInViews(hkcu, cv + key, false, true);
   }
-  ValueCheck(hkcu, ntcv + "\\Windows", "Load", false);
+  ValueCheckInViews(hkcu, ntcv + "\\Windows", "Load", false);
   for (const char* key : {"\\Run", "\\Run-", "\\RunOnce", "\\policies\\Explorer\\Run",
                           "\\RunOnce-", "\\RunOnceEx", "\\RunOnceServices",
                           "\\RunOnceServices-"}) {
-    KeyWalk(hklm, cv + key, false, true);
+    KeyWalkInViews(hklm, cv + key, false, true);
   }
-  KeyWalk(hklm, ntcv + "\\Run", false, true);
-  ValueCheck(hklm, ntcv + "\\Windows", "Load", false);
-  ValueCheck(hkcu, "Control Panel\\Desktop", "SCRNSAVE.EXE", false);
-  KeyWalk(hklm, ntcv + "\\Image File Execution Options", false, true);
+  KeyWalkInViews(hklm, ntcv + "\\Run", false, true);
+  ValueCheckInViews(hklm, ntcv + "\\Windows", "Load", false);
+  ValueCheckInViews(hkcu, "Control Panel\\Desktop", "SCRNSAVE.EXE", false);
+  KeyWalkInViews(hklm, ntcv + "\\Image File Execution Options", false, true);
   for (const std::string* folder :
        {&hooks_.places.common_startup_folder, &hooks_.places.startup_folder}) {
     if (Finished()) return;
@@ -116,7 +116,7 @@ void RegistryScan::RegistryRepairScan() {
     if (Finished()) return;
     window_.ShowProgress();
     window_.StepProgress();
-    KeyWalk(kRootClassesRoot, cls, true, true);
+    KeyWalkInViews(kRootClassesRoot, cls, true, true);
   }
   for (const StringCheck& check : strings) {
     if (check.value_name == "AlternateShell") CheckString(check);
@@ -191,19 +191,49 @@ void RegistryScan::ValueCheck(uint32_t root, const std::string& key_path,
   report_.ShowRegistryCount();
 }
 
+void RegistryScan::KeyWalkInViews(uint32_t root, const std::string& key_path, bool value_mode,
+                                  bool descend) {
+  for (uint32_t view_root : WalkedViewRoots(root, key_path, hooks_.views)) {
+    if (Finished()) return;
+    KeyWalk(view_root, key_path, value_mode, descend);
+  }
+}
+
+void RegistryScan::ValueCheckInViews(uint32_t root, const std::string& key_path,
+                                     const std::string& value_name, bool value_mode) {
+  for (uint32_t view_root : WalkedViewRoots(root, key_path, hooks_.views))
+    ValueCheck(view_root, key_path, value_name, value_mode);
+}
+
 void RegistryScan::AddRegistryRow(const RegistryRecord& record) {
   if (report_.AddRegistryRecord(record) != 0) report_.DetectionBeep();
   report_.ShowRegistryCount();
 }
 
 void RegistryScan::CheckString(const StringCheck& check) {
+  for (uint32_t view_root : WalkedViewRoots(check.root, check.key_path, hooks_.views)) {
+    StringCheck in_view = check;
+    in_view.root = view_root;
+    CheckStringIn(in_view);
+  }
+}
+
+void RegistryScan::CheckDword(const DwordCheck& check) {
+  for (uint32_t view_root : WalkedViewRoots(check.root, check.key_path, hooks_.views)) {
+    DwordCheck in_view = check;
+    in_view.root = view_root;
+    CheckDwordIn(in_view);
+  }
+}
+
+void RegistryScan::CheckStringIn(const StringCheck& check) {
   if (!StringValueFlagged(ReadText(check.root, check.key_path, check.value_name), check)) return;
   const std::string location = LocationText(check.root, check.key_path, check.value_name);
   AddRegistryRow({std::string(LastPartOfLocation(location)), location, "Suspected String Value",
                   FixStringTag(check.root, check.key_path, check.value_name, check.expected)});
 }
 
-void RegistryScan::CheckDword(const DwordCheck& check) {
+void RegistryScan::CheckDwordIn(const DwordCheck& check) {
   if (!DwordValueFlagged(ReadDword(check.root, check.key_path, check.value_name, check.expected),
                          check)) {
     return;

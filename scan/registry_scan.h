@@ -4,7 +4,10 @@
 // area scan, and the Run-value name check of the sweep.
 //
 // A value is judged by the file its data names (the checksum test), by the
-// value Windows should hold, or by its name. Findings become LVRegDet rows
+// value Windows should hold, or by its name. On 64-bit Windows under this
+// 32-bit program every key is read in both registry views (a key the views
+// share, once); each row's root names the view it came from, which its
+// repair then writes. Findings become LVRegDet rows
 // with their repair tags and LVDetect rows; nothing is repaired here except
 // by the Run-value name check under autoqua "1", which logs the value
 // before it deletes it. A finding listed already is no new finding: no
@@ -18,6 +21,7 @@
 #include <string>
 
 #include "scan/folder_walkers.h"
+#include "scan/registry_listing.h"
 #include "scan/registry_report.h"
 #include "scan/registry_repair_rules.h"
 #include "scan/scan_flags.h"
@@ -45,6 +49,9 @@ struct RegistryScanHooks {
   // The options of the Run-value name check (autoqua, the program folder
   // that holds the activity log).
   StartupEntryWatch::SettingsSource settings;
+  // The registry views the scans read and repair: both under WOW64, each
+  // row naming its view (registry_listing.h); one elsewhere.
+  RegistryViews views = SystemRegistryViews();
 };
 
 class RegistryScan {
@@ -71,6 +78,7 @@ class RegistryScan {
   // detected file also gives a LVRegDet row.
   void ValueCheck(uint32_t root, const std::string& key_path, const std::string& value_name,
                   bool value_mode);
+  // In each view of the check's key.
   void CheckString(const StringCheck& check);
   void CheckDword(const DwordCheck& check);
   // A Run value whose text is not `allowed`: a LVRegDet row ("Suspected
@@ -87,6 +95,12 @@ class RegistryScan {
   std::string NameThreat(const std::string& file);
   class ScanScope;
   void AddRegistryRow(const RegistryRecord& record);
+  // The key walk and the value check in each view of the key.
+  void KeyWalkInViews(uint32_t root, const std::string& key_path, bool value_mode, bool descend);
+  void ValueCheckInViews(uint32_t root, const std::string& key_path, const std::string& value_name,
+                         bool value_mode);
+  void CheckStringIn(const StringCheck& check);
+  void CheckDwordIn(const DwordCheck& check);
 
   ScanWindow& window_;
   ScanFlags& flags_;

@@ -23,7 +23,8 @@ class ShieldWarnings {
  public:
   virtual ~ShieldWarnings() = default;
   // The file warning: sets the shield's RtpHalt flag, sounds the warning
-  // beep and shows FrmWarning with these texts modally.
+  // beep and shows FrmWarning with these texts, or queues it behind the
+  // warning open; it returns at once, never waiting for the user.
   virtual void ShowFileWarning(const SuspectWarningTexts& texts) { (void)texts; }
   // The registry warning: sets RtpHalt and shows the registry warning
   // window, owned by the shield window.

@@ -24,8 +24,8 @@ bool ReadEntryValue(uint32_t root, const std::string& path, const std::string& n
 }  // namespace
 
 StartupEntryWatch::StartupEntryWatch(SettingsSource settings, RegistryReport& report,
-                                     ShieldWarnings& shield)
-    : settings_(std::move(settings)), report_(report), shield_(shield) {}
+                                     ShieldWarnings& shield, RegistryViews views)
+    : settings_(std::move(settings)), report_(report), shield_(shield), views_(views) {}
 
 void StartupEntryWatch::Run() {
   for (const StartupKeyRef& key : kLabelStartupKeys) CheckKey(key);
@@ -37,11 +37,14 @@ StartupEntriesCheck StartupEntryWatch::LabelCheck() {
 
 void StartupEntryWatch::CheckKey(const StartupKeyRef& key) {
   const StartupWatchSettings settings = settings_ ? settings_() : StartupWatchSettings{};
-  const Place place{key.root, std::string(key.subkey)};
-  const std::string walk = RootCodeText(key.root) + "\\" + place.key_path;
-  warned_.BeginWalk(walk);
-  WalkKey(place, walk, settings, 0);
-  warned_.EndWalk(walk);
+  const std::string path(key.subkey);
+  for (uint32_t root : WalkedViewRoots(key.root, path, views_)) {
+    const Place place{root, path};
+    const std::string walk = RootCodeText(root) + "\\" + place.key_path;
+    warned_.BeginWalk(walk);
+    WalkKey(place, walk, settings, 0);
+    warned_.EndWalk(walk);
+  }
 }
 
 void StartupEntryWatch::WalkKey(const Place& place, const std::string& walk,

@@ -29,6 +29,7 @@
 #include <string>
 
 #include "detect/heuristic_label.h"
+#include "scan/registry_listing.h"
 #include "scan/registry_report.h"
 #include "scan/shield_warnings.h"
 #include "scan/startup_entry_rules.h"
@@ -58,9 +59,14 @@ class StartupEntryWatch {
  public:
   using SettingsSource = std::function<StartupWatchSettings()>;
 
-  StartupEntryWatch(SettingsSource settings, RegistryReport& report, ShieldWarnings& shield);
+  // `views`: the registry views each key is walked in (registry_listing.h);
+  // with both, every row and warning names its value's view, and its repair
+  // deletes it there.
+  StartupEntryWatch(SettingsSource settings, RegistryReport& report, ShieldWarnings& shield,
+                    RegistryViews views = SystemRegistryViews());
 
-  // The watch over one key (root code and path), sub-keys included.
+  // The watch over one key (root code and path), sub-keys included, in
+  // each registry view.
   void CheckKey(const StartupKeyRef& key);
   // Over the seven start-up keys, in order (those of kLabelStartupKeys).
   void Run();
@@ -86,6 +92,7 @@ class StartupEntryWatch {
   SettingsSource settings_;
   RegistryReport& report_;
   ShieldWarnings& shield_;
+  RegistryViews views_;
   WarnedEntries warned_;
 };
 

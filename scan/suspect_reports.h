@@ -37,7 +37,8 @@ void ReportSuspectRtpAlways(const std::string& path, std::string& text,
 // The warning report of the real-time checks (when warmess is not "0"): the
 // label of the current chunk (HeuristicLabelOfChunk, which empties it), the
 // warning texts (SuspectWarning, with the chunk as it was), one yield, then
-// the shield's file warning (RtpHalt, warning beep, FrmWarning modally).
+// the shield's file warning (RtpHalt, warning beep, FrmWarning; not waited
+// for).
 void ReportSuspectWarning(const std::string& path, std::string& current_chunk,
                           const CheckContext& context, const std::function<void()>& yield,
                           ShieldWarnings& shield);

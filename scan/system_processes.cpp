@@ -26,7 +26,9 @@ std::string SystemProcesses::NameThreat(const std::string& path) {
   return DetectByChecksum(path, work_folder_);
 }
 
-bool SystemProcesses::EndProcess(uint32_t pid) { return EndProcessById(pid); }
+// The scan named the process by the file it runs: that file stands for an
+// image that cannot be read.
+bool SystemProcesses::EndProcess(uint32_t pid) { return EndCheckedProcess(pid, ListedPath(pid)); }
 
 bool SystemProcesses::IsRunning(uint32_t pid) { return IsPidRunning(pid); }
 

@@ -1,8 +1,10 @@
 // The system side of the process memory scan: the running list, the
 // checksum test of an executable, and ending and testing a process through
-// the guarded primitives (the deny list spares the critical processes, the
-// program and its launcher). The window side (rows, counters, beep, the
-// message) is left to the program.
+// the guarded primitives (the deny list spares Windows' session processes
+// in the system folder and the program and its launcher in the program's
+// folder; a threat under one of their names elsewhere is ended like any
+// other). The window side (rows, counters, beep, the message) is left to
+// the program.
 #pragma once
 
 #include <string>

@@ -160,7 +160,7 @@ bool DirectoryMonitor::Arm() {
 }
 
 DWORD DirectoryMonitor::WaitTimeoutMs() const {
-  if (!running_ || !queue_) return INFINITE;
+  if (!running_ || !queue_ || servicing_) return INFINITE;
   if (queue_->walking()) return 0;
   const uint64_t now = MonotonicMs();
   uint64_t due = UINT64_MAX;
@@ -275,9 +275,5 @@ void DirectoryMonitor::WalkSome(uint64_t deadline, uint64_t generation) {
   }
 }
 
-DirectoryMonitor& TheDirectoryMonitor() {
-  static DirectoryMonitor monitor;
-  return monitor;
-}
 
 }  // namespace karvo

@@ -95,10 +95,12 @@ class DirectoryMonitor {
   // MonitorRunning.
   bool Running() const { return running_; }
   // The event the message loop waits on while the monitor runs with a
-  // read armed; null otherwise.
-  HANDLE WaitHandle() const { return running_ && armed_ ? event_ : nullptr; }
+  // read armed; null otherwise, and while Service runs (a loop inside a
+  // check waits for messages only, rather than wake for an event that
+  // only the check under way will take).
+  HANDLE WaitHandle() const { return running_ && armed_ && !servicing_ ? event_ : nullptr; }
   // How long the message loop may wait for messages before Service is due
-  // (0: now; INFINITE: only when the event is set).
+  // (0: now; INFINITE: only when the event is set, and while Service runs).
   DWORD WaitTimeoutMs() const;
   // The monitor's work, after the event or the time-out.
   void Service();
@@ -136,9 +138,6 @@ class DirectoryMonitor {
   std::shared_ptr<ChangeQueue> queue_;
   Stats stats_;
 };
-
-// The program's monitor.
-DirectoryMonitor& TheDirectoryMonitor();
 
 // A monotonic clock in milliseconds (GetTickCount, carried past its wrap).
 uint64_t MonotonicMs();

@@ -122,7 +122,7 @@ void FrmWarning::Refresh() {
   if (fields_[3]) fields_[3]->SetText(Shown(model_.location, 1000));
 }
 
-bool FrmWarning::ShowModal(HWND owner) {
+bool FrmWarning::Show(HWND owner) {
   if (open_) return false;
   if (!Load(owner)) return false;
   open_ = true;
@@ -131,23 +131,6 @@ bool FrmWarning::ShowModal(HWND owner) {
   ui::SetTopmost(hwnd(), true);
   ShowWindow(hwnd(), SW_SHOW);
   SetForegroundWindow(hwnd());
-  const bool owner_was_enabled = owner && IsWindowEnabled(owner);
-  if (owner_was_enabled) EnableWindow(owner, FALSE);
-
-  const ui::WindowGuard guard = Guard();
-  MSG msg;
-  while (guard.ObjectAlive() && open_) {
-    const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
-    if (got == 0) {
-      // The program is ending: the quit goes on to the program's loop.
-      PostQuitMessage(static_cast<int>(msg.wParam));
-      break;
-    }
-    if (got < 0) break;
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
-  if (owner_was_enabled && IsWindow(owner)) EnableWindow(owner, TRUE);
   return true;
 }
 
@@ -156,8 +139,15 @@ void FrmWarning::Close() {
   model_.result_color = kColorBlack;
   if (hwnd()) ui::SetTopmost(hwnd(), false);
   shield_.rtp_continue = false;
+  const bool was_open = open_;
   open_ = false;
   Destroy();
+  if (was_open) NotifyClosed();
+}
+
+void FrmWarning::NotifyClosed() {
+  // The handler may show the next warning in this very object.
+  if (std::function<void()> closed = handlers_.closed) closed();
 }
 
 LRESULT FrmWarning::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {

@@ -2,12 +2,14 @@
 // Warning") for files and FrmWarningRTP ("RTP Register Threat Shield
 // Warning") for start-up values. Both show a WarningModel (headline,
 // detail, threat, location) with the buttons "Clean Virus", "Quarantine
-// File" (the file warning only) and "Close", and are shown modally: the
-// opener waits until "Close" while the rest of the program keeps running
-// through the window's own message loop.
+// File" (the file warning only) and "Close". A warning never holds its
+// opener: it is shown and the opener goes on at once, the program's one
+// message loop serving it with everything else; the window tells its
+// opener when it has closed.
 //
 // The window only shows the model and routes the buttons; what "Clean
-// Virus" and "Quarantine File" do is the opener's (warning_windows.h).
+// Virus" and "Quarantine File" do, and what comes after "Close", is the
+// opener's (warning_windows.h).
 #pragma once
 
 #include <windows.h>
@@ -42,20 +44,24 @@ class FrmWarning : public ui::Window {
   struct Handlers {
     std::function<void()> clean;       // "Clean Virus"
     std::function<void()> quarantine;  // "Quarantine File" (file warning)
+    // The window has closed ("Close", or closed otherwise) and is gone.
+    std::function<void()> closed;
   };
 
   FrmWarning(WarningKind kind, WarningModel& model, ShieldModel& shield, Handlers handlers);
-  ~FrmWarning() { Destroy(); }
+  ~FrmWarning() {
+    handlers_.closed = nullptr;  // the program is ending: nothing comes next
+    Destroy();
+  }
 
-  // Shows the model's texts over `owner` and returns once the user closed
-  // the window with "Close" (RtpHalt set meanwhile; topmost). False, at
-  // once, when the window is already open.
-  bool ShowModal(HWND owner);
+  // Shows the model's texts over `owner` (RtpHalt set; topmost) and returns
+  // at once; false when the window is already open or cannot be made.
+  bool Show(HWND owner);
   bool IsOpen() const { return open_; }
   // Shows the model's texts now (after a button changed them).
   void Refresh();
   // "Close": RtpHalt and RtpContinue cleared, the headline black, the
-  // topmost state taken away, the window unloaded.
+  // topmost state taken away, the window unloaded; then the closed handler.
   void Close();
 
   WarningKind kind() const { return kind_; }
@@ -64,6 +70,7 @@ class FrmWarning : public ui::Window {
  private:
   bool Load(HWND owner);
   void PaintBackground(HDC dc);
+  void NotifyClosed();
 
   WarningKind kind_;
   WarningModel& model_;

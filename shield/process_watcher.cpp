@@ -9,7 +9,9 @@
 #include "remedy/mod_registry.h"
 #include "remedy/process_control.h"
 #include "remedy/process_rules.h"
+#include "scan/registry_listing.h"
 #include "scan/registry_report.h"
+#include "scan/startup_entry_rules.h"
 #include "winapi/file_api.h"
 #include "winapi/module_files.h"
 #include "winapi/process_snapshot.h"
@@ -172,7 +174,7 @@ void ProcessWatcher::HoldAndCheck(const ProcessSnapshotEntry& entry) {
                    : shield_.rtp_continue ? InstanceCheck::kClean : InstanceCheck::kCheckFailed;
   }
   if (DecideHeldInstance(check) == HeldInstanceOutcome::kEnd) {
-    EndProcessById(entry.pid);  // already ended by the check, normally
+    EndCheckedProcess(entry.pid, path);  // already ended by the check, normally
   } else {
     ResumeProcessThreads(entry.pid);
   }
@@ -217,30 +219,38 @@ void ProcessWatcher::SweepModules() {
 void ProcessWatcher::SuspiciousStartupValues() {
   const ShieldSettings settings = host_.Settings();
   scan::RegistryReport* report = host_.RegistryReports();
+  const RegistryViews views = scan::SystemRegistryViews();
   for (const SuspiciousStartupValue& row : kSuspiciousStartupValues) {
-    const ModRegistry::RootCode root = row.machine ? ModRegistry::kLocalMachine : ModRegistry::kCurrentUser;
+    const ModRegistry::RootCode machine_or_user =
+        row.machine ? ModRegistry::kLocalMachine : ModRegistry::kCurrentUser;
     const std::string key = std::string(kCurrentVersion) + std::string(row.key);
     bool found = false;
-    for (std::string_view name : {row.short_name, row.long_name}) {
-      std::string data;
-      if (ModRegistry::ReadRegStringEx(root, key, std::string(name), data) != ERROR_SUCCESS) continue;
-      if (data.find_first_not_of(' ') == std::string::npos) continue;
-      found = true;
-      size_t row_number = 0;
-      if (report) {
-        row_number = report->AddRegistryRecord(
-            {std::string(name), ModRegistry::RegLocationText(root, key, name), "Reg Autorun Value",
-             "Delete|" + std::to_string(static_cast<int32_t>(root)) + "|" + key + "|" + std::string(name)});
-        // A value listed already is no new finding: no beep.
-        if (row_number != 0) {
-          report->ShowRegistryCount();
-          report->DetectionBeep();
+    // In each registry view (both under WOW64; the row's root names it).
+    for (const ModRegistry::RootCode root : scan::WalkedViewRoots(machine_or_user, key, views)) {
+      for (std::string_view name : {row.short_name, row.long_name}) {
+        std::string data;
+        if (ModRegistry::ReadRegStringEx(root, key, std::string(name), data) != ERROR_SUCCESS)
+          continue;
+        if (data.find_first_not_of(' ') == std::string::npos) continue;
+        found = true;
+        size_t row_number = 0;
+        if (report) {
+          row_number = report->AddRegistryRecord({std::string(name),
+                                                  ModRegistry::RegLocationText(root, key, name),
+                                                  "Reg Autorun Value",
+                                                  scan::DeleteTag(root, key, name)});
+          // A value listed already is no new finding: no beep.
+          if (row_number != 0) {
+            report->ShowRegistryCount();
+            report->DetectionBeep();
+          }
         }
-      }
-      if (settings.autoqua == "1") {
-        const bool deleted = ModRegistry::DeleteRegValue(root, key, std::string(name)) == ERROR_SUCCESS;
-        if (report && row_number != 0)
-          report->SetRegistryInformation(row_number, deleted ? "Deleted" : "Cannot Deleted");
+        if (settings.autoqua == "1") {
+          const bool deleted =
+              ModRegistry::DeleteRegValue(root, key, std::string(name)) == ERROR_SUCCESS;
+          if (report && row_number != 0)
+            report->SetRegistryInformation(row_number, deleted ? "Deleted" : "Cannot Deleted");
+        }
       }
     }
     // The row's own program, never the process that happened to be looked at.

@@ -64,7 +64,8 @@ class ShieldHost {
   virtual void ShowAbout() = 0;
   // The status popup with the shield's state.
   virtual void ShowStatusPopup(bool shield_active) = 0;
-  // A message in the program's message box (OK only).
+  // A message in the program's message box (OK only), shown without
+  // waiting for it: the check that tells it goes on at once.
   virtual void Message(const std::string& text) = 0;
   // The shield menu's "Exit Program": the clean-up and the end.
   virtual void EndProgram() = 0;

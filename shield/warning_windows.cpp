@@ -29,10 +29,10 @@ WarningWindows::WarningWindows(ShieldHost& host, ShieldModel& shield, WarningMod
       owner_(std::move(owner)),
       check_file_(std::move(check_file)),
       file_window_(WarningKind::kFile, file_model_, shield_,
-                   {[this] { CleanFile(); },
-                    [this] { QuarantineWarnedFile(); }}),
+                   {[this] { CleanFile(); }, [this] { QuarantineWarnedFile(); },
+                    [this] { AlertClosed(); }}),
       registry_window_(WarningKind::kRegistry, registry_model_, shield_,
-                       {[this] { CleanRegistryValue(); }, nullptr}) {}
+                       {[this] { CleanRegistryValue(); }, nullptr, [this] { AlertClosed(); }}) {}
 
 bool WarningWindows::AlreadyShown(const SuspectWarningTexts& texts) {
   const std::string key = ToUpperAscii(texts.location) + '\n' + texts.headline + '\n' +
@@ -47,48 +47,51 @@ bool WarningWindows::AlreadyShown(const SuspectWarningTexts& texts) {
 
 void WarningWindows::ShowFileWarning(const SuspectWarningTexts& texts) {
   if (AlreadyShown(texts)) return;
-  shield_.rtp_halt = true;
-  if (file_window_.IsOpen()) {
-    waiting_files_.push_back(texts);
-    return;
-  }
-  SuspectWarningTexts next = texts;
-  for (;;) {
-    file_model_.result_text = next.headline;
-    file_model_.result_color = kColorBlack;
-    file_model_.detail = next.detail;
-    file_model_.threat = next.threat;
-    file_model_.location = next.location;
-    host_.WarningBeep();
-    host_.StopMainAnimation();
-    if (!file_window_.ShowModal(owner_ ? owner_() : nullptr)) return;
-    if (waiting_files_.empty()) return;
-    next = waiting_files_.front();
-    waiting_files_.pop_front();
-  }
+  ShieldAlert alert;
+  alert.kind = ShieldAlert::Kind::kFile;
+  alert.headline = texts.headline;
+  alert.detail = texts.detail;
+  alert.threat = texts.threat;
+  alert.location = texts.location;
+  Raise(std::move(alert));
 }
 
 void WarningWindows::ShowRegistryWarning(const scan::RegistryWarningTexts& texts) {
+  ShieldAlert alert;
+  alert.kind = ShieldAlert::Kind::kRegistry;
+  alert.headline = texts.heading;
+  alert.detail = std::to_string(texts.root);
+  alert.threat = texts.value_name;
+  alert.location = texts.key_path;
+  alert.root = texts.root;
+  alert.key_path = texts.key_path;
+  alert.value_name = texts.value_name;
+  Raise(std::move(alert));
+}
+
+void WarningWindows::Raise(ShieldAlert alert) {
   shield_.rtp_halt = true;
-  if (registry_window_.IsOpen()) {
-    waiting_registry_.push_back(texts);
-    return;
-  }
-  scan::RegistryWarningTexts next = texts;
-  for (;;) {
-    registry_finding_ = {next.root, next.key_path, next.value_name};
-    registry_model_.detail = std::to_string(next.root);
-    registry_model_.result_text = next.heading;
-    registry_model_.result_color = kColorBlack;
-    registry_model_.threat = next.value_name;
-    registry_model_.location = next.key_path;
-    // The registry warning beeps as it opens.
+  Open(alerts_.Add(std::move(alert)));
+}
+
+void WarningWindows::AlertClosed() { Open(alerts_.Next()); }
+
+void WarningWindows::Open(std::optional<ShieldAlert> alert) {
+  for (; alert; alert = alerts_.Next()) {
+    const bool file = alert->kind == ShieldAlert::Kind::kFile;
+    WarningModel& model = file ? file_model_ : registry_model_;
+    model.result_text = alert->headline;
+    model.result_color = kColorBlack;
+    model.detail = alert->detail;
+    model.threat = alert->threat;
+    model.location = alert->location;
+    if (!file) registry_finding_ = {alert->root, alert->key_path, alert->value_name};
+    // The warning beeps as it opens.
     host_.WarningBeep();
     host_.StopMainAnimation();
-    if (!registry_window_.ShowModal(owner_ ? owner_() : nullptr)) return;
-    if (waiting_registry_.empty()) return;
-    next = waiting_registry_.front();
-    waiting_registry_.pop_front();
+    shield_.rtp_halt = true;
+    FrmWarning& window = file ? file_window_ : registry_window_;
+    if (window.Show(owner_ ? owner_() : nullptr)) return;
   }
 }
 

@@ -4,20 +4,22 @@
 //
 // An alert fires once per finding: a warning already shown for a file as
 // it is now (same size and times) with the same headline and threat is not
-// shown again, however often the file is checked. A warning asked for
-// while the same window is open waits and is shown when it closes (the
-// asker goes on at once, as the window cannot be shown twice).
+// shown again, however often the file is checked. No warning holds the
+// check that asked for it: the asker goes on at once, and the warnings are
+// shown one window at a time, in the order they were asked for, the next
+// when the one open closes (shield/models/alert_queue.h).
 #pragma once
 
 #include <windows.h>
 
-#include <deque>
+#include <optional>
 #include <functional>
 #include <string>
 #include <unordered_map>
 
 #include "scan/shield_warnings.h"
 #include "shield/frm_warning.h"
+#include "shield/models/alert_queue.h"
 #include "shield/models/change_queue.h"
 #include "shield/models/shield_model.h"
 #include "shield/models/warning_model.h"
@@ -41,6 +43,8 @@ class WarningWindows final : public scan::ShieldWarnings {
   FrmWarning& file_window() { return file_window_; }
   FrmWarning& registry_window() { return registry_window_; }
   const WarningModel& registry_model() const { return registry_model_; }
+  // Alerts waiting for the one open to close.
+  size_t waiting_alerts() const { return alerts_.waiting(); }
 
  private:
   struct RegistryFinding {
@@ -49,6 +53,11 @@ class WarningWindows final : public scan::ShieldWarnings {
     std::string value_name;
   };
   bool AlreadyShown(const SuspectWarningTexts& texts);
+  void Raise(ShieldAlert alert);
+  // Shows `alert`, or, when its window cannot be made, the next one that
+  // can be.
+  void Open(std::optional<ShieldAlert> alert);
+  void AlertClosed();
   void CleanFile();
   void QuarantineWarnedFile();
   void CleanRegistryValue();
@@ -61,8 +70,7 @@ class WarningWindows final : public scan::ShieldWarnings {
   std::function<void(const std::string&)> check_file_;
   FrmWarning file_window_;
   FrmWarning registry_window_;
-  std::deque<SuspectWarningTexts> waiting_files_;
-  std::deque<scan::RegistryWarningTexts> waiting_registry_;
+  AlertQueue alerts_;
   RegistryFinding registry_finding_;
   // Warnings shown: finding key -> the file as it was then.
   std::unordered_map<std::string, FileState> shown_;

@@ -3,6 +3,7 @@
 #include <iterator>
 #include <vector>
 
+#include "core/system_folder_alias.h"
 #include "winapi/wide_text.h"
 
 namespace karvo::win {
@@ -91,7 +92,10 @@ std::string LongPath(std::string_view path) {
     long_path = long_path.compare(0, 8, L"\\\\?\\UNC\\") == 0 ? L"\\" + long_path.substr(7)
                                                                 : long_path.substr(4);
   }
-  return Utf8(long_path);
+  // The system folder by its own name, not the alias the call went through.
+  const std::u16string shown =
+      FromAlias(std::u16string(long_path.begin(), long_path.end()), CurrentSystemFolderAlias());
+  return Utf8(std::wstring(shown.begin(), shown.end()));
 }
 
 UINT DriveTypeOf(std::string_view root) { return GetDriveTypeW(Wide(root).c_str()); }

@@ -93,4 +93,24 @@ LONG RegistrySubKeyNameAt(HKEY key, DWORD index, std::string& name) {
   return status;
 }
 
+std::string RegistryKeyName(HKEY key) {
+  using Fn = LONG(WINAPI*)(HANDLE, int, PVOID, ULONG, PULONG);
+  static const Fn query = reinterpret_cast<Fn>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryKey")));
+  if (!query) return {};
+  constexpr int kKeyNameInformation = 3;
+  // A ULONG length in bytes, then the name (not NUL-terminated).
+  std::vector<uint8_t> buffer(4096);
+  ULONG got = 0;
+  if (query(key, kKeyNameInformation, buffer.data(), static_cast<ULONG>(buffer.size()), &got) != 0)
+    return {};
+  ULONG length = 0;
+  std::memcpy(&length, buffer.data(), sizeof length);
+  if (length > buffer.size() - sizeof length) return {};
+  std::wstring name(length / sizeof(wchar_t), L'\0');
+  if (!name.empty())
+    std::memcpy(name.data(), buffer.data() + sizeof length, name.size() * sizeof(wchar_t));
+  return Utf8(name);
+}
+
 }  // namespace karvo::win

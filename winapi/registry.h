@@ -51,4 +51,10 @@ LONG DeleteRegistryKey(HKEY key, std::string_view sub_key);
 LONG RegistryValueNameAt(HKEY key, DWORD index, std::string& name);
 LONG RegistrySubKeyNameAt(HKEY key, DWORD index, std::string& name);
 
+// The key's full name as the kernel keeps it ("\REGISTRY\MACHINE\SOFTWARE
+// \Wow6432Node\..."; NtQueryKey, looked up at run time): two handles name
+// the same key exactly when their names are equal, whichever view opened
+// them. "" when the system does not say.
+std::string RegistryKeyName(HKEY key);
+
 }  // namespace karvo::win

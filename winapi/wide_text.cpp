@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/long_path.h"
+#include "core/system_folder_alias.h"
 #include "core/utf8.h"
 
 namespace karvo::win {
@@ -19,7 +20,10 @@ std::string Utf8(std::wstring_view wide) {
 }
 
 std::wstring WidePath(std::string_view utf8) {
-  std::wstring wide = Wide(utf8);
+  // The system folder through its alias (a 32-bit program on 64-bit
+  // Windows reaches the real one so).
+  const std::u16string aliased = ThroughAlias(Utf8ToUtf16(utf8), CurrentSystemFolderAlias());
+  std::wstring wide(aliased.begin(), aliased.end());
   if (wide.size() < kLongPathFrom) return wide;
   const std::u16string as16(wide.begin(), wide.end());
   if (HasLongPathPrefix(as16)) return wide;

@@ -24,8 +24,10 @@ namespace karvo::win {
 std::wstring Wide(std::string_view utf8);
 std::string Utf8(std::wstring_view wide);
 
-// A path for the W functions: UTF-16 and, from kLongPathFrom characters
-// (core/long_path.h) on, the "\\?\" form of its full path.
+// A path for the W functions: UTF-16, a path in the system folder through
+// its alias where the program set one (core/system_folder_alias.h), and,
+// from kLongPathFrom characters (core/long_path.h) on, the "\\?\" form of
+// its full path.
 std::wstring WidePath(std::string_view utf8);
 
 // Text in the system's ANSI code page (bytes the A forms would have given,

@@ -284,7 +284,7 @@ bool PeriodicSweep::HandleExternalDrive(const std::string& drive, unsigned drive
       ScanExternalDrive(drive, files, drive_type == DRIVE_REMOVABLE);
       return true;
     case ExternalDriveStep::kNotice:
-      program_.shell().Box().PesanNew(kAutoScanOffNotice, 0);
+      program_.box().Notice(kAutoScanOffNotice);
       return true;
     case ExternalDriveStep::kNothing:
       break;

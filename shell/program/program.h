@@ -129,6 +129,7 @@ class Program {
     std::string Show(const MessageBoxRequest& request) override {
       return program_.shell().Box().Show(request);
     }
+    void Notice(const std::string& text) override { program_.shell().Box().Notice(text); }
 
    private:
     Program& program_;

@@ -60,7 +60,7 @@ void ProgramShieldHost::RunStartupEntryWatch() { program_.checks().startup_watch
 scan::RegistryReport* ProgramShieldHost::RegistryReports() {
   return &program_.checks().registry_reports();
 }
-void ProgramShieldHost::Message(const std::string& text) { program_.shell().Box().PesanNew(text, 0); }
+void ProgramShieldHost::Message(const std::string& text) { program_.box().Notice(text); }
 void ProgramShieldHost::EndProgram() { program_.shell().EndProgram(); }
 bool ProgramShieldHost::StartupPhase() { return program_.state().startup_phase; }
 void ProgramShieldHost::EndStartupPhase() { program_.state().startup_phase = false; }

@@ -1,5 +1,7 @@
 #include "shell/windows/message_box.h"
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -8,6 +10,7 @@
 #include "ui/buttons/skinned_button.h"
 #include "ui/controls/label.h"
 #include "ui/gdi.h"
+#include "ui/message_loop.h"
 #include "ui/paint.h"
 #include "ui/window.h"
 #include "ui/window_placement.h"
@@ -17,11 +20,13 @@ namespace karvo {
 namespace {
 
 constexpr UINT_PTR kTypingTimer = 1;
+
+}  // namespace
 constexpr int kPicturePx = 32;
 
 // One shown box: its model, its label and buttons. Boxes may nest (a box
 // opened from a timer while another is open); each has its own object.
-class BoxWindow : public ui::Window {
+class FrmPesanBox::BoxWindow : public ui::Window {
  public:
   explicit BoxWindow(const MessageBoxRequest& request) {
     model_.cancel_visible = request.cancel_visible;
@@ -43,6 +48,8 @@ class BoxWindow : public ui::Window {
 
   bool closed() const { return closed_; }
   const MessageBoxModel& model() const { return model_; }
+  // A notice's box: what follows once it has closed.
+  std::function<void()> on_closed;
 
   LRESULT OnMessage(UINT msg, WPARAM wp, LPARAM lp);
 
@@ -60,9 +67,9 @@ class BoxWindow : public ui::Window {
   bool closed_ = false;
 };
 
-bool BoxWindow::Create(const MessageBoxRequest& request, HWND owner) {
+bool FrmPesanBox::BoxWindow::Create(const MessageBoxRequest& request, HWND owner) {
   const ui::WindowClass cls =
-      ui::ClassOf<BoxWindow>(FrmPesanBox::kClassName, art::ProgramIcon(false));
+      ui::ClassOf<FrmPesanBox::BoxWindow>(FrmPesanBox::kClassName, art::ProgramIcon(false));
   const int tpp = ui::ScreenTwipsPerPixel();
   const Rect work = ui::WorkAreaPixels();
   layout_ = LayoutMessageBox(CharacterCount(request.text), request.cancel_visible,
@@ -106,7 +113,7 @@ bool BoxWindow::Create(const MessageBoxRequest& request, HWND owner) {
   return true;
 }
 
-void BoxWindow::PaintBackground(HDC dc) {
+void FrmPesanBox::BoxWindow::PaintBackground(HDC dc) {
   RECT client;
   GetClientRect(hwnd(), &client);
   ui::FillGradient(dc, client, art::kNavyTop, art::kNavyBottom);
@@ -119,30 +126,36 @@ void BoxWindow::PaintBackground(HDC dc) {
 
 // One step of the typing timer: the next part of the text, and a longer
 // wait once the whole text shows (the full message stays a moment).
-void BoxWindow::TypingTick() {
+void FrmPesanBox::BoxWindow::TypingTick() {
   MessageTyping::Tick tick = model_.typing.Step();
   label_->SetText(tick.label);
   if (model_.typing_on) StartTimer(kTypingTimer, tick.pause ? kTypingPauseMs : kTypingIntervalMs);
 }
 
-void BoxWindow::StartTyping() {
+void FrmPesanBox::BoxWindow::StartTyping() {
   model_.typing_on = true;
   TypingTick();
 }
 
-void BoxWindow::StopTyping() {
+void FrmPesanBox::BoxWindow::StopTyping() {
   model_.typing_on = false;
   StopTimer(kTypingTimer);
 }
 
 // The modal loop ends and the window goes once the program's windows are
 // enabled again, so activation returns to them and not to another program.
-void BoxWindow::Close() {
+void FrmPesanBox::BoxWindow::Close() {
   StopTyping();
+  const bool was_closed = closed_;
   closed_ = true;
+  if (!was_closed && on_closed) {
+    // A copy: the handler may retire this box.
+    const std::function<void()> next = on_closed;
+    next();
+  }
 }
 
-bool BoxWindow::HandleTab(const MSG& msg) const {
+bool FrmPesanBox::BoxWindow::HandleTab(const MSG& msg) const {
   if (msg.message != WM_KEYDOWN || msg.wParam != VK_TAB) return false;
   if (msg.hwnd != hwnd() && !IsChild(hwnd(), msg.hwnd)) return false;
   if (!model_.cancel_visible || !ok_ || !cancel_) return true;
@@ -150,7 +163,7 @@ bool BoxWindow::HandleTab(const MSG& msg) const {
   return true;
 }
 
-LRESULT BoxWindow::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
+LRESULT FrmPesanBox::BoxWindow::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_ERASEBKGND: {
       return 1;
@@ -211,6 +224,8 @@ LRESULT BoxWindow::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
   }
 }
 
+namespace {
+
 struct EnabledWindows {
   HWND box;
   std::vector<HWND>* list;
@@ -258,28 +273,53 @@ std::string FrmPesanBox::Show(const MessageBoxRequest& request) {
   SetForegroundWindow(hwnd);
   box->FocusOk();
 
-  // The modal loop: every message of the thread is dispatched, so timers
-  // elsewhere keep running; a quit request ends the box and is passed on.
-  MSG msg;
-  bool quit = false;
-  WPARAM quit_code = 0;
-  while (!box->closed()) {
-    const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
-    if (got == 0 || got == -1) {
-      quit = got == 0;
-      quit_code = msg.wParam;
-      break;
-    }
-    if (box->HandleTab(msg)) continue;
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
+  // The program's one loop until the box closes: every message of the
+  // thread is dispatched and the directory monitor goes on, so the shield
+  // keeps checking while the user reads; a quit request ends the box and
+  // is passed on.
+  BoxWindow* shown = box.get();
+  ui::RunUntil([shown] { return shown->closed(); },
+               [shown](const MSG& msg) { return shown->HandleTab(msg); });
   for (HWND w : disabled)
     if (IsWindow(w)) EnableWindow(w, TRUE);
   box->Destroy();
   if (owner && IsWindow(owner)) SetForegroundWindow(owner);
-  if (quit) PostQuitMessage(static_cast<int>(quit_code));
   return box->model().result;
 }
+
+void FrmPesanBox::Notice(const std::string& text) {
+  // Boxes retired by their own handlers, which have long returned.
+  retired_.clear();
+  const bool shown = notice_ && notice_text_ == text;
+  if (!shown && std::find(waiting_notices_.begin(), waiting_notices_.end(), text) ==
+                    waiting_notices_.end()) {
+    waiting_notices_.push_back(text);
+  }
+  ShowNextNotice();
+}
+
+void FrmPesanBox::ShowNextNotice() {
+  while (!notice_ && !waiting_notices_.empty()) {
+    const MessageBoxRequest request{waiting_notices_.front(), false, 0, true};
+    notice_text_ = request.text;
+    waiting_notices_.pop_front();
+    auto box = std::make_unique<BoxWindow>(request);
+    if (!box->Create(request, nullptr)) continue;
+    // Closing the box (its own handler) shows the next notice; the box
+    // object is kept until a later notice, as its handler is still running.
+    box->on_closed = [this] {
+      if (!notice_) return;
+      notice_->Destroy();
+      retired_.push_back(std::move(notice_));
+      ShowNextNotice();
+    };
+    box->StartTyping();
+    ShowWindow(box->hwnd(), SW_SHOWNOACTIVATE);
+    notice_ = std::move(box);
+  }
+}
+
+FrmPesanBox::FrmPesanBox() = default;
+FrmPesanBox::~FrmPesanBox() = default;
 
 }  // namespace karvo

@@ -60,10 +60,10 @@ std::optional<size_t> LastInstanceIndex(const std::vector<ProcessSnapshotEntry>&
 }
 
 bool IsSessionProcessName(std::string_view name) {
-  static constexpr std::array<std::string_view, 12> kSession = {
+  static constexpr std::array<std::string_view, 11> kSession = {
       "EXPLORER.EXE", "SVCHOST.EXE", "CONHOST.EXE",  "DWM.EXE",      "TASKHOST.EXE",
       "SPOOLSV.EXE",  "LSM.EXE",     "WINEDEVICE.EXE", "PLUGPLAY.EXE", "RPCSS.EXE",
-      "SERVICES.EXE", "CTFMON.EXE"};
+      "CTFMON.EXE"};
   std::string upper = Upper(name);
   if (size_t slash = upper.find_last_of("\\/"); slash != std::string::npos) upper.erase(0, slash + 1);
   return std::find(kSession.begin(), kSession.end(), upper) != kSession.end();
@@ -78,7 +78,12 @@ NewProcessPlan PlanNewProcesses(const ProcessListChanges& changes,
     plan.full_check = true;
     plan.list_processes_once = true;
     if (CountOtherInstances(table, s.name, s.pid) < 1) continue;
-    if (IsSessionProcessName(s.name) || IsCriticalProcess(s.pid, s.name, self_pid)) continue;
+    // Names of Windows' session processes and of the program are held like
+    // any other: the deny list spares the real ones by where their image
+    // lies when they would be suspended.
+    if (IsSessionProcessName(s.name) || s.pid == self_pid || s.pid == kIdleProcessId ||
+        s.pid == kSystemProcessId)
+      continue;
     plan.hold.push_back(s);
   }
   for (const auto& e : changes.ended) {

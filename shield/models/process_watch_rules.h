@@ -45,9 +45,11 @@ int CountOtherInstances(const std::vector<ProcessSnapshotEntry>& table, std::str
 std::optional<size_t> LastInstanceIndex(const std::vector<ProcessSnapshotEntry>& table,
                                         std::string_view name);
 
-// Programs the second-instance rule never holds: the session's own
-// (Windows' and Wine's), besides the critical-process deny list and the
-// program itself.
+// Programs the second-instance rule never holds: the session's own that
+// run many instances (Windows' and Wine's), besides the program itself.
+// Windows' session and security processes are not among them: a second
+// csrss.exe is held like any program, and the deny list spares the real one
+// (by where its image lies) when it would be suspended.
 bool IsSessionProcessName(std::string_view name);
 
 // What a comparison that saw changes does.
@@ -68,8 +70,8 @@ struct NewProcessPlan {
 };
 // `self_pid`: the program's own process. A started program is a second
 // instance when another process of the table runs the same name; it is
-// held unless it is svchost.exe, a session process, the program itself or
-// on the deny list.
+// held unless it is svchost.exe, a session process that runs many
+// instances, the program itself, or PID 0 or 4.
 NewProcessPlan PlanNewProcesses(const ProcessListChanges& changes,
                                 const std::vector<ProcessSnapshotEntry>& table, uint32_t self_pid);
 

@@ -15,6 +15,7 @@
 #include "core/byte_reader.h"
 #include "core/file_bytes.h"
 #include "core/file_reader.h"
+#include "core/system_folder_alias.h"
 #include "tests/portable/scratch_files.h"
 
 namespace karvo {
@@ -143,6 +144,39 @@ TEST_F(FileSystemTest, ReaderTellsMissingFromFolderFromFile) {
   EXPECT_FALSE(FileExists(root_));
   EXPECT_FALSE(FolderExists(file));
   EXPECT_FALSE(FileLength(root_));
+}
+
+// A 32-bit program on 64-bit Windows reaches the real system folder through
+// its alias; every other path, and every path without an alias, stays.
+TEST(SystemFolderAlias, PathsInTheSystemFolderGoThroughTheAliasAndComeBack) {
+  const SystemFolderAlias alias{u"C:\\Windows\\System32", u"C:\\Windows\\Sysnative"};
+  struct Case {
+    std::u16string path, through;
+  };
+  const Case cases[] = {
+      {u"C:\\Windows\\System32\\csrss.exe", u"C:\\Windows\\Sysnative\\csrss.exe"},
+      {u"c:\\WINDOWS\\system32\\drivers\\etc\\hosts",
+       u"C:\\Windows\\Sysnative\\drivers\\etc\\hosts"},
+      {u"C:\\Windows\\System32", u"C:\\Windows\\Sysnative"},
+      {u"C:\\Windows\\System32\\", u"C:\\Windows\\Sysnative\\"},
+      {u"C:/Windows/System32/x.exe", u"C:\\Windows\\Sysnative/x.exe"},
+      // Not in the folder: as it is.
+      {u"C:\\Windows\\System32x\\a.exe", u"C:\\Windows\\System32x\\a.exe"},
+      {u"C:\\Windows\\SysWOW64\\a.exe", u"C:\\Windows\\SysWOW64\\a.exe"},
+      {u"D:\\Windows\\System32\\a.exe", u"D:\\Windows\\System32\\a.exe"},
+      {u"C:\\Windows\\System3", u"C:\\Windows\\System3"},
+      {u"", u""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ThroughAlias(c.path, alias), c.through) << std::string(c.path.begin(), c.path.end());
+    EXPECT_EQ(ThroughAlias(c.path, SystemFolderAlias{}), c.path);
+  }
+  // What the system gives back through the alias shows by the real name.
+  EXPECT_EQ(FromAlias(u"C:\\Windows\\Sysnative\\csrss.exe", alias),
+            u"C:\\Windows\\System32\\csrss.exe");
+  EXPECT_EQ(FromAlias(u"C:\\Windows\\SysWOW64\\a.exe", alias), u"C:\\Windows\\SysWOW64\\a.exe");
+  EXPECT_EQ(FromAlias(u"C:\\Windows\\Sysnative\\a.exe", SystemFolderAlias{}),
+            u"C:\\Windows\\Sysnative\\a.exe");
 }
 
 }  // namespace

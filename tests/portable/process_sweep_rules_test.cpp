@@ -80,9 +80,18 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"a W program of another user is not ended",
                  Process("wupd.exe", "C:\\Program Files\\x\\wupd.exe", 9000000, "bob"), false, {14},
                  false, false},
-        RuleCase{"winlogon is no W program", Process("winlogon.exe", "C:\\WINDOWS\\system32\\winlogon.exe",
-                                                     500000, "SYSTEM"),
-                 false, {}, false, false},
+        RuleCase{"Windows' winlogon is no W program",
+                 Process("winlogon.exe", "C:\\WINDOWS\\system32\\winlogon.exe", 500000), false, {},
+                 false, false},
+        // Impostors of Windows' processes are judged like any program.
+        RuleCase{"a winlogon.exe in a user's folder is a W program",
+                 Process("winlogon.exe",
+                         "C:\\Documents and Settings\\ana\\Application Data\\winlogon.exe", 60000),
+                 false, {14, 15}, true, true},
+        RuleCase{"a csrss.exe in a user's folder",
+                 Process("csrss.exe", "C:\\Documents and Settings\\ana\\Application Data\\csrss.exe",
+                         60000),
+                 false, {15}, true, true},
         RuleCase{"svchost under NETWORK SERVICE",
                  Process("svchost.exe", "C:\\WINDOWS\\system32\\svchost.exe", 14000, "NETWORK SERVICE"),
                  false, {}, false, false},
@@ -97,8 +106,9 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"ctfmon: the ending alone",
                  Process("ctfmon.exe", "C:\\WINDOWS\\system32\\ctfmon.exe", 15000), false, {10}, false,
                  false},
-        // The process path could not be read: it is ended, nothing is moved
-        // by a bare name.
+        // The process path could not be read: the rule asks for its end
+        // (which the deny list refuses for an image it cannot see), nothing
+        // is moved by a bare name.
         RuleCase{"path unknown", Process("tool.exe", "SYSTEM", 100000), false, {15}, true, false},
         RuleCase{"the program itself is never moved",
                  Process("KARVO_AV.exe", "D:\\KARVO\\KARVO_AV.exe", 100000), false, {15}, true, false}));
@@ -207,7 +217,8 @@ TEST(TempSweepRules, EntriesTheTypeDeletes) {
   EXPECT_FALSE(TempEntryDeleted("sub", true, TempFileType::kAll));
   EXPECT_FALSE(TempEntryDeleted("a.exe", false, TempFileType::kNothing));
   EXPECT_TRUE(EndsImageAfterDelete("a.exe"));
-  EXPECT_FALSE(EndsImageAfterDelete("WinLogon.exe"));
+  // A winlogon.exe deleted from a temporary folder was no system file.
+  EXPECT_TRUE(EndsImageAfterDelete("WinLogon.exe"));
   EXPECT_FALSE(EndsImageAfterDelete(""));
 }
 

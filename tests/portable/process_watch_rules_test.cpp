@@ -57,7 +57,7 @@ TEST(ProcessWatch, InstancesCompareNamesOneWayAndNoneIsDistinct) {
   EXPECT_FALSE(LastInstanceIndex(table, "absent.exe").has_value());
 }
 
-TEST(ProcessWatch, SecondInstancesAreHeldExceptProtectedOnes) {
+TEST(ProcessWatch, SecondInstancesAreHeldWhateverTheirNameExceptTheProgramItself) {
   constexpr uint32_t kSelf = 40;
   struct Case {
     const char* what;
@@ -70,9 +70,13 @@ TEST(ProcessWatch, SecondInstancesAreHeldExceptProtectedOnes) {
       {"second instance", {{8, "tool.exe"}, {9, "TOOL.EXE"}}, {9, "TOOL.EXE"}, true, true},
       {"svchost", {{8, "svchost.exe"}, {9, "svchost.exe"}}, {9, "svchost.exe"}, false, false},
       {"session process", {{8, "explorer.exe"}, {9, "explorer.exe"}}, {9, "explorer.exe"}, false, true},
-      {"deny list", {{8, "csrss.exe"}, {9, "csrss.exe"}}, {9, "csrss.exe"}, false, true},
+      // Held by name like any program: the deny list spares the real ones by
+      // place when they would be suspended.
+      {"a second csrss.exe", {{8, "csrss.exe"}, {9, "csrss.exe"}}, {9, "csrss.exe"}, true, true},
+      {"a second services.exe", {{8, "services.exe"}, {9, "services.exe"}}, {9, "services.exe"}, true, true},
+      {"the program's name", {{8, "KARVO_AV.exe"}, {9, "karvo_av.exe"}}, {9, "karvo_av.exe"}, true, true},
       {"the program itself", {{8, "copy.exe"}, {kSelf, "copy.exe"}}, {kSelf, "copy.exe"}, false, true},
-      {"the program's name", {{8, "KARVO_AV.exe"}, {9, "karvo_av.exe"}}, {9, "karvo_av.exe"}, false, true},
+      {"the kernel's System", {{8, "System"}, {4, "System"}}, {4, "System"}, false, true},
   };
   for (const Case& c : cases) {
     const NewProcessPlan plan = PlanNewProcesses({{c.started}, {}}, c.table, kSelf);

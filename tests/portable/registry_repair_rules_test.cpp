@@ -1,15 +1,18 @@
 // The registry scan's decisions without the registry: the values stock
 // Windows holds, the repair tags read back by position, the file a value's
 // data names, the log line that puts a value back, the joined names of the
-// process scan's message.
+// process scan's message, and the two registry views of 64-bit Windows.
 #include "scan/registry_repair_rules.h"
 #include "scan/startup_entry_rules.h"
+#include "core/registry_location.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace karvo::scan {
 namespace {
@@ -157,6 +160,87 @@ TEST(RegistryRepairRules, LocationTextJoinsWithSingleBackslashes) {
   EXPECT_EQ(LocationText(kRootClassesRoot, "exefile", ""), "HKEY_CLASSES_ROOT\\exefile\\(Default)");
   // A plain replace's single pass: three backslashes leave two.
   EXPECT_EQ(LocationText(kRootCurrentUser, "K\\", "\\v"), "HKEY_CURRENT_USER\\K\\\\v");
+}
+
+// The two registry views of 64-bit Windows: which a walk reads, with which
+// key flags, and how the rows and their repair tags name them.
+TEST(RegistryViews, OneViewReadsTheRootAsItIsBothReadTheOwnViewFirst) {
+  struct Case {
+    const char* what;
+    RegistryViews views;
+    std::vector<uint32_t> roots;
+  };
+  const Case cases[] = {
+      {"32-bit Windows", {false, false}, {kRootLocalMachine}},
+      {"a 32-bit program on 64-bit Windows", {true, false},
+       {kRootLocalMachine | 0x0200u, kRootLocalMachine | 0x0100u}},
+      {"a 64-bit program asking for both", {true, true},
+       {kRootLocalMachine | 0x0100u, kRootLocalMachine | 0x0200u}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ViewRoots(kRootLocalMachine, c.views), c.roots) << c.what;
+  // The view is the access flag the keys are opened with, and comes off
+  // again for the predefined key.
+  EXPECT_EQ(RegistryViewFlag(kRootLocalMachine | 0x0100u), 0x0100u);  // KEY_WOW64_64KEY
+  EXPECT_EQ(RegistryViewFlag(kRootCurrentUser | 0x0200u), 0x0200u);   // KEY_WOW64_32KEY
+  EXPECT_EQ(RegistryViewFlag(kRootLocalMachine), 0u);
+  EXPECT_EQ(RegistryBaseRoot(kRootClassesRoot | 0x0100u), kRootClassesRoot);
+  // A root already in a view is walked in both all the same.
+  EXPECT_EQ(ViewRoots(kRootCurrentUser | 0x0100u, {true, false}),
+            (std::vector<uint32_t>{kRootCurrentUser | 0x0200u, kRootCurrentUser | 0x0100u}));
+}
+
+TEST(RegistryViews, RowsNameTheirViewOnlyWhereThereAreTwo) {
+  const std::string run = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+  // As ever on 32-bit Windows.
+  EXPECT_EQ(LocationText(kRootLocalMachine, run, "x"), "HKEY_LOCAL_MACHINE\\" + run + "\\x");
+  EXPECT_EQ(DeleteTag(kRootCurrentUser, run, "x"), "Delete|-2147483647|" + run + "|x");
+  // Each view by name, and a tag that leads the repair back to it.
+  const uint32_t hklm64 = kRootLocalMachine | 0x0100u, hklm32 = kRootLocalMachine | 0x0200u;
+  EXPECT_EQ(LocationText(hklm64, run, "x"), "HKEY_LOCAL_MACHINE (64-bit)\\" + run + "\\x");
+  EXPECT_EQ(LocationText(hklm32, run, "x"), "HKEY_LOCAL_MACHINE (32-bit)\\" + run + "\\x");
+  EXPECT_EQ(LastPartOfLocation(LocationText(hklm64, run, "x")), "x");
+  for (const uint32_t root : {hklm64, hklm32}) {
+    const std::optional<RepairTag> tag =
+        ParseRepairTag(DeleteTag(root, run, "x"), LocationText(root, run, "x"));
+    ASSERT_TRUE(tag.has_value()) << root;
+    EXPECT_EQ(tag->root, root);
+    EXPECT_EQ(tag->key_path, run);
+    // The other view's location is another value: no repair.
+    const uint32_t other = root == hklm64 ? hklm32 : hklm64;
+    EXPECT_FALSE(ParseRepairTag(DeleteTag(root, run, "x"), LocationText(other, run, "x")));
+  }
+  const std::optional<RepairTag> fix = ParseRepairTag(
+      FixStringTag(hklm64, kWinlogon, "Shell", "Explorer.exe"),
+      "HKEY_LOCAL_MACHINE (64-bit)\\" + std::string(kWinlogon) + "\\Shell");
+  ASSERT_TRUE(fix.has_value());
+  EXPECT_EQ(fix->root, hklm64);
+  EXPECT_EQ(fix->expected, "Explorer.exe");
+  // Both flags at once name no view, and no root.
+  EXPECT_EQ(RootNameOf(kRootLocalMachine | 0x0300u), "");
+  EXPECT_FALSE(ParseRepairTag("Delete|" + RootCodeText(kRootLocalMachine | 0x0300u) + "|K|v", "\\K\\v"));
+}
+
+TEST(RegistryViews, AKeyTheViewsShareIsWalkedOnceAMissingOneNotAtAll) {
+  const uint32_t own = kRootLocalMachine | 0x0200u, other = kRootLocalMachine | 0x0100u;
+  const std::string run = "\\REGISTRY\\MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
+  const std::string run32 =
+      "\\REGISTRY\\MACHINE\\SOFTWARE\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Run";
+  struct Case {
+    const char* what;
+    std::vector<ViewedKey> keys;
+    std::vector<uint32_t> roots;
+  };
+  const Case cases[] = {
+      {"two keys", {{own, run32}, {other, run}}, {own, other}},
+      {"one shared key", {{own, run}, {other, run}}, {own}},
+      {"shared, names in another case",
+       {{own, run}, {other, "\\Registry\\Machine\\Software\\Microsoft\\Windows\\CurrentVersion\\Run"}},
+       {own}},
+      {"only in the other view", {{own, std::nullopt}, {other, run}}, {other}},
+      {"in neither", {{own, std::nullopt}, {other, std::nullopt}}, {}},
+      {"the system does not say", {{own, ""}, {other, ""}}, {own, other}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DistinctViewRoots(c.keys), c.roots) << c.what;
 }
 
 TEST(RegistryRepairRules, ValueFileIsTheLongestNamedElseTheShortestExistingPrefix) {

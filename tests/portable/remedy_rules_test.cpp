@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -128,49 +129,121 @@ TEST(ProcessRulesTest, ServiceAccountsByTheirWellKnownIdentifiers) {
   }
 }
 
-// The deny list, by image name or path. The program runs as PID 1000 here.
+// The deny list, by where a process's image lies. The program runs as PID
+// 1000 from "D:\Tools\KARVO"; the system folder is "C:\WINDOWS\system32"
+// and, on 64-bit Windows, "C:\Windows\SysWOW64" too.
 constexpr uint32_t kSelf = 1000;
+constexpr char kSystem32[] = "C:\\WINDOWS\\system32";
+constexpr char kProgram[] = "D:\\Tools\\KARVO";
+constexpr char kUser[] = "C:\\Documents and Settings\\ana\\Application Data";
 
-struct CriticalCase {
+struct DenyCase {
+  const char* what;
   uint32_t pid;
-  const char* image;
-  bool critical;
+  std::string image;
+  ProcessVerdict verdict;
+  std::string checked_file = "";
+  std::string name = "";
+  std::optional<bool> marked = std::nullopt;
 };
 
-class CriticalProcessTest : public ::testing::TestWithParam<CriticalCase> {};
+class DenyListTest : public ::testing::TestWithParam<DenyCase> {};
 
-TEST_P(CriticalProcessTest, Decides) {
-  EXPECT_EQ(IsCriticalProcess(GetParam().pid, GetParam().image, kSelf), GetParam().critical)
-      << GetParam().pid << " " << GetParam().image;
+TEST_P(DenyListTest, JudgesByPlace) {
+  const DenyCase& c = GetParam();
+  ProcessFacts facts;
+  facts.pid = c.pid;
+  facts.self_pid = kSelf;
+  facts.name = c.name;
+  facts.image = c.image;
+  facts.checked_file = c.checked_file;
+  facts.system_folders = {kSystem32, "C:\\Windows\\SysWOW64"};
+  facts.program_folder = kProgram;
+  facts.marked_critical = c.marked;
+  EXPECT_EQ(JudgeProcess(facts), c.verdict) << c.what;
 }
 
+std::string In(const char* folder, const char* name) { return std::string(folder) + "\\" + name; }
+
+constexpr ProcessVerdict kSpared = ProcessVerdict::kCritical;
+constexpr ProcessVerdict kTouch = ProcessVerdict::kMayTouch;
+constexpr ProcessVerdict kUnseen = ProcessVerdict::kImageUnknown;
+
 INSTANTIATE_TEST_SUITE_P(
-    Cases, CriticalProcessTest,
+    Cases, DenyListTest,
     ::testing::Values(
-        // Windows' own processes, in any case, as names and as paths.
-        CriticalCase{4, "System", true}, CriticalCase{8, "SYSTEM", true},
-        CriticalCase{320, "smss.exe", true},
-        CriticalCase{320, "\\SystemRoot\\System32\\smss.exe", true},
-        CriticalCase{400, "CSRSS.EXE", true},
-        CriticalCase{400, "C:\\WINDOWS\\system32\\csrss.exe", true},
-        CriticalCase{400, "C:/WINDOWS/system32/csrss.exe", true},
-        CriticalCase{410, "WinInit.exe", true}, CriticalCase{420, "winlogon.exe", true},
-        CriticalCase{430, "services.exe", true}, CriticalCase{440, "lsass.exe", true},
-        // The program and its launcher, wherever they lie.
-        CriticalCase{500, "KARVO_AV.exe", true},
-        CriticalCase{510, "D:\\copy\\karvo_start.EXE", true},
-        // PID 0, PID 4 and the caller itself, whatever their names.
-        CriticalCase{0, "[System Process]", true}, CriticalCase{4, "virus.exe", true},
-        CriticalCase{kSelf, "virus.exe", true},
-        // An image that could not be read.
-        CriticalCase{600, "", true}, CriticalCase{600, "C:\\dir\\", true},
-        // Names that only look alike.
-        CriticalCase{700, "csrss.exe.exe", false}, CriticalCase{700, "xcsrss.exe", false},
-        CriticalCase{700, "csrss", false}, CriticalCase{700, "Systems", false},
-        CriticalCase{700, "svchost.exe", false}, CriticalCase{700, "explorer.exe", false},
-        CriticalCase{700, "KARVO_AV.exe.exe", false}, CriticalCase{700, "KARVO_AV.ex_", false},
-        CriticalCase{700, "C:\\csrss.exe\\dropper.exe", false},
-        CriticalCase{8, "virus.exe", false}));
+        // Windows' processes in the system folder, written as the system
+        // gives their paths, in any case.
+        DenyCase{"csrss.exe in System32", 400, In(kSystem32, "csrss.exe"), kSpared},
+        DenyCase{"upper case", 400, "C:\\WINDOWS\\SYSTEM32\\CSRSS.EXE", kSpared},
+        DenyCase{"forward slashes", 400, "C:/WINDOWS/system32/csrss.exe", kSpared},
+        DenyCase{"\\??\\ prefix", 400, "\\??\\C:\\WINDOWS\\system32\\winlogon.exe",
+                 kSpared},
+        DenyCase{"\\\\?\\ prefix", 400, "\\\\?\\C:\\WINDOWS\\system32\\lsass.exe",
+                 kSpared},
+        DenyCase{"smss.exe", 320, In(kSystem32, "smss.exe"), kSpared},
+        DenyCase{"wininit.exe", 410, In(kSystem32, "WinInit.exe"), kSpared},
+        DenyCase{"services.exe", 430, In(kSystem32, "services.exe"), kSpared},
+        DenyCase{"in the 64-bit Windows' other system folder", 430,
+                 "C:\\Windows\\SysWOW64\\services.exe", kSpared},
+        // The same names anywhere else are programs like any other.
+        DenyCase{"csrss.exe in a user's folder", 700, In(kUser, "csrss.exe"), kTouch},
+        DenyCase{"lsass.exe in a user's folder", 700, In(kUser, "LSASS.EXE"), kTouch},
+        DenyCase{"winlogon.exe in the Windows folder", 700, "C:\\WINDOWS\\winlogon.exe",
+                 kTouch},
+        DenyCase{"smss.exe below the system folder", 700, In(kSystem32, "dllcache\\smss.exe"),
+                 kTouch},
+        DenyCase{"services.exe on another drive's System32", 700,
+                 "D:\\WINDOWS\\system32\\services.exe",
+                 kTouch},
+        DenyCase{"a system folder that only begins alike", 700, "C:\\WINDOWS\\system32x\\csrss.exe",
+                 kTouch},
+        DenyCase{"another program in the system folder", 700, In(kSystem32, "svchost.exe"),
+                 kTouch},
+        DenyCase{"a name that only looks alike", 700, In(kSystem32, "csrss.exe.exe"),
+                 kTouch},
+        // The program and its launcher, in the program's folder only.
+        DenyCase{"the program", 500, In(kProgram, "KARVO_AV.exe"), kSpared},
+        DenyCase{"the launcher", 510, "d:\\tools\\karvo\\karvo_start.EXE", kSpared},
+        DenyCase{"the program's name elsewhere", 700, "D:\\copy\\KARVO_AV.exe", kTouch},
+        DenyCase{"the launcher's name in the system folder", 700, In(kSystem32, "KARVO_START.exe"),
+                 kTouch},
+        DenyCase{"another file of the program's folder", 700, In(kProgram, "KARVO_AV.exe.exe"),
+                 kTouch},
+        // PID 0, PID 4 and the caller itself, whatever their images.
+        DenyCase{"the idle process", 0, "", kSpared},
+        DenyCase{"the kernel", 4, In(kUser, "virus.exe"), kSpared},
+        DenyCase{"the caller", kSelf, In(kUser, "virus.exe"), kSpared},
+        // What the system marks critical stays, wherever it lies.
+        DenyCase{"marked critical", 700, In(kUser, "virus.exe"), kSpared, "", "", true},
+        DenyCase{"marked not critical", 700, In(kSystem32, "csrss.exe"), kSpared, "",
+                 "", false},
+        DenyCase{"unmarked in a user's folder", 700, In(kUser, "csrss.exe"), kTouch,
+                 "", "", false},
+        // An image that cannot be read: no rule by name ends it; a check of
+        // its file, by its PID, does, judged by the file it checked.
+        DenyCase{"unreadable, chosen by a rule", 600, "", kUnseen, "",
+                 "csrss.exe"},
+        DenyCase{"unreadable, a bare name", 600, "csrss.exe", kUnseen},
+        DenyCase{"unreadable, its file checked", 600, "", kTouch,
+                 In(kUser, "csrss.exe"), "csrss.exe"},
+        DenyCase{"unreadable, the checked file is Windows' own", 600, "", kSpared,
+                 In(kSystem32, "csrss.exe"), "CSRSS.EXE"},
+        DenyCase{"unreadable, the PID runs another program now", 600, "",
+                 kUnseen, In(kUser, "virus.exe"), "csrss.exe"},
+        DenyCase{"readable: the image counts, not the checked file", 600,
+                 In(kSystem32, "csrss.exe"),
+                 kSpared, In(kUser, "csrss.exe"), "csrss.exe"}),
+    [](const ::testing::TestParamInfo<DenyCase>& case_info) {
+      return std::to_string(case_info.index);
+    });
+
+TEST(DenyListTest, FoldersCompareWithoutCaseAndTrailingSeparators) {
+  EXPECT_TRUE(SameFolder("C:\\WINDOWS\\system32", "c:\\windows\\SYSTEM32\\"));
+  EXPECT_TRUE(SameFolder("\\\\?\\C:\\WINDOWS\\system32", "C:/WINDOWS/system32"));
+  EXPECT_FALSE(SameFolder("C:\\WINDOWS\\system32", "C:\\WINDOWS\\system"));
+  EXPECT_FALSE(SameFolder("", ""));
+}
 
 TEST(ProcessRulesTest, InvalidIndexDescription) {
   EXPECT_EQ(InvalidIndexDescription(5), "invalid index, index [5] not found");

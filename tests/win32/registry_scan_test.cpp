@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "core/registry_location.h"
 #include "detect/checksum_detect.h"
 #include "remedy/activity_log.h"
 #include "remedy/mod_registry.h"
@@ -52,11 +53,19 @@ const std::string kHideFileExt = std::string(kCv) + "\\Explorer\\Advanced\\Folde
 const std::string kSuperHidden = std::string(kCv) + "\\Explorer\\Advanced\\Folder\\SuperHidden";
 constexpr char kSafeBoot3[] = "SYSTEM\\ControlSet003\\Control\\SafeBoot";
 
-HKEY Root(uint32_t code) { return reinterpret_cast<HKEY>(static_cast<uintptr_t>(code)); }
+// A root code's predefined key, and the access flag of the registry view
+// it carries (core/registry_location.h), which every key under it is opened
+// with.
+HKEY Root(uint32_t code) {
+  return reinterpret_cast<HKEY>(static_cast<uintptr_t>(static_cast<LONG_PTR>(
+      static_cast<LONG>(RegistryBaseRoot(code)))));
+}
+REGSAM View(uint32_t code) { return RegistryViewFlag(code); }
 
 bool KeyExists(uint32_t root, const std::string& key) {
   HKEY k = nullptr;
-  if (RegOpenKeyExW(Root(root), win::Wide(key).c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) {
+  if (RegOpenKeyExW(Root(root), win::Wide(key).c_str(), 0, KEY_READ | View(root), &k) !=
+      ERROR_SUCCESS) {
     return false;
   }
   RegCloseKey(k);
@@ -66,8 +75,8 @@ bool KeyExists(uint32_t root, const std::string& key) {
 bool SetRaw(uint32_t root, const std::string& key, const std::string& name, DWORD type,
             const std::vector<uint8_t>& data) {
   HKEY k = nullptr;
-  if (RegCreateKeyExW(Root(root), win::Wide(key).c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr,
-                      &k, nullptr) != ERROR_SUCCESS) {
+  if (RegCreateKeyExW(Root(root), win::Wide(key).c_str(), 0, nullptr, 0,
+                      KEY_SET_VALUE | View(root), nullptr, &k, nullptr) != ERROR_SUCCESS) {
     return false;
   }
   const LONG status = RegSetValueExW(k, win::Wide(name).c_str(), 0, type, data.data(),
@@ -99,7 +108,8 @@ struct RawValue {
 };
 std::optional<RawValue> GetRaw(uint32_t root, const std::string& key, const std::string& name) {
   HKEY k = nullptr;
-  if (RegOpenKeyExW(Root(root), win::Wide(key).c_str(), 0, KEY_QUERY_VALUE, &k) != ERROR_SUCCESS) {
+  if (RegOpenKeyExW(Root(root), win::Wide(key).c_str(), 0, KEY_QUERY_VALUE | View(root), &k) !=
+      ERROR_SUCCESS) {
     return std::nullopt;
   }
   RawValue value;
@@ -133,8 +143,8 @@ class RegistryRestorer {
         SetRaw(it->root, it->key, it->name, it->old->type, it->old->data);
       } else {
         HKEY k = nullptr;
-        if (RegOpenKeyExW(Root(it->root), win::Wide(it->key).c_str(), 0, KEY_SET_VALUE, &k) ==
-            ERROR_SUCCESS) {
+        if (RegOpenKeyExW(Root(it->root), win::Wide(it->key).c_str(), 0,
+                          KEY_SET_VALUE | View(it->root), &k) == ERROR_SUCCESS) {
           RegDeleteValueW(k, win::Wide(it->name).c_str());
           RegCloseKey(k);
         }
@@ -145,8 +155,10 @@ class RegistryRestorer {
     }
   }
   // Remembers the value (and, when its key is new, the key) before a change.
+  // A key made in one registry view stays (SHDeleteKey knows no views, and
+  // would take the other view's key): the session's prefix goes with it.
   void Keep(uint32_t root, const std::string& key, const std::string& name) {
-    if (!KeyExists(root, key)) keys_.emplace_back(root, key);
+    if (!KeyExists(root, key) && View(root) == 0) keys_.emplace_back(root, key);
     values_.push_back({root, key, name, GetRaw(root, key, name)});
   }
 
@@ -353,6 +365,108 @@ TEST_F(RegistryScanTest, StartupScanListsDetectedRunValuesAndTheActionsRemoveThe
   }
 }
 
+// 64-bit Windows keeps two registry views. This 64-bit test program asks
+// the scans for both, standing in for the 32-bit program on 64-bit Windows:
+// it reads its own view and the 32-bit one (Wow6432Node). Every key is
+// walked in each view, a key the views share once; each row names its
+// view, and the repair writes the view its row came from.
+TEST_F(RegistryScanTest, BothViewsAreWalkedEachRowNamesItsViewAndTheRepairWritesIt) {
+  const std::string sig = Copy("sampled_checksum.exe", "views-" + Pid() + ".exe");
+  const uint32_t hklm64 = scan::kRootLocalMachine | kRegistryView64;
+  const uint32_t hklm32 = scan::kRootLocalMachine | kRegistryView32;
+  const uint32_t hkcu64 = scan::kRootCurrentUser | kRegistryView64;
+  const std::string in64 = mark_ + " in64", in32 = mark_ + " in32", shared = mark_ + " shared";
+  restore_.Keep(hklm64, kRun, in64);
+  restore_.Keep(hklm32, kRun, in32);
+  restore_.Keep(hkcu64, kRun, shared);
+  ASSERT_TRUE(SetText(hklm64, kRun, in64, sig));
+  ASSERT_TRUE(SetText(hklm32, kRun, in32, sig));
+  ASSERT_TRUE(SetText(hkcu64, kRun, shared, sig));
+  // Each view holds only its own value.
+  ASSERT_FALSE(GetRaw(hklm32, kRun, in64)) << "the views are one here: nothing to test";
+  ASSERT_FALSE(GetRaw(hklm64, kRun, in32));
+  // The 32-bit view's Winlogon shell hijacked; the 64-bit one as it was.
+  restore_.Keep(hklm32, kWinlogon, "Shell");
+  ASSERT_TRUE(SetText(hklm32, kWinlogon, "Shell", "Explorer.exe " + sig));
+  const std::string shell64 = GetText(hklm64, kWinlogon, "Shell");
+
+  scan::RegistryScanHooks hooks;
+  hooks.name_threat = [this](const std::string& file) { return DetectByChecksum(file, folder_); };
+  hooks.places.system_folder = win::SystemDirectory();
+  hooks.settings = [this] { return scan::StartupWatchSettings{program_, "0", "0", false}; };
+  hooks.views = {true, true};
+  scan::RegistryScan scan(rig_.view, rig_.flags, registry_, rig_.walkers, hooks);
+  scan.StartupScan();
+  scan.RegistryRepairScan();
+
+  struct Row {
+    std::string location, tag;
+  };
+  const std::vector<Row> expected = {
+      {"HKEY_LOCAL_MACHINE (64-bit)\\" + kRun + "\\" + in64,
+       scan::DeleteTag(hklm64, kRun, in64)},
+      {"HKEY_LOCAL_MACHINE (32-bit)\\" + kRun + "\\" + in32,
+       scan::DeleteTag(hklm32, kRun, in32)},
+      // Shared by the views: one row, in the program's own view.
+      {"HKEY_CURRENT_USER (64-bit)\\" + kRun + "\\" + shared,
+       scan::DeleteTag(hkcu64, kRun, shared)},
+      {"HKEY_LOCAL_MACHINE (32-bit)\\" + std::string(kWinlogon) + "\\Shell",
+       scan::FixStringTag(hklm32, kWinlogon, "Shell", "Explorer.exe")},
+  };
+  std::vector<std::string> mine;
+  for (const Row& e : expected) {
+    const std::vector<ListRow> rows = RegRows(e.location);
+    ASSERT_EQ(rows.size(), 1u) << e.location;
+    EXPECT_EQ(rows[0].tag, e.tag) << e.location;
+    mine.push_back(e.location);
+  }
+  EXPECT_EQ(RegRows(mark_).size(), 3u) << "a value listed in a view it is not in";
+  EXPECT_TRUE(
+      RegRows("HKEY_LOCAL_MACHINE (64-bit)\\" + std::string(kWinlogon) + "\\Shell").empty());
+
+  // CLEAN SELECTED on the 32-bit view's value: it goes, the 64-bit one of
+  // the same key stays; then CLEAN ALL: each value from its own view.
+  KeepOnlyRegRows(mine);
+  std::unique_ptr<ResultActionsPort> port = ResultActionsPortOf(program_);
+  ResultActions actions(rig_.views, *port, box_);
+  for (size_t row = 1; row <= rig_.model.LVRegDet.size(); ++row) {
+    rig_.model.LVRegDet.SetSelected(row, rig_.model.LVRegDet.Cell(row, 1) == expected[1].location);
+  }
+  rig_.model.SwitchTab(kTabRegisterInfected);
+  actions.TabCleanSelected();
+  EXPECT_FALSE(GetRaw(hklm32, kRun, in32));
+  EXPECT_EQ(GetText(hklm64, kRun, in64), sig);
+  actions.TabCleanAll();
+  EXPECT_FALSE(GetRaw(hklm64, kRun, in64));
+  EXPECT_FALSE(GetRaw(hkcu64, kRun, shared));
+  EXPECT_EQ(GetText(hklm32, kWinlogon, "Shell"), "Explorer.exe");
+  EXPECT_EQ(GetText(hklm64, kWinlogon, "Shell"), shell64);
+  // The log says which view to put each value back into.
+  const std::vector<std::string> log = LogLines();
+  ASSERT_FALSE(log.empty());
+  EXPECT_NE(log[0].find("key HKEY_LOCAL_MACHINE (32-bit)\\" + kRun), std::string::npos) << log[0];
+
+  // The start-up entry watch: a value that names no file, in the 32-bit
+  // view only, is listed as that view's, and its repair deletes it there.
+  const std::string ghost = mark_ + " ghost32";
+  restore_.Keep(hklm32, kRun, ghost);
+  ASSERT_TRUE(SetText(hklm32, kRun, ghost, "C:\\missing-" + Pid() + "\\ghost.exe"));
+  scan::ShieldWarnings no_shield;
+  scan::StartupEntryWatch watch(
+      [this] { return scan::StartupWatchSettings{program_, "0", "0", false}; }, registry_,
+      no_shield, {true, true});
+  watch.CheckKey({scan::kRootLocalMachine, kRun});
+  const std::string ghost_location = "HKEY_LOCAL_MACHINE (32-bit)\\" + kRun + "\\" + ghost;
+  const std::vector<ListRow> ghost_rows = RegRows(ghost);
+  ASSERT_EQ(ghost_rows.size(), 1u);
+  EXPECT_EQ(ghost_rows[0].cells[1], ghost_location);
+  EXPECT_EQ(ghost_rows[0].tag, scan::DeleteTag(hklm32, kRun, ghost));
+  KeepOnlyRegRows({ghost_location});
+  rig_.model.LVRegDet.SetSelected(1, true);
+  actions.TabCleanSelected();
+  EXPECT_FALSE(GetRaw(hklm32, kRun, ghost));
+}
+
 TEST_F(RegistryScanTest, RepairScanFlagsEachHijackAndCleanAllPutsWindowsValuesBack) {
   scan::RegistryScan scan = MakeScan();
   // What the prefix itself holds is not this test's business.
@@ -539,7 +653,9 @@ class RecordingProcesses final : public scan::SystemProcesses {
 };
 
 TEST_F(RegistryScanTest, ProcessScanEndsTheInfectedProgramAndSparesTheCleanOne) {
-  // A probe whose file carries the signature in its header padding.
+  // A probe whose file carries the signature in its header padding, running
+  // as csrss.exe from a user's folder: a threat like any other, whatever
+  // name it borrows.
   std::string signature, probe;
   ASSERT_TRUE(ReadBytes(folder_ + "\\sampled_checksum.exe", signature));
   ASSERT_TRUE(ReadBytes(TestBinFolder() + "\\padded_probe.exe", probe));
@@ -549,7 +665,7 @@ TEST_F(RegistryScanTest, ProcessScanEndsTheInfectedProgramAndSparesTheCleanOne) 
   ASSERT_EQ(probe.substr(from, to - from), std::string(to - from, '\0'))
       << "the probe's bytes there must be header padding";
   probe.replace(from, to - from, signature.substr(from, to - from));
-  const std::string worm = folder_ + "\\worm-" + Pid() + ".exe";
+  const std::string worm = folder_ + "\\csrss.exe";
   ASSERT_TRUE(WriteBytes(worm, probe));
   ASSERT_EQ(DetectByChecksum(worm, folder_), threat_);
 
@@ -566,7 +682,7 @@ TEST_F(RegistryScanTest, ProcessScanEndsTheInfectedProgramAndSparesTheCleanOne) 
   EXPECT_TRUE(MakesProgress(*bystander));
   ASSERT_EQ(rig_.model.LVProcDet.size(), 1u);
   EXPECT_EQ(rig_.model.LVProcDet.Cell(1, 0), threat_);
-  EXPECT_EQ(rig_.model.LVProcDet.Cell(1, 1), "worm-" + Pid() + ".exe");
+  EXPECT_EQ(rig_.model.LVProcDet.Cell(1, 1), "csrss.exe");
   EXPECT_EQ(rig_.model.LVProcDet.Cell(1, 2), std::to_string(infected->pid));
   EXPECT_EQ(rig_.model.LVProcDet.Cell(1, 3), "Killed");
   ASSERT_TRUE(rig_.model.LVDetect.Contains(1, worm));

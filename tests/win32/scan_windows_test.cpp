@@ -12,12 +12,17 @@
 #include <vector>
 
 #include "core/file_bytes.h"
+#include "core/path_text.h"
+#include "core/system_folder_alias.h"
+#include "core/utf8.h"
 #include "detect/byte_patterns.h"
 #include "scan/folder_enumerator.h"
 #include "tests/win32/script_names.h"
 #include "tests/win32/win_test_util.h"
 #include "winapi/file_api.h"
 #include "winapi/find_files.h"
+#include "winapi/system_folders.h"
+#include "winapi/wow64.h"
 #include "winapi/wide_text.h"
 
 namespace karvo {
@@ -175,6 +180,46 @@ long RunTool(const std::string& program, const std::vector<std::string>& args, s
 
 long RunScanner(const std::vector<std::string>& args, std::string& out) {
   return RunTool("karvo-scan.exe", args, out);
+}
+
+// A 32-bit program on 64-bit Windows reaches the real system folder
+// through its alias. Here the 64-bit test program sets an alias to the
+// 32-bit system folder, standing in for the other direction: the walk of
+// the system folder, the reads of its files and their existence go where
+// the alias points, and every path shows by the system folder's own name.
+TEST(ScanWindowsTest, TheSystemFolderAliasTakesTheWalkAndTheReadsToTheRealFolder) {
+  const std::string system = win::SystemDirectory();
+  const std::string other = win::SystemWow64Directory();
+  ASSERT_FALSE(other.empty()) << "no second system folder here";
+  const std::string name = "karvo-alias-" + std::to_string(GetCurrentProcessId()) + ".txt";
+  const Bytes marker(3000, 7);
+  ASSERT_EQ(WriteWholeFile(other + "\\" + name, marker), FileStatus::kOk);
+  struct Undo {
+    std::string file;
+    ~Undo() {
+      SetSystemFolderAlias({});
+      win::DeleteFileAt(file);
+    }
+  } undo{other + "\\" + name};
+  const std::string shown = system + "\\" + name;
+  ASSERT_FALSE(win::Exists(shown)) << "the system folders are one here";
+
+  SetSystemFolderAlias({Utf8ToUtf16(system), Utf8ToUtf16(other)});
+  EXPECT_TRUE(win::Exists(shown));
+  Bytes read;
+  EXPECT_EQ(ReadWholeFile(shown, read), FileStatus::kOk);
+  EXPECT_EQ(read, marker);
+  EXPECT_TRUE(EqualsUpper(win::LongPath(shown), shown)) << win::LongPath(shown);
+  Recorder listing;
+  scan::WalkOptions flat;
+  flat.recurse = false;
+  EXPECT_EQ(scan::Walk(system, flat, listing), scan::WalkEnd::kFinished);
+  EXPECT_TRUE(std::any_of(listing.entries.begin(), listing.entries.end(),
+                          [&](const scan::FolderEntry& e) { return EqualsUpper(e.path, shown); }))
+      << "the walk of the system folder did not reach the aliased folder";
+
+  SetSystemFolderAlias({});
+  EXPECT_FALSE(win::Exists(shown)) << "the alias outlived its setting";
 }
 
 TEST(ScanWindowsTest, ScannerFindsPatternFilesUnderAnyNameAndLength) {

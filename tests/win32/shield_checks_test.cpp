@@ -30,6 +30,7 @@
 #include "tests/win32/win_test_util.h"
 #include "tools/test_files.h"
 #include "winapi/file_api.h"
+#include "winapi/system_folders.h"
 #include "winapi/wide_text.h"
 
 namespace karvo::test {
@@ -472,16 +473,31 @@ TEST_F(ShieldChecksTest, ARunningProgramOfASignatureRecordIsEndedStoredAndDelete
 }
 
 TEST_F(ShieldChecksTest, TheProcessFileCheckSparesCriticalProcessesAndStopsWhenAWarningCloses) {
+  // Windows' lsass.exe (a stand-in in the system folder, where the real one
+  // lies), matching a record: its process is spared.
+  const std::string system_exe = win::SystemDirectory() + "\\lsass.exe";
+  ASSERT_FALSE(Exists(system_exe)) << "a stand-in cannot take the place of " << system_exe;
+  struct Remove {
+    std::string path;
+    ~Remove() {
+      win::DeleteFileAt(path);
+      win::DeleteFileAt(path + ".hb");
+    }
+  } remove_stand_in{system_exe};
   ProbeSet probes;
-  // A program under a name on the deny list, matching a record.
-  const std::string folder = MakeScratchFolder("D:", "shield critical");
-  const std::string exe = folder + "\\lsass.exe";
-  ProbeSet::Probe* critical = probes.Start(exe);
+  ProbeSet::Probe* critical = probes.Start(system_exe);
   ASSERT_NE(critical, nullptr);
-  host_->database.records.push_back({"Worm.Named.Lsass", "", PositionalKey(exe), "", ""});
+  host_->database.records.push_back({"Worm.Named.Lsass", "", PositionalKey(system_exe), "", ""});
   uint32_t pid = critical->pid;
-  file_check_->CheckRunningFile(exe, pid);
-  EXPECT_TRUE(MakesProgress(*critical)) << "a process on the deny list was ended or suspended";
+  file_check_->CheckRunningFile(system_exe, pid);
+  EXPECT_TRUE(MakesProgress(*critical)) << "Windows' own lsass.exe was ended or suspended";
+  // The same name in a user's folder is a threat like any other.
+  const std::string impostor = MakeScratchFolder("D:", "shield impostor") + "\\lsass.exe";
+  ProbeSet::Probe* borrowed = probes.Start(impostor);
+  ASSERT_NE(borrowed, nullptr);
+  pid = borrowed->pid;
+  EXPECT_TRUE(file_check_->CheckRunningFile(impostor, pid));
+  EXPECT_TRUE(HasEnded(*borrowed)) << "a threat named lsass.exe in a user's folder runs on";
 
   // A warning closed while the record walk runs ("Close" clears
   // RtpContinue): that walk stops without a match...

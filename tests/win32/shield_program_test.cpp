@@ -10,6 +10,11 @@
 // program's quarantine folder, in a container that gives its bytes back.
 // A program a signature record names is ended, quarantined and reported
 // once when it starts while the shield is on; a clean one keeps running.
+// So are threats running under the names of Windows' session processes
+// from a user's folder, while Wine's own processes of the system folder
+// run on. No alert holds the checks: with a warning left unanswered, the
+// next threat is ended as fast and its warning waits its turn, and with a
+// message box open the directory monitor still checks new files.
 // Screenshots of the shield window on and off and of the warning window.
 #include <gtest/gtest.h>
 
@@ -18,6 +23,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -26,15 +32,20 @@
 #include <vector>
 
 #include "detect/signature_db.h"
+#include "remedy/process_control.h"
 #include "shell/windows/main_window.h"
+#include "shell/windows/message_box.h"
 #include "shield/frm_test.h"
 #include "remedy/quarantine_store.h"
+#include "shell/models/quarantine_actions.h"
 #include "shield/frm_warning.h"
 #include "tests/win32/ui_test_util.h"
 #include "tests/win32/win_test_util.h"
 #include "tools/test_files.h"
 #include "winapi/file_api.h"
+#include "winapi/process_snapshot.h"
 #include "winapi/registry.h"
+#include "winapi/system_folders.h"
 #include "winapi/wide_text.h"
 
 namespace karvo::test {
@@ -198,6 +209,12 @@ class ShieldProgramTest : public ::testing::Test {
   void CloseWarning(HWND warning) {
     Click(warning, FrmWarning::kCloseId);
     EXPECT_TRUE(WaitUntil([&] { return Warnings().empty(); }, 5000));
+  }
+  // Closes one warning while others wait their turn: that window goes (the
+  // next may come at once).
+  void CloseWarningWithOthersWaiting(HWND warning) {
+    Click(warning, FrmWarning::kCloseId);
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindow(warning); }, 5000));
   }
 
   int FileThreatRows() const {
@@ -449,6 +466,35 @@ bool SamePath(const std::string& a, const std::string& b) {
   return lstrcmpiW(win::Wide(a).c_str(), win::Wide(b).c_str()) == 0;
 }
 
+// Adds a record naming `program`'s file to the program's signature records.
+void NameInRecords(const std::string& program_folder, const std::string& program,
+                   const std::string& threat) {
+  const std::string database = program_folder + "\\" + testfiles::kDatabaseFileName;
+  SignatureLoadResult loaded = LoadSignatureDatabase(database);
+  ASSERT_TRUE(loaded.ok()) << loaded.ErrorMessage();
+  loaded.database.records.push_back({threat, "", PositionalKey(program), "", ""});
+  ASSERT_EQ(SaveSignatureDatabase(database, loaded.database), FileStatus::kOk);
+}
+
+// The running processes whose image is `name` in the system folder (Wine's
+// own).
+std::vector<DWORD> SystemFolderProcesses(const std::string& name) {
+  std::vector<DWORD> pids;
+  const std::string image = win::SystemDirectory() + "\\" + name;
+  for (const win::ProcessRecord& r : win::SnapshotProcesses()) {
+    if (SamePath(ProcessPathById(r.pid), image)) pids.push_back(r.pid);
+  }
+  return pids;
+}
+
+bool StillRunning(DWORD pid) {
+  HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, pid);
+  if (process == nullptr) return false;
+  const bool running = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+  CloseHandle(process);
+  return running;
+}
+
 }  // namespace
 
 // A program whose file a signature record names, started while the shield
@@ -505,6 +551,146 @@ TEST_F(ShieldProgramTest, AThreatProgramStartedWhileTheShieldIsOnIsEndedOnceAndQ
   EXPECT_TRUE(Warnings().empty()) << "the finding was reported again";
   EXPECT_EQ(WaitForSingleObject(clean_run.hProcess, 0), WAIT_TIMEOUT) << "the clean program ended";
   EXPECT_GT(Heartbeat(heartbeat), beat) << "the clean program is held";
+  EndProgram(shield);
+}
+
+// Threats running as Windows' session processes from a user's folder are
+// judged like any program: each is ended and its file quarantined (and
+// restorable), while Wine's services.exe in the system folder runs on. The
+// warnings are left unanswered meanwhile: they wait their turn, one window
+// at a time, one per threat.
+TEST_F(ShieldProgramTest, ThreatsUnderWindowsNamesInAUsersFolderAreEndedAndQuarantined) {
+  const std::string bin = TestBinFolder();
+  const std::string app_data = win::SpecialFolder(0x1A);  // CSIDL_APPDATA
+  ASSERT_FALSE(app_data.empty());
+  const std::string user_folder = MakeScratchFolder(app_data, "impostors");
+  ASSERT_FALSE(user_folder.empty());
+  std::vector<std::string> threats;
+  for (const char* name : {"csrss.exe", "lsass.exe", "winlogon.exe", "services.exe", "smss.exe"}) {
+    threats.push_back(user_folder + "\\" + name);
+    ASSERT_TRUE(win::CopyFileTo(bin + "\\hold_file_helper.exe", threats.back(), false)) << name;
+  }
+  std::string threat_bytes;
+  ASSERT_TRUE(ReadBytes(threats.front(), threat_bytes));
+  NameInRecords(folder_, threats.front(), "KARVO.Test.Impostor");
+  const std::vector<DWORD> wine_services = SystemFolderProcesses("services.exe");
+  ASSERT_FALSE(wine_services.empty()) << "Wine's services.exe is not running";
+
+  HWND shield = StartProgram();
+  ASSERT_NE(shield, nullptr);
+  const std::vector<std::string> before = QuarantineFileNames(folder_);
+  std::vector<PROCESS_INFORMATION> runs;
+  for (size_t i = 0; i < threats.size(); ++i) {
+    // Each holds its own file open, as a worm keeps its file in use.
+    runs.push_back(StartHelper(threats[i], "\"" + threats[i] + "\" \"" + user_folder + "\\ready" +
+                                               std::to_string(i) + ".txt\"",
+                               started_));
+    ASSERT_NE(runs.back().hProcess, nullptr) << threats[i];
+  }
+  for (size_t i = 0; i < threats.size(); ++i) {
+    EXPECT_EQ(WaitForSingleObject(runs[i].hProcess, 20000), WAIT_OBJECT_0)
+        << threats[i] << " still runs";
+  }
+  for (DWORD pid : wine_services) EXPECT_TRUE(StillRunning(pid)) << "Wine's services.exe ended";
+  for (const std::string& threat : threats) {
+    EXPECT_TRUE(WaitUntil([&] { return !win::Exists(threat); }, 5000)) << threat << " stayed";
+  }
+  const std::vector<std::string> added = NewInQuarantine(before);
+  EXPECT_EQ(added.size(), threats.size());
+  for (const std::string& name : added) {
+    const RestoreOutcome restored = RestoreQuarantined(folder_, name);
+    ASSERT_TRUE(restored.restored) << name << " does not restore";
+    std::string back;
+    ASSERT_TRUE(ReadBytes(restored.target, back));
+    EXPECT_EQ(back, threat_bytes) << name;
+    win::DeleteFileAt(restored.target);
+  }
+
+  // One warning window at a time; each threat's comes once.
+  std::vector<std::string> warned;
+  for (size_t i = 0; i < threats.size(); ++i) {
+    HWND warning = nullptr;
+    const std::string location = AwaitWarning(warning, 5000);
+    if (!warning) break;
+    EXPECT_EQ(Warnings().size(), 1u);
+    warned.push_back(location);
+    CloseWarningWithOthersWaiting(warning);
+  }
+  ASSERT_EQ(warned.size(), threats.size());
+  for (const std::string& threat : threats) {
+    EXPECT_EQ(std::count_if(warned.begin(), warned.end(),
+                            [&](const std::string& w) { return SamePath(w, threat); }),
+              1)
+        << threat;
+  }
+  Sleep(1500);
+  EXPECT_TRUE(Warnings().empty()) << "a finding was reported again";
+  EndProgram(shield);
+}
+
+// A warning left unanswered holds nothing: a second threat started
+// meanwhile is ended as the first was, and its warning comes once the first
+// is closed.
+TEST_F(ShieldProgramTest, ASecondThreatIsEndedWhileAWarningWaitsForTheUser) {
+  const std::string bin = TestBinFolder();
+  const std::string tools = MakeScratchFolder("D:", "unanswered");
+  ASSERT_FALSE(tools.empty());
+  const std::string first = tools + "\\first.exe", second = tools + "\\second.exe";
+  ASSERT_TRUE(win::CopyFileTo(bin + "\\hold_file_helper.exe", first, false));
+  ASSERT_TRUE(win::CopyFileTo(bin + "\\hold_file_helper.exe", second, false));
+  NameInRecords(folder_, first, "KARVO.Test.Running");
+
+  HWND shield = StartProgram();
+  ASSERT_NE(shield, nullptr);
+  PROCESS_INFORMATION first_run =
+      StartHelper(first, "\"" + first + "\" \"" + tools + "\\ready1.txt\"", started_);
+  ASSERT_NE(first_run.hProcess, nullptr);
+  HWND warning = nullptr;
+  ASSERT_TRUE(SamePath(AwaitWarning(warning), first));
+  EXPECT_EQ(WaitForSingleObject(first_run.hProcess, 5000), WAIT_OBJECT_0);
+
+  // The first warning stays open: the user has not answered.
+  const DWORD started_at = GetTickCount();
+  PROCESS_INFORMATION second_run =
+      StartHelper(second, "\"" + second + "\" \"" + tools + "\\ready2.txt\"", started_);
+  ASSERT_NE(second_run.hProcess, nullptr);
+  EXPECT_EQ(WaitForSingleObject(second_run.hProcess, 5000), WAIT_OBJECT_0)
+      << "the second threat runs on while the first warning waits";
+  const DWORD took = GetTickCount() - started_at;
+  EXPECT_TRUE(WaitUntil([&] { return !win::Exists(second); }, 5000)) << "not quarantined";
+  EXPECT_EQ(Warnings().size(), 1u) << "a second warning window beside the first";
+  EXPECT_TRUE(SamePath(ChildText(Warnings().front(), FrmWarning::kLocationId), first));
+  std::printf("second threat ended %lu ms after its start, a warning open\n",
+              static_cast<unsigned long>(took));
+
+  CloseWarningWithOthersWaiting(warning);
+  EXPECT_TRUE(SamePath(AwaitWarning(warning, 5000), second));
+  if (warning) CloseWarning(warning);
+  EndProgram(shield);
+}
+
+// A message box waiting for the user holds nothing either: the directory
+// monitor checks a threat copied onto the watched drive while the box is
+// open.
+TEST_F(ShieldProgramTest, TheDirectoryMonitorChecksWhileAMessageBoxWaits) {
+  HWND shield = StartProgram();
+  ASSERT_NE(shield, nullptr);
+  // QUARANTINE with an empty list: the program's box says so and waits.
+  Click(main_, ButtonControlId(FormAvButton::kFileQuarantine));
+  HWND box = nullptr;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        box = FindProcessWindow(pid_, FrmPesanBox::kClassName, true);
+        return box != nullptr;
+      },
+      10000))
+      << "no message box";
+  const std::string threat = Drop("positional_key_hit.bin", "pk_box.bin");
+  HWND warning = nullptr;
+  EXPECT_EQ(AwaitWarning(warning), threat) << "the file waited for the box";
+  EXPECT_TRUE(IsWindowVisible(box)) << "the box went before the warning came";
+  PostMessageW(GetDlgItem(box, FrmPesanBox::kOkId), BM_CLICK, 0, 0);
+  if (warning) CloseWarning(warning);
   EndProgram(shield);
 }
 
