@@ -172,7 +172,7 @@ void FrmTest::CreateControls() {
     ShowWindow(unload, SW_HIDE);
 }
 
-void FrmTest::PaintBackground(HDC dc) {
+void FrmTest::PaintClient(HDC dc) {
   RECT client;
   GetClientRect(hwnd(), &client);
   ui::FillSolid(dc, client, RGB(255, 255, 255));
@@ -386,13 +386,6 @@ void FrmTest::OnCommand(int id, int code) {
 
 LRESULT FrmTest::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
-    case WM_ERASEBKGND: {
-      return 1;
-    }
-    case WM_PAINT:
-    case WM_PRINTCLIENT: {
-      return PaintMessage(msg, wp, [this](HDC dc) { PaintBackground(dc); });
-    }
     case WM_CTLCOLORSTATIC: {
       SetBkColor(reinterpret_cast<HDC>(wp), RGB(255, 255, 255));
       return reinterpret_cast<LRESULT>(WhiteBrush());

@@ -120,11 +120,13 @@ class FrmTest : public ui::Window {
   ShieldOptionBoxes& boxes() { return boxes_; }
   ShieldModel& model() { return model_; }
   LRESULT OnMessage(UINT msg, WPARAM wp, LPARAM lp);
+  // Draws the whole client area (the window base routes the paint
+  // messages here).
+  void PaintClient(HDC dc);
 
  private:
   bool Create();
   void CreateControls();
-  void PaintBackground(HDC dc);
   void OnCommand(int id, int code);
   void OnOptionClick(OptionControl control);
   void OnBoosterText();

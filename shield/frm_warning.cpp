@@ -30,7 +30,7 @@ FrmWarning::FrmWarning(WarningKind kind, WarningModel& model, ShieldModel& shiel
                        Handlers handlers)
     : kind_(kind), model_(model), shield_(shield), handlers_(std::move(handlers)) {}
 
-void FrmWarning::PaintBackground(HDC dc) {
+void FrmWarning::PaintClient(HDC dc) {
   RECT client;
   GetClientRect(hwnd(), &client);
   ui::FillSolid(dc, client, RGB(255, 255, 255));
@@ -152,13 +152,6 @@ void FrmWarning::NotifyClosed() {
 
 LRESULT FrmWarning::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
-    case WM_ERASEBKGND: {
-      return 1;
-    }
-    case WM_PAINT:
-    case WM_PRINTCLIENT: {
-      return PaintMessage(msg, wp, [this](HDC dc) { PaintBackground(dc); });
-    }
     case WM_COMMAND: {
       const ui::WindowGuard guard = Guard();
       switch (LOWORD(wp)) {

@@ -66,10 +66,12 @@ class FrmWarning : public ui::Window {
 
   WarningKind kind() const { return kind_; }
   LRESULT OnMessage(UINT msg, WPARAM wp, LPARAM lp);
+  // Draws the whole client area (the window base routes the paint
+  // messages here).
+  void PaintClient(HDC dc);
 
  private:
   bool Load(HWND owner);
-  void PaintBackground(HDC dc);
   void NotifyClosed();
 
   WarningKind kind_;

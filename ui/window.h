@@ -121,7 +121,8 @@ class Window {
 
   // WM_PAINT and WM_PRINTCLIENT by `paint(dc)` (drawn whole: answer
   // WM_ERASEBKGND with 1). With `buffered`, the picture is made off screen
-  // and copied in one piece, so it does not flicker.
+  // and copied in one piece, so it does not flicker. (A window with
+  // PaintClient gets this from its window procedure.)
   template <class Paint>
   LRESULT PaintMessage(UINT msg, WPARAM wp, Paint&& paint, bool buffered = false);
 
@@ -139,6 +140,24 @@ class Window {
   std::shared_ptr<Window*> self_;
 };
 
+// A window class that draws its whole client area itself has
+//   void PaintClient(HDC dc);
+// and, to have the picture made off screen and copied in one piece (no
+// flicker), `static constexpr bool kBufferedPaint = true;`. Its window
+// procedure answers WM_ERASEBKGND (nothing to erase), WM_PAINT and
+// WM_PRINTCLIENT through it; OnMessage never sees them.
+template <class W>
+concept PaintsItsClient = requires(W& window, HDC dc) { window.PaintClient(dc); };
+
+template <class W>
+constexpr bool BufferedPaint() {
+  if constexpr (requires { W::kBufferedPaint; }) {
+    return W::kBufferedPaint;
+  } else {
+    return false;
+  }
+}
+
 // The window procedure of the windows of class W (derived from Window,
 // with `LRESULT OnMessage(UINT, WPARAM, LPARAM)`).
 template <class W>
@@ -154,7 +173,15 @@ LRESULT CALLBACK WindowProcedure(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     window->Detach();
     return DefWindowProcW(hwnd, msg, wp, lp);
   }
-  return static_cast<W*>(window)->OnMessage(msg, wp, lp);
+  W* typed = static_cast<W*>(window);
+  if constexpr (PaintsItsClient<W>) {
+    if (msg == WM_ERASEBKGND) return 1;
+    if (msg == WM_PAINT || msg == WM_PRINTCLIENT) {
+      return window->PaintMessage(
+          msg, wp, [typed](HDC dc) { typed->PaintClient(dc); }, BufferedPaint<W>());
+    }
+  }
+  return typed->OnMessage(msg, wp, lp);
 }
 
 // The class description of W's windows.

@@ -29,7 +29,7 @@ std::string ProductLine() {
 
 }  // namespace
 
-void FrmAbout::PaintBackground(HDC dc) {
+void FrmAbout::PaintClient(HDC dc) {
   RECT client;
   GetClientRect(hwnd(), &client);
   ui::FillSolid(dc, client, RGB(255, 255, 255));
@@ -43,13 +43,6 @@ void FrmAbout::PaintBackground(HDC dc) {
 
 LRESULT FrmAbout::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
-    case WM_ERASEBKGND: {
-      return 1;
-    }
-    case WM_PAINT:
-    case WM_PRINTCLIENT: {
-      return PaintMessage(msg, wp, [this](HDC dc) { PaintBackground(dc); });
-    }
     case WM_TIMER: {
       if (wp == kAnimationTimer) {
         ++frame_;

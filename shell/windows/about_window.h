@@ -31,10 +31,12 @@ class FrmAbout : public ui::Window {
   bool Playing() const { return animation_.playing; }
 
   LRESULT OnMessage(UINT msg, WPARAM wp, LPARAM lp);
+  // Draws the whole client area (the window base routes the paint
+  // messages here).
+  void PaintClient(HDC dc);
 
  private:
   bool Load();
-  void PaintBackground(HDC dc);
 
   AnimationModel animation_;
   int frame_ = 0;

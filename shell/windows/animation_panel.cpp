@@ -123,7 +123,7 @@ void AnimationPanel::UpdateTimer() {
   }
 }
 
-void AnimationPanel::Paint(HDC dc) {
+void AnimationPanel::PaintClient(HDC dc) {
   RECT r;
   GetClientRect(hwnd(), &r);
   int w = r.right, h = r.bottom;
@@ -187,13 +187,6 @@ void AnimationPanel::Paint(HDC dc) {
 
 LRESULT AnimationPanel::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
-    case WM_ERASEBKGND: {
-      return 1;
-    }
-    case WM_PAINT:
-    case WM_PRINTCLIENT: {
-      return PaintMessage(msg, wp, [this](HDC dc) { Paint(dc); }, /*buffered=*/true);
-    }
     case WM_TIMER: {
       if (wp == kFrameTimer) {
         ++frame_;

@@ -36,10 +36,13 @@ class AnimationPanel : public ui::Window {
   std::function<void(const std::string&)> on_signal;
 
   LRESULT OnMessage(UINT msg, WPARAM wp, LPARAM lp);
+  static constexpr bool kBufferedPaint = true;
+  // Draws the whole client area (the window base routes the paint
+  // messages here, drawn off screen first).
+  void PaintClient(HDC dc);
 
  private:
   explicit AnimationPanel(Style style);
-  void Paint(HDC dc);
   void UpdateTimer();
   // Design pixels (at 96 dots per inch) at the screen's resolution.
   int Scaled(int pixels) const { return MulDiv(pixels, dpi_, 96); }

@@ -52,9 +52,9 @@ class FrmPesanBox::BoxWindow : public ui::Window {
   std::function<void()> on_closed;
 
   LRESULT OnMessage(UINT msg, WPARAM wp, LPARAM lp);
+  void PaintClient(HDC dc);
 
  private:
-  void PaintBackground(HDC dc);
   void TypingTick();
   void StopTyping();
   void Close();
@@ -113,7 +113,7 @@ bool FrmPesanBox::BoxWindow::Create(const MessageBoxRequest& request, HWND owner
   return true;
 }
 
-void FrmPesanBox::BoxWindow::PaintBackground(HDC dc) {
+void FrmPesanBox::BoxWindow::PaintClient(HDC dc) {
   RECT client;
   GetClientRect(hwnd(), &client);
   ui::FillGradient(dc, client, art::kNavyTop, art::kNavyBottom);
@@ -165,13 +165,6 @@ bool FrmPesanBox::BoxWindow::HandleTab(const MSG& msg) const {
 
 LRESULT FrmPesanBox::BoxWindow::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
-    case WM_ERASEBKGND: {
-      return 1;
-    }
-    case WM_PAINT:
-    case WM_PRINTCLIENT: {
-      return PaintMessage(msg, wp, [this](HDC dc) { PaintBackground(dc); });
-    }
     case WM_TIMER: {
       if (wp == kTypingTimer) {
         StopTimer(kTypingTimer);

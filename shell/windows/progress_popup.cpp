@@ -28,7 +28,7 @@ RECT RightPicture(const RECT& client) { return {client.right - 22, 6, client.rig
 FrmProgress::FrmProgress(std::function<void()> open_main_window)
     : open_main_window_(std::move(open_main_window)) {}
 
-void FrmProgress::Paint(HDC dc) {
+void FrmProgress::PaintClient(HDC dc) {
   RECT client;
   GetClientRect(hwnd(), &client);
   ui::FillGradient(dc, client, art::kNavyTop, art::kNavyBottom);
@@ -81,13 +81,6 @@ void FrmProgress::Paint(HDC dc) {
 
 LRESULT FrmProgress::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
-    case WM_ERASEBKGND: {
-      return 1;
-    }
-    case WM_PAINT:
-    case WM_PRINTCLIENT: {
-      return PaintMessage(msg, wp, [this](HDC dc) { Paint(dc); }, /*buffered=*/true);
-    }
     case WM_TIMER: {
       if (wp == kAnimationTimer) {
         frame_ = (frame_ + 1) % kFrames;

@@ -31,10 +31,13 @@ class FrmProgress : public ui::Window {
   bool Playing() const { return animation_.playing; }
 
   LRESULT OnMessage(UINT msg, WPARAM wp, LPARAM lp);
+  static constexpr bool kBufferedPaint = true;
+  // Draws the whole client area (the window base routes the paint
+  // messages here, drawn off screen first).
+  void PaintClient(HDC dc);
 
  private:
   bool Load();
-  void Paint(HDC dc);
 
   std::function<void()> open_main_window_;
   AnimationModel animation_;

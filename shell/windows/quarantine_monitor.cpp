@@ -161,7 +161,7 @@ void FormQuarantine::Refresh() {
   if (hwnd()) list_.Sync();
 }
 
-void FormQuarantine::PaintBackground(HDC dc) {
+void FormQuarantine::PaintClient(HDC dc) {
   RECT client;
   GetClientRect(hwnd(), &client);
   const int dpi = ScreenDpi();
@@ -208,13 +208,6 @@ void FormQuarantine::Run(int id) {
 
 LRESULT FormQuarantine::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
-    case WM_ERASEBKGND: {
-      return 1;
-    }
-    case WM_PAINT:
-    case WM_PRINTCLIENT: {
-      return PaintMessage(msg, wp, [this](HDC dc) { PaintBackground(dc); }, /*buffered=*/true);
-    }
     case WM_COMMAND: {
       if (HIWORD(wp) == BN_CLICKED) Run(LOWORD(wp));
       return 0;

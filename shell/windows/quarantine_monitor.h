@@ -64,6 +64,10 @@ class FormQuarantine : public ui::Window {
   RECT FrameOf(int button_id) const;
 
   LRESULT OnMessage(UINT msg, WPARAM wp, LPARAM lp);
+  static constexpr bool kBufferedPaint = true;
+  // Draws the whole client area (the window base routes the paint
+  // messages here, drawn off screen first).
+  void PaintClient(HDC dc);
 
  private:
   struct ActionFrame {
@@ -71,7 +75,6 @@ class FormQuarantine : public ui::Window {
     RECT rect;
   };
   void CreateControls();
-  void PaintBackground(HDC dc);
   void Run(int id);
 
   QuarantineWindowModel& model_;

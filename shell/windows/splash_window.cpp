@@ -27,7 +27,7 @@ void Frame(HDC dc, const RECT& r, COLORREF color) {
 Splash::Splash(SplashModel& model, ProgramStateModel& state, Hooks hooks)
     : model_(model), state_(state), hooks_(std::move(hooks)) {}
 
-void Splash::PaintBackground(HDC dc) {
+void Splash::PaintClient(HDC dc) {
   RECT client;
   GetClientRect(hwnd(), &client);
   ui::FillGradient(dc, client, RGB(12, 30, 76), RGB(4, 12, 36));
@@ -62,13 +62,6 @@ void Splash::Tick() {
 
 LRESULT Splash::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
-    case WM_ERASEBKGND: {
-      return 1;
-    }
-    case WM_PAINT:
-    case WM_PRINTCLIENT: {
-      return PaintMessage(msg, wp, [this](HDC dc) { PaintBackground(dc); });
-    }
     case WM_TIMER: {
       if (wp == kLoadTimer && !model_.closed) Tick();
       return 0;

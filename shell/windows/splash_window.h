@@ -40,10 +40,12 @@ class Splash : public ui::Window {
   const SplashModel& model() const { return model_; }
 
   LRESULT OnMessage(UINT msg, WPARAM wp, LPARAM lp);
+  // Draws the whole client area (the window base routes the paint
+  // messages here).
+  void PaintClient(HDC dc);
 
  private:
   void Tick();
-  void PaintBackground(HDC dc);
 
   SplashModel& model_;
   ProgramStateModel& state_;

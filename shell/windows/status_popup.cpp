@@ -31,7 +31,7 @@ RECT ButtonFrame(const RECT& client) {
 PesanKarvo::PesanKarvo(StatusPopupModel& model, std::function<bool()> shield_active)
     : model_(model), shield_active_(std::move(shield_active)) {}
 
-void PesanKarvo::PaintBackground(HDC dc) {
+void PesanKarvo::PaintClient(HDC dc) {
   RECT client;
   GetClientRect(hwnd(), &client);
   ui::FillGradient(dc, client, RGB(250, 252, 255), RGB(222, 232, 248));
@@ -81,13 +81,6 @@ void PesanKarvo::FitDetail() {
 
 LRESULT PesanKarvo::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
-    case WM_ERASEBKGND: {
-      return 1;
-    }
-    case WM_PAINT:
-    case WM_PRINTCLIENT: {
-      return PaintMessage(msg, wp, [this](HDC dc) { PaintBackground(dc); });
-    }
     case WM_TIMER: {
       if (wp == kRiseTimer) {
         RiseTick(model_, ui::ScreenHeightTwips());

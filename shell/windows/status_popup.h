@@ -40,10 +40,12 @@ class PesanKarvo : public ui::Window {
   const StatusPopupModel& model() const { return model_; }
 
   LRESULT OnMessage(UINT msg, WPARAM wp, LPARAM lp);
+  // Draws the whole client area (the window base routes the paint
+  // messages here).
+  void PaintClient(HDC dc);
 
  private:
   bool Load();
-  void PaintBackground(HDC dc);
   void MoveToModel();
   void ShowTexts();
   void FitDetail();

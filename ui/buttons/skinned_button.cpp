@@ -197,7 +197,7 @@ void SkinnedButton::SetHover(bool hover) {
   if (handler) handler();
 }
 
-void SkinnedButton::Paint(HDC dc) {
+void SkinnedButton::PaintClient(HDC dc) {
   RECT client;
   GetClientRect(hwnd(), &client);
   const int w = client.right, h = client.bottom;
@@ -300,14 +300,6 @@ LRESULT SkinnedButton::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
       tooltip_ = nullptr;  // owned by the button: gone with it
       tip_added_ = false;
       return 0;
-    }
-    case WM_ERASEBKGND: {
-      return 1;
-    }
-    case WM_PAINT:
-    case WM_PRINTCLIENT: {
-      // Drawn off screen and copied in one piece: no flicker while hovering.
-      return PaintMessage(msg, wp, [this](HDC dc) { Paint(dc); }, /*buffered=*/true);
     }
     case WM_SETTEXT: {
       LRESULT r = Default(msg, wp, lp);

@@ -86,11 +86,14 @@ class SkinnedButton : public Window {
   std::function<void()> on_mouse_leave;  // and left it again
 
   LRESULT OnMessage(UINT msg, WPARAM wp, LPARAM lp);
+  static constexpr bool kBufferedPaint = true;
+  // Draws the whole client area (the window base routes the paint
+  // messages here, drawn off screen first).
+  void PaintClient(HDC dc);
 
  private:
   SkinnedButton(int id, const ButtonSkin& skin);
   static const WindowClass& Class();
-  void Paint(HDC dc);
   void Redraw();
   void SetHover(bool hover);
   void UpdateTip();

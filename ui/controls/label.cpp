@@ -47,7 +47,7 @@ int Label::TextHeight() const {
   return calc.bottom;
 }
 
-void Label::Paint(HDC dc) {
+void Label::PaintClient(HDC dc) {
   RECT client;
   GetClientRect(hwnd(), &client);
   FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
@@ -61,13 +61,6 @@ void Label::Paint(HDC dc) {
 
 LRESULT Label::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
-    case WM_ERASEBKGND: {
-      return 1;
-    }
-    case WM_PAINT:
-    case WM_PRINTCLIENT: {
-      return PaintMessage(msg, wp, [this](HDC dc) { Paint(dc); }, /*buffered=*/true);
-    }
     case WM_SETTEXT: {
       const LRESULT r = Default(msg, wp, lp);
       InvalidateRect(hwnd(), nullptr, FALSE);

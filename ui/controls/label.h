@@ -34,10 +34,13 @@ class Label : public Window {
   int TextHeight() const;
 
   LRESULT OnMessage(UINT msg, WPARAM wp, LPARAM lp);
+  static constexpr bool kBufferedPaint = true;
+  // Draws the whole client area (the window base routes the paint
+  // messages here, drawn off screen first).
+  void PaintClient(HDC dc);
 
  private:
   Label(UINT format, COLORREF color, HFONT font) : format_(format), color_(color), font_(font) {}
-  void Paint(HDC dc);
   HFONT DrawingFont() const;
 
   UINT format_;
