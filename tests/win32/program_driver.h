@@ -63,12 +63,18 @@ class ProgramUnderTest {
 
   // The rows of a list view of the main window, each its cells in column
   // order (read through LVM_GETITEMTEXTW with buffers in the program's
-  // memory).
+  // memory, laid out as the program lays them out: a 32-bit program's
+  // items differ from this program's when this one is 64-bit).
   std::vector<std::vector<std::string>> Rows(int list_id, int columns) const;
+  // The same for a list view of any of the program's windows.
+  std::vector<std::vector<std::string>> ListRows(HWND list, int columns) const;
   // Ticks the check box of every row of a list view of the main window, as
   // a user's clicks do (the program hears of each change); false when the
   // list is not there or refuses.
   bool TickAllRows(int list_id) const;
+  // Selects and focuses the row `row` of a list view of the program's, as
+  // a user's click does.
+  bool SelectRow(HWND list, int row) const;
 
   // How long the main window takes to answer a message sent from here
   // (WM_NULL), in milliseconds; a very large number when it does not
@@ -86,6 +92,9 @@ class ProgramUnderTest {
   // Waits for the anchor window and the splash's end; the main and shield
   // windows from the anchor's properties.
   bool AwaitResident(DWORD timeout_ms);
+  // LVM_SETITEMSTATE of `row` (-1: every row) with an item in the
+  // program's memory.
+  bool SetRowState(HWND list, int row, UINT state, UINT mask) const;
   std::string folder_;
   HANDLE process_ = nullptr;
   DWORD pid_ = 0;

@@ -1,0 +1,303 @@
+// The build users get: the i686 KARVO_Setup.exe and what it installs, run
+// through the emulator (32-bit Wine) in a prefix of their own, driven from
+// this program (which may be the x86_64 build: one Wine server serves both,
+// and it drives the 32-bit program's windows as a user would). The 32-bit
+// setup installs silently, the launcher starts the program as a log-on
+// does, the main window opens, a folder scan names the test files, the
+// shield catches a threat copied under "Program Files", the quarantine
+// window lists it and RESTORE gives it back, EXIT ends the program and the
+// uninstaller removes everything but the quarantine it was asked to keep.
+//
+// Every 32-bit program runs emulated here (a start takes most of a minute):
+// the waits are long, against hangs rather than for speed, and each step
+// prints how long it took.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "quarantine/container_names.h"
+#include "remedy/quarantine_store.h"
+#include "shell/windows/form_av.h"
+#include "shell/windows/form_quarantine.h"
+#include "shield/frm_warning.h"
+#include "tests/win32/installed_program.h"
+#include "tests/win32/program_driver.h"
+#include "tests/win32/ui_test_util.h"
+#include "tests/win32/win_test_util.h"
+#include "tools/test_files.h"
+#include "winapi/file_api.h"
+
+namespace karvo::test {
+namespace {
+
+constexpr DWORD kMinute = 60000;
+constexpr char kBoxClass[] = "FrmPesanBox";
+constexpr int kBoxLabelId = 100;
+constexpr char kScanDone[] = "File Scan done!";
+
+bool Exists(const std::string& path) { return Attributes(path) != INVALID_FILE_ATTRIBUTES; }
+
+std::string NameOf(const std::string& path) { return path.substr(path.find_last_of('\\') + 1); }
+
+// The machine a program file is built for (IMAGE_FILE_MACHINE_*), 0 when
+// it is not a PE file.
+WORD MachineOf(const std::string& path) {
+  std::string bytes;
+  if (!ReadBytes(path, bytes) || bytes.size() < 0x40) return 0;
+  DWORD header = 0;
+  bytes.copy(reinterpret_cast<char*>(&header), sizeof header, 0x3c);
+  if (bytes.size() < header + 6 || bytes.compare(header, 4, std::string("PE\0\0", 4)) != 0)
+    return 0;
+  WORD machine = 0;
+  bytes.copy(reinterpret_cast<char*>(&machine), sizeof machine, header + 4);
+  return machine;
+}
+
+// The containers in the program's quarantine folder (not the restored
+// files beside them).
+std::vector<std::string> Containers() {
+  std::vector<std::string> found;
+  for (const std::string& name : QuarantineFileNames(InstallFolder()))
+    if (IsContainerName(name)) found.push_back(name);
+  return found;
+}
+
+// Waits for the program's message box, lets it type its text out, answers
+// OK; its text (trimmed), "" when none came within `timeout_ms`.
+std::string AnswerBox(DWORD pid, DWORD timeout_ms) {
+  HWND box = nullptr;
+  std::string text;
+  WaitUntil(
+      [&] {
+        box = FindProcessWindow(pid, kBoxClass, true);
+        if (!box) return false;
+        const std::string now = ChildText(box, kBoxLabelId);
+        const bool settled = !now.empty() && now == text;
+        text = now;
+        if (!settled) Sleep(1000);
+        return settled;
+      },
+      timeout_ms, 100);
+  if (!box) return "";
+  PostMessageW(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
+  WaitUntil([&] { return !IsWindow(box) || !IsWindowVisible(box); }, kMinute);
+  const size_t first = text.find_first_not_of(' ');
+  return first == std::string::npos ? "" : text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// Prints how long each step took, for whoever reads the test's log.
+class StepClock {
+ public:
+  void Done(const char* step) {
+    const DWORD now = GetTickCount();
+    std::printf("== %s: %lu s\n", step, static_cast<unsigned long>((now - last_) / 1000));
+    std::fflush(stdout);
+    last_ = now;
+  }
+
+ private:
+  DWORD last_ = GetTickCount();
+};
+
+class I686Day : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    UseSetupBuild(SetupBuild::kI686);
+    ClearOptionValues();
+    files_ = MakeScratchFolder("D:", "karvo i686 test files");
+    std::string error;
+    ASSERT_TRUE(!files_.empty() && testfiles::WriteTestFiles(files_, test_files_, error)) << error;
+    // Downloads land in a folder of the watched drive made before the
+    // program starts (the shield watches the folders it finds then).
+    drop_ = MakeScratchFolder("C:\\Program Files", "Downloads");
+    ASSERT_FALSE(drop_.empty());
+  }
+
+  void TearDown() override {
+    // Whatever step stopped the day, nothing of it stays installed.
+    if (Exists(InstallFolder() + "\\unins000.exe")) RunUninstaller("/S", 20 * kMinute);
+    program_.End();
+  }
+
+  std::string Source(const std::string& name) const { return files_ + "\\" + name; }
+
+  std::string files_;
+  std::vector<testfiles::TestFile> test_files_;
+  std::string drop_;
+  ProgramUnderTest program_;
+};
+
+TEST_F(I686Day, InstallStartScanCatchRestoreExitAndUninstall) {
+  StepClock clock;
+  const std::string setup = TestBinFolder() + "\\KARVO_Setup.exe";
+  ASSERT_EQ(MachineOf(setup), IMAGE_FILE_MACHINE_I386) << "not the 32-bit setup: " << setup;
+
+  // Installed silently, where the system keeps 32-bit programs.
+  ASSERT_EQ(RunSetup(setup, "/S", 20 * kMinute), 0) << "the silent setup failed";
+  const std::string folder = InstallFolder();
+  std::printf("installed into %s\n", folder.c_str());
+  for (const std::string& name : InstalledFileNames())
+    EXPECT_TRUE(Exists(folder + "\\" + name)) << name << " is missing in " << folder;
+  EXPECT_EQ(MachineOf(folder + "\\KARVO_AV.exe"), IMAGE_FILE_MACHINE_I386);
+  ASSERT_EQ(StartUpValue(), folder + "\\KARVO_START.exe");
+  clock.Done("silent setup");
+
+  // The launcher from the start-up value starts the program.
+  ASSERT_TRUE(StartAsLogOn());
+  const DWORD pid = WaitUntilProgramResident(15 * kMinute);
+  ASSERT_NE(pid, 0u) << "the program did not become resident";
+  ASSERT_TRUE(program_.Attach(pid, 5 * kMinute));
+  EXPECT_EQ(OptionValue("warmess"), "1") << "the first start did not write the options";
+  clock.Done("launcher starts the program");
+
+  // The main window opens from the shield's tray icon.
+  ASSERT_TRUE(program_.ShowMainWindow(5 * kMinute));
+  program_.SaveMainWindowPicture("i686_main_window.bmp");
+  clock.Done("main window");
+
+  // A folder scan of a small folder names the threats and not the clean file.
+  const std::string scanned = MakeScratchFolder("D:", "Shared");
+  const struct {
+    const char* source;
+    const char* as;
+    bool threat;
+  } copies[] = {{"sampled_checksum.exe", "setup_game.exe", true},
+                {"pattern1_pure.exe", "tool.exe", true},
+                {"copyfile_word.txt", "copier.txt", true},
+                {"clean_text.txt", "letter.txt", false}};
+  std::string bytes;
+  for (const auto& c : copies)
+    ASSERT_TRUE(ReadBytes(Source(c.source), bytes) && WriteBytes(scanned + "\\" + c.as, bytes));
+  program_.Click(ButtonControlId(FormAvButton::kStartScan));
+  ASSERT_TRUE(program_.AnswerFolderDialog(scanned, 5 * kMinute)) << "the folder dialog";
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        return program_.Text(kIdLblPesan) == kScanDone &&
+               program_.Text(ButtonControlId(FormAvButton::kStartScan)) == "START SCAN";
+      },
+      20 * kMinute, 500))
+      << "the scan did not end";
+  AnswerBox(pid, 20000);  // the scan's last word, when it has one
+  std::vector<std::string> listed;
+  for (const auto& row : program_.Rows(kIdListView1, 7)) {
+    std::printf("listed: %s | %s | %s\n", row[0].c_str(), row[3].c_str(), row[4].c_str());
+    if (row[0].rfind(scanned + "\\", 0) == 0) listed.push_back(NameOf(row[0]));
+  }
+  for (const auto& c : copies) {
+    const bool named = std::find(listed.begin(), listed.end(), c.as) != listed.end();
+    EXPECT_EQ(named, c.threat) << c.as;
+  }
+  program_.SaveMainWindowPicture("i686_folder_scanned.bmp");
+  clock.Done("folder scan");
+
+  // A threat copied under "Program Files": the shield warns, and its
+  // Quarantine File button stores it.
+  const std::string threat = drop_ + "\\worm.exe";
+  std::string threat_bytes;
+  ASSERT_TRUE(ReadBytes(Source("sampled_checksum.exe"), threat_bytes));
+  const std::vector<std::string> before = Containers();
+  ASSERT_TRUE(WriteBytes(threat, threat_bytes));
+  HWND warning = nullptr;
+  const DWORD copied = GetTickCount();
+  while (!warning && GetTickCount() - copied < 10 * kMinute) {
+    HWND shown = nullptr;
+    if (!WaitUntil(
+            [&] {
+              return (shown = FindProcessWindow(pid, FrmWarning::kFileClassName, true)) != nullptr;
+            },
+            10 * kMinute - (GetTickCount() - copied), 200))
+      break;
+    const std::string location = ChildText(shown, FrmWarning::kLocationId);
+    if (location == threat) {
+      warning = shown;
+      break;
+    }
+    // A warning about another file (the program's own sweep of the
+    // drives): closed, as a user closes it.
+    std::printf("the shield also warns about %s\n", location.c_str());
+    PostMessageW(shown, WM_COMMAND, MAKEWPARAM(FrmWarning::kCloseId, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(shown, FrmWarning::kCloseId)));
+    WaitUntil([&] { return !IsWindowVisible(shown); }, kMinute);
+  }
+  ASSERT_NE(warning, nullptr) << "no warning for " << threat;
+  std::printf("the shield warns: %s\n", ChildText(warning, FrmWarning::kThreatId).c_str());
+  SaveScreenPicture(warning, "i686_shield_warning.bmp");
+  PostMessageW(warning, WM_COMMAND, MAKEWPARAM(FrmWarning::kQuarantineId, BN_CLICKED),
+               reinterpret_cast<LPARAM>(GetDlgItem(warning, FrmWarning::kQuarantineId)));
+  EXPECT_TRUE(WaitUntil(
+      [&] { return ChildText(warning, FrmWarning::kActionId) == kQuarantineDoneText; },
+      5 * kMinute, 200));
+  EXPECT_FALSE(Exists(threat));
+  std::vector<std::string> added;
+  for (const std::string& name : Containers())
+    if (std::find(before.begin(), before.end(), name) == before.end()) added.push_back(name);
+  ASSERT_EQ(added.size(), 1u) << "not one container for the threat";
+  PostMessageW(warning, WM_COMMAND, MAKEWPARAM(FrmWarning::kCloseId, BN_CLICKED),
+               reinterpret_cast<LPARAM>(GetDlgItem(warning, FrmWarning::kCloseId)));
+  WaitUntil([&] { return !IsWindowVisible(warning); }, kMinute);
+  clock.Done("shield catches the copied threat");
+
+  // The quarantine window lists it; RESTORE gives it back, byte for byte,
+  // beside the containers.
+  program_.Click(ButtonControlId(FormAvButton::kQuarantineShow));
+  HWND monitor = nullptr;
+  ASSERT_TRUE(WaitUntil(
+      [&] { return (monitor = FindProcessWindow(pid, FormQuarantine::kClassName, true)) != nullptr; },
+      5 * kMinute, 200))
+      << "QUARANTINE SHOW showed no quarantine window";
+  HWND list = GetDlgItem(monitor, FormQuarantine::kListId);
+  std::vector<std::vector<std::string>> rows;
+  int row = -1;
+  WaitUntil(
+      [&] {
+        rows = program_.ListRows(list, 1);
+        for (size_t i = 0; i < rows.size(); ++i)
+          if (rows[i][0].find(added[0]) != std::string::npos) row = static_cast<int>(i);
+        return row >= 0;
+      },
+      kMinute, 500);
+  for (const auto& r : rows) std::printf("quarantine window: %s\n", r[0].c_str());
+  ASSERT_GE(row, 0) << "the quarantine window does not list " << added[0];
+  SaveScreenPicture(monitor, "i686_quarantine_window.bmp");
+  ASSERT_TRUE(program_.SelectRow(list, row));
+  PostMessageW(GetDlgItem(monitor, FormQuarantine::kRestoreId), BM_CLICK, 0, 0);
+  EXPECT_EQ(AnswerBox(pid, 5 * kMinute), kConfirmRestore);
+  const std::string restored = QuarantineFolder(folder) + RestoredName(added[0]);
+  std::string restored_bytes;
+  EXPECT_TRUE(WaitUntil([&] { return ReadBytes(restored, restored_bytes) &&
+                                     restored_bytes.size() == threat_bytes.size(); },
+                        5 * kMinute, 500))
+      << restored << " did not come back";
+  EXPECT_TRUE(restored_bytes == threat_bytes) << "the restored file differs";
+  EXPECT_TRUE(WaitUntil([&] { return !Exists(QuarantineFolder(folder) + added[0]); }, kMinute))
+      << "the container stays after RESTORE";
+  PostMessageW(GetDlgItem(monitor, FormQuarantine::kBackId), BM_CLICK, 0, 0);
+  EXPECT_TRUE(WaitUntil([&] { return IsWindowVisible(program_.main_window()) != FALSE; },
+                        5 * kMinute, 200));
+  clock.Done("quarantine window and RESTORE");
+
+  // EXIT ends the program.
+  program_.Click(ButtonControlId(FormAvButton::kExit));
+  EXPECT_TRUE(ProcessEnded(pid, 5 * kMinute)) << "EXIT did not end the program";
+  clock.Done("EXIT");
+
+  // The uninstaller removes everything but the quarantine it keeps.
+  const std::vector<std::string> kept = QuarantineFileNames(folder);
+  ASSERT_FALSE(kept.empty());
+  ASSERT_TRUE(RunUninstaller("/S /KEEPQUARANTINE", 20 * kMinute)) << "the uninstaller did not end";
+  for (const std::string& name : InstalledFileNames())
+    EXPECT_FALSE(Exists(folder + "\\" + name)) << name << " is left in " << folder;
+  EXPECT_EQ(StartUpValue(), "");
+  EXPECT_TRUE(PresentOptionValues().empty());
+  EXPECT_EQ(QuarantineFileNames(folder), kept) << "the quarantine was not kept whole";
+  clock.Done("uninstall");
+}
+
+}  // namespace
+}  // namespace karvo::test
