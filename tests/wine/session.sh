@@ -184,6 +184,7 @@ start() {
   mkdir -p "$BASE/home"
   chown "$user": "$BASE" "$BASE/home" 2>/dev/null || true
   [ -f "$state" ] && stop "$state" || true
+  local template
   # Sessions of parallel test runs share the template: one makes it, the
   # others wait for it.
   case "$kind" in
@@ -202,7 +203,7 @@ start() {
     *) die "unknown kind of prefix '$kind' (x86_64 i686-wow64 i686-win32)" ;;
   esac
 
-  local run template
+  local run
   run=$(mktemp -d /tmp/karvo-wine-session.XXXXXX)
   mkdir -p "$run/drives/d" "$run/drives/e" "$run/artifacts"
   cp -a "$template" "$run/prefix"
