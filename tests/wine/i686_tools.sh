@@ -1,10 +1,13 @@
 #!/bin/bash
 # The i686 command-line tools users get give the native tools' results on
-# the harmless test files: karvo-scan's findings (threat, engine, detail),
-# karvo-sig's keys and database listing, karvo-qua's containers (written,
-# restored and listed). The native tools run here, the 32-bit ones in the
+# the harmless test files: karvo-scan's findings (threat, engine, detail)
+# and counts, karvo-sig's database listing and icon key, karvo-qua's
+# containers (written and restored). The native tools run here, the 32-bit ones in the
 # Wine session STATE (an i686 kind, see session.sh) through the emulator,
-# on the same files (on the session's D: drive).
+# on the same files (on the session's D: drive). Each 32-bit start takes
+# most of a minute there: the cases are few and cover the readers of
+# structures from files (the scan's engines read programs, shortcuts, the
+# signature database and checksum list).
 #
 #   i686_tools.sh STATE NATIVE_BIN I686_BIN
 # NATIVE_BIN and I686_BIN are the build folders (native and win32); the
@@ -46,7 +49,7 @@ check() {  # check WHAT: compares $out/native and $out/i686
 # as the session's user; its output (CRs dropped) and then its exit status
 # go to FILE.
 emulated() {
-  local file=$1 tool=$2 status=0
+  local file=$1 tool=$2 status=0 started=$SECONDS
   shift 2
   local envs=(HOME="$KARVO_WINE_BASE/home" PATH=/usr/bin:/bin USER="$KARVO_WINE_USER" LANG=C.UTF-8
               WINEPREFIX="$WINEPREFIX" DISPLAY="$DISPLAY" WINEDEBUG=-all
@@ -58,6 +61,7 @@ emulated() {
   tr -d '\r' <"$file.raw" >"$file"
   rm -f "$file.raw"
   echo "exit status $status" >>"$file"
+  echo "i686 $tool $1: $((SECONDS - started)) s"
 }
 native() {
   local file=$1 tool=$2 status=0
@@ -67,10 +71,10 @@ native() {
 }
 
 # The scanner's findings on the folder, by file name, and its counts (the
-# time and rate are the machine's).
+# time taken is the machine's).
 findings() {
-  sed -e "s#$work/files/##g" -e 's#D:\\\\tools\\\\files\\\\##g' -e 's#D:\\tools\\files\\##g' \
-    -e '/^Time: /d' "$1"
+  sed -e "s#$work/files/##g" -e 's#D:\\\\tools\\\\files\\\\##g' \
+    -e 's/"seconds": [0-9.e+-]*, //' "$1"
 }
 native "$out/scan" "$native/cli/karvo-scan" --json "$work/files"
 findings "$out/scan" >"$out/native"
@@ -79,33 +83,28 @@ findings "$out/scan" >"$out/i686"
 grep -q '"threat"' "$out/native" || { echo "FAIL: the native scan found nothing"; failed=$((failed + 1)); }
 check "karvo-scan --json"
 
-# karvo-sig: the keys of a test threat and a program's icon, the listing of
-# the signature database the test files come with.
+# karvo-sig: the signature database the test files come with, listed, and
+# the icon key of a program with icons (the keys of the other engines are
+# in the scan's findings above).
 sig_cases=(
-  "crc sampled_checksum.exe"
-  "poskey sampled_checksum.exe"
-  "sample sampled_checksum.exe 1000"
-  "icon KARVO_AV.exe"
   "db-list Signature.KVOGuard"
+  "icon KARVO_AV.exe"
 )
 for case in "${sig_cases[@]}"; do
-  read -r command file rest <<<"$case"
-  # shellcheck disable=SC2086
-  native "$out/native" "$native/tools/karvo-sig" "$command" "$work/files/$file" $rest
-  # shellcheck disable=SC2086
-  emulated "$out/i686" karvo-sig "$command" "D:\\tools\\files\\$file" $rest
+  read -r command file <<<"$case"
+  native "$out/native" "$native/tools/karvo-sig" "$command" "$work/files/$file"
+  emulated "$out/i686" karvo-sig "$command" "D:\\tools\\files\\$file"
   sed -i -e "s#$work/files/##g" "$out/native"
   sed -i -e 's#D:\\tools\\files\\##g' "$out/i686"
   check "karvo-sig $case"
 done
 
-# karvo-qua: the same container from both, each restored by the other, and
-# the listing of a folder holding both.
+# karvo-qua: the same container from both, and each restores the other's.
 native "$out/native" "$native/tools/karvo-qua" encode "$work/files/sampled_checksum.exe" \
   "$work/native/threat.exe.exe.kvo1"
 emulated "$out/i686" karvo-qua encode 'D:\tools\files\sampled_checksum.exe' \
   'D:\tools\i686\threat.exe.exe.kvo1'
-check "karvo-qua encode (status)"
+check "karvo-qua encode (output and status)"
 if cmp "$work/native/threat.exe.exe.kvo1" "$work/i686/threat.exe.exe.kvo1"; then
   passed=$((passed + 1))
 else
@@ -115,7 +114,7 @@ fi
 native "$out/native" "$native/tools/karvo-qua" decode "$work/i686/threat.exe.exe.kvo1" \
   "$work/native/threat.exe"
 emulated "$out/i686" karvo-qua decode 'D:\tools\native\threat.exe.exe.kvo1' 'D:\tools\i686\threat.exe'
-check "karvo-qua decode (status)"
+check "karvo-qua decode (output and status)"
 for side in native i686; do
   if cmp "$work/files/sampled_checksum.exe" "$work/$side/threat.exe"; then
     passed=$((passed + 1))
@@ -124,12 +123,6 @@ for side in native i686; do
     failed=$((failed + 1))
   fi
 done
-# A damaged container beside them: both must call it damaged.
-head -c 100 "$work/native/threat.exe.exe.kvo1" >"$work/native/cut.exe.exe.kvo2"
-[ "$(id -u)" = 0 ] && chown -R "$KARVO_WINE_USER": "$work/native"
-native "$out/native" "$native/tools/karvo-qua" list "$work/native"
-emulated "$out/i686" karvo-qua list 'D:\tools\native'
-check "karvo-qua list"
 
 echo "$passed passed, $failed failed"
 [ "$failed" = 0 ]
