@@ -14,7 +14,8 @@ start=$SECONDS
 out=${KARVO_BUILD_DIR:-$root/build}
 ctest --test-dir "$out" -j "${KARVO_JOBS:-$(nproc)}" --output-on-failure -LE emulated "$@"
 emulated=$SECONDS
-# Every emulated program takes a core for minutes: one test at a time.
-ctest --test-dir "$out" --output-on-failure --no-tests=ignore -L emulated "$@"
+# Two sessions side by side (the day's, and the tools' and portable
+# tests'), one core each: every emulated program keeps a core busy.
+ctest --test-dir "$out" -j 2 --output-on-failure --no-tests=ignore -L emulated "$@"
 echo "emulated tests took $((SECONDS - emulated)) s"
 echo "all tests passed in $((SECONDS - start)) s"

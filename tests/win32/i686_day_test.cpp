@@ -91,6 +91,14 @@ std::string AnswerBox(DWORD pid, DWORD timeout_ms) {
   return first == std::string::npos ? "" : text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
+// A picture of the main window once it has drawn itself (emulated, that
+// takes seconds after it answers).
+void MainWindowPicture(const ProgramUnderTest& program, const std::string& name) {
+  program.AnswerTimeMs(kMinute);
+  Sleep(5000);
+  program.SaveMainWindowPicture(name);
+}
+
 // Prints how long each step took, for whoever reads the test's log.
 class StepClock {
  public:
@@ -158,7 +166,7 @@ TEST_F(I686Day, InstallStartScanCatchRestoreExitAndUninstall) {
 
   // The main window opens from the shield's tray icon.
   ASSERT_TRUE(program_.ShowMainWindow(5 * kMinute));
-  program_.SaveMainWindowPicture("i686_main_window.bmp");
+  MainWindowPicture(program_, "i686_main_window.bmp");
   clock.Done("main window");
 
   // A folder scan of a small folder names the threats and not the clean file.
@@ -182,7 +190,9 @@ TEST_F(I686Day, InstallStartScanCatchRestoreExitAndUninstall) {
                program_.Text(ButtonControlId(FormAvButton::kStartScan)) == "START SCAN";
       },
       20 * kMinute, 500))
-      << "the scan did not end";
+      << "the scan did not end: status \"" << program_.Text(kIdLblPesan) << "\", folder \""
+      << program_.Text(kIdLblFolder) << "\", button \""
+      << program_.Text(ButtonControlId(FormAvButton::kStartScan)) << "\"";
   AnswerBox(pid, 20000);  // the scan's last word, when it has one
   std::vector<std::string> listed;
   for (const auto& row : program_.Rows(kIdListView1, 7)) {
@@ -193,7 +203,7 @@ TEST_F(I686Day, InstallStartScanCatchRestoreExitAndUninstall) {
     const bool named = std::find(listed.begin(), listed.end(), c.as) != listed.end();
     EXPECT_EQ(named, c.threat) << c.as;
   }
-  program_.SaveMainWindowPicture("i686_folder_scanned.bmp");
+  MainWindowPicture(program_, "i686_folder_scanned.bmp");
   clock.Done("folder scan");
 
   // A threat copied under "Program Files": the shield warns, and its
