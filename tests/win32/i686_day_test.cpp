@@ -15,6 +15,7 @@
 
 #include <windows.h>
 #include <commctrl.h>
+#include <tlhelp32.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -57,6 +58,20 @@ WORD MachineOf(const std::string& path) {
   WORD machine = 0;
   bytes.copy(reinterpret_cast<char*>(&machine), sizeof machine, header + 4);
   return machine;
+}
+
+// The identifier of a running process whose executable is `name`, or 0.
+DWORD ProcessIdNamed(const wchar_t* name) {
+  DWORD found = 0;
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return 0;
+  PROCESSENTRY32W entry = {};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32FirstW(snapshot, &entry); more && !found;
+       more = Process32NextW(snapshot, &entry))
+    if (lstrcmpiW(entry.szExeFile, name) == 0) found = entry.th32ProcessID;
+  CloseHandle(snapshot);
+  return found;
 }
 
 // The containers in the program's quarantine folder (not the restored
@@ -158,7 +173,31 @@ TEST_F(I686Day, InstallStartScanCatchRestoreExitAndUninstall) {
 
   // The launcher from the start-up value starts the program.
   ASSERT_TRUE(StartAsLogOn());
-  const DWORD pid = WaitUntilProgramResident(15 * kMinute);
+  DWORD pid = 0;
+  DWORD ended_with = STILL_ACTIVE;
+  {
+    // The program's process, once the launcher has started it: a program
+    // that ends before it is resident fails the step at once, with its
+    // exit code, instead of at the time-out.
+    HANDLE process = nullptr;
+    WaitUntil(
+        [&] {
+          if ((pid = RunningProgramId()) != 0) return true;
+          if (!process) {
+            if (const DWORD id = ProcessIdNamed(L"KARVO_AV.exe"))
+              process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, id);
+          } else if (WaitForSingleObject(process, 0) == WAIT_OBJECT_0) {
+            GetExitCodeProcess(process, &ended_with);
+            return true;
+          }
+          return false;
+        },
+        15 * kMinute, 500);
+    if (process) CloseHandle(process);
+  }
+  ASSERT_EQ(ended_with, static_cast<DWORD>(STILL_ACTIVE))
+      << "the program ended before it was resident, exit code 0x" << std::hex << ended_with;
+  if (pid) pid = WaitUntilProgramResident(5 * kMinute);
   ASSERT_NE(pid, 0u) << "the program did not become resident";
   ASSERT_TRUE(program_.Attach(pid, 5 * kMinute));
   EXPECT_EQ(OptionValue("warmess"), "1") << "the first start did not write the options";
