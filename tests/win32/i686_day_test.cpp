@@ -33,6 +33,7 @@
 #include "tests/win32/win_test_util.h"
 #include "tools/test_files.h"
 #include "winapi/file_api.h"
+#include "winapi/wide_text.h"
 
 namespace karvo::test {
 namespace {
@@ -43,8 +44,6 @@ constexpr int kBoxLabelId = 100;
 constexpr char kScanDone[] = "File Scan done!";
 
 bool Exists(const std::string& path) { return Attributes(path) != INVALID_FILE_ATTRIBUTES; }
-
-std::string NameOf(const std::string& path) { return path.substr(path.find_last_of('\\') + 1); }
 
 // The machine a program file is built for (IMAGE_FILE_MACHINE_*), 0 when
 // it is not a PE file.
@@ -72,6 +71,12 @@ DWORD ProcessIdNamed(const wchar_t* name) {
     if (lstrcmpiW(entry.szExeFile, name) == 0) found = entry.th32ProcessID;
   CloseHandle(snapshot);
   return found;
+}
+
+int ItemCount(HWND list) {
+  DWORD_PTR count = 0;
+  SendMessageTimeoutW(list, LVM_GETITEMCOUNT, 0, 0, SMTO_ABORTIFHUNG, 10000, &count);
+  return static_cast<int>(count);
 }
 
 // The containers in the program's quarantine folder (not the restored
@@ -150,13 +155,39 @@ class I686Day : public ::testing::Test {
 
   std::string Source(const std::string& name) const { return files_ + "\\" + name; }
 
+  // Waits for the program just started (by the launcher, or directly) to be
+  // resident; its process identifier, 0 on time-out. A program that ends
+  // before it is resident fails at once, with its exit code.
+  DWORD AwaitProgram() {
+    DWORD pid = 0;
+    DWORD ended_with = STILL_ACTIVE;
+    HANDLE process = nullptr;
+    WaitUntil(
+        [&] {
+          if ((pid = RunningProgramId()) != 0) return true;
+          if (!process) {
+            if (const DWORD id = ProcessIdNamed(L"KARVO_AV.exe"))
+              process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, id);
+          } else if (WaitForSingleObject(process, 0) == WAIT_OBJECT_0) {
+            GetExitCodeProcess(process, &ended_with);
+            return true;
+          }
+          return false;
+        },
+        15 * kMinute, 500);
+    if (process) CloseHandle(process);
+    EXPECT_EQ(ended_with, static_cast<DWORD>(STILL_ACTIVE))
+        << "the program ended before it was resident, exit code 0x" << std::hex << ended_with;
+    return pid ? WaitUntilProgramResident(5 * kMinute) : 0;
+  }
+
   std::string files_;
   std::vector<testfiles::TestFile> test_files_;
   std::string drop_;
   ProgramUnderTest program_;
 };
 
-TEST_F(I686Day, InstallStartScanCatchRestoreExitAndUninstall) {
+TEST_F(I686Day, InstallStartCatchRestoreExitScanAndUninstall) {
   StepClock clock;
   const std::string setup = TestBinFolder() + "\\KARVO_Setup.exe";
   ASSERT_EQ(MachineOf(setup), IMAGE_FILE_MACHINE_I386) << "not the 32-bit setup: " << setup;
@@ -173,31 +204,7 @@ TEST_F(I686Day, InstallStartScanCatchRestoreExitAndUninstall) {
 
   // The launcher from the start-up value starts the program.
   ASSERT_TRUE(StartAsLogOn());
-  DWORD pid = 0;
-  DWORD ended_with = STILL_ACTIVE;
-  {
-    // The program's process, once the launcher has started it: a program
-    // that ends before it is resident fails the step at once, with its
-    // exit code, instead of at the time-out.
-    HANDLE process = nullptr;
-    WaitUntil(
-        [&] {
-          if ((pid = RunningProgramId()) != 0) return true;
-          if (!process) {
-            if (const DWORD id = ProcessIdNamed(L"KARVO_AV.exe"))
-              process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, id);
-          } else if (WaitForSingleObject(process, 0) == WAIT_OBJECT_0) {
-            GetExitCodeProcess(process, &ended_with);
-            return true;
-          }
-          return false;
-        },
-        15 * kMinute, 500);
-    if (process) CloseHandle(process);
-  }
-  ASSERT_EQ(ended_with, static_cast<DWORD>(STILL_ACTIVE))
-      << "the program ended before it was resident, exit code 0x" << std::hex << ended_with;
-  if (pid) pid = WaitUntilProgramResident(5 * kMinute);
+  DWORD pid = AwaitProgram();
   ASSERT_NE(pid, 0u) << "the program did not become resident";
   ASSERT_TRUE(program_.Attach(pid, 5 * kMinute));
   EXPECT_EQ(OptionValue("warmess"), "1") << "the first start did not write the options";
@@ -207,43 +214,6 @@ TEST_F(I686Day, InstallStartScanCatchRestoreExitAndUninstall) {
   ASSERT_TRUE(program_.ShowMainWindow(5 * kMinute));
   MainWindowPicture(program_, "i686_main_window.bmp");
   clock.Done("main window");
-
-  // A folder scan of a small folder names the threats and not the clean file.
-  const std::string scanned = MakeScratchFolder("D:", "Shared");
-  const struct {
-    const char* source;
-    const char* as;
-    bool threat;
-  } copies[] = {{"sampled_checksum.exe", "setup_game.exe", true},
-                {"pattern1_pure.exe", "tool.exe", true},
-                {"copyfile_word.txt", "copier.txt", true},
-                {"clean_text.txt", "letter.txt", false}};
-  std::string bytes;
-  for (const auto& c : copies)
-    ASSERT_TRUE(ReadBytes(Source(c.source), bytes) && WriteBytes(scanned + "\\" + c.as, bytes));
-  program_.Click(ButtonControlId(FormAvButton::kStartScan));
-  ASSERT_TRUE(program_.AnswerFolderDialog(scanned, 5 * kMinute)) << "the folder dialog";
-  ASSERT_TRUE(WaitUntil(
-      [&] {
-        return program_.Text(kIdLblPesan) == kScanDone &&
-               program_.Text(ButtonControlId(FormAvButton::kStartScan)) == "START SCAN";
-      },
-      20 * kMinute, 500))
-      << "the scan did not end: status \"" << program_.Text(kIdLblPesan) << "\", folder \""
-      << program_.Text(kIdLblFolder) << "\", button \""
-      << program_.Text(ButtonControlId(FormAvButton::kStartScan)) << "\"";
-  AnswerBox(pid, 20000);  // the scan's last word, when it has one
-  std::vector<std::string> listed;
-  for (const auto& row : program_.Rows(kIdListView1, 7)) {
-    std::printf("listed: %s | %s | %s\n", row[0].c_str(), row[3].c_str(), row[4].c_str());
-    if (row[0].rfind(scanned + "\\", 0) == 0) listed.push_back(NameOf(row[0]));
-  }
-  for (const auto& c : copies) {
-    const bool named = std::find(listed.begin(), listed.end(), c.as) != listed.end();
-    EXPECT_EQ(named, c.threat) << c.as;
-  }
-  MainWindowPicture(program_, "i686_folder_scanned.bmp");
-  clock.Done("folder scan");
 
   // A threat copied under "Program Files": the shield warns, and its
   // Quarantine File button stores it.
@@ -293,7 +263,9 @@ TEST_F(I686Day, InstallStartScanCatchRestoreExitAndUninstall) {
   clock.Done("shield catches the copied threat");
 
   // The quarantine window lists it; RESTORE gives it back, byte for byte,
-  // beside the containers.
+  // beside the containers. (Rows are picked with the keyboard, as a user
+  // does: under the emulator another process's memory cannot be reached,
+  // so no list item can be read or set through a buffer in the program.)
   program_.Click(ButtonControlId(FormAvButton::kQuarantineShow));
   HWND monitor = nullptr;
   ASSERT_TRUE(WaitUntil(
@@ -301,20 +273,12 @@ TEST_F(I686Day, InstallStartScanCatchRestoreExitAndUninstall) {
       5 * kMinute, 200))
       << "QUARANTINE SHOW showed no quarantine window";
   HWND list = GetDlgItem(monitor, FormQuarantine::kListId);
-  std::vector<std::vector<std::string>> rows;
-  int row = -1;
-  WaitUntil(
-      [&] {
-        rows = program_.ListRows(list, 1);
-        for (size_t i = 0; i < rows.size(); ++i)
-          if (rows[i][0].find(added[0]) != std::string::npos) row = static_cast<int>(i);
-        return row >= 0;
-      },
-      kMinute, 500);
-  for (const auto& r : rows) std::printf("quarantine window: %s\n", r[0].c_str());
-  ASSERT_GE(row, 0) << "the quarantine window does not list " << added[0];
+  EXPECT_TRUE(WaitUntil([&] { return ItemCount(list) == 1; }, kMinute, 500))
+      << "the quarantine window lists " << ItemCount(list) << " files, not the one caught";
   SaveScreenPicture(monitor, "i686_quarantine_window.bmp");
-  ASSERT_TRUE(program_.SelectRow(list, row));
+  SetForegroundWindow(monitor);
+  PostMessageW(list, WM_KEYDOWN, VK_HOME, 0);
+  Sleep(2000);
   PostMessageW(GetDlgItem(monitor, FormQuarantine::kRestoreId), BM_CLICK, 0, 0);
   EXPECT_EQ(AnswerBox(pid, 5 * kMinute), kConfirmRestore);
   const std::string restored = QuarantineFolder(folder) + RestoredName(added[0]);
@@ -334,7 +298,85 @@ TEST_F(I686Day, InstallStartScanCatchRestoreExitAndUninstall) {
   // EXIT ends the program.
   program_.Click(ButtonControlId(FormAvButton::kExit));
   EXPECT_TRUE(ProcessEnded(pid, 5 * kMinute)) << "EXIT did not end the program";
+  program_.End();
   clock.Done("EXIT");
+
+  // A folder scan: the program started on a small folder (as Explorer's
+  // "Open with" starts it; the folder dialog's selection is set through a
+  // buffer in the program, which the emulator does not allow) lists the
+  // threats and not the clean file; QUARANTINE ALL over the rows, ticked
+  // with the keyboard, stores each listed file under its own name.
+  const std::string scanned = MakeScratchFolder("D:", "Shared");
+  const struct {
+    const char* source;
+    const char* as;
+    bool threat;
+  } copies[] = {{"sampled_checksum.exe", "setup_game.exe", true},
+                {"pattern1_pure.exe", "tool.exe", true},
+                {"copyfile_word.txt", "copier.txt", true},
+                {"clean_text.txt", "letter.txt", false}};
+  std::string bytes;
+  for (const auto& c : copies)
+    ASSERT_TRUE(ReadBytes(Source(c.source), bytes) && WriteBytes(scanned + "\\" + c.as, bytes));
+  {
+    STARTUPINFOW si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    std::wstring command = win::Wide("\"" + folder + "\\KARVO_AV.exe\" \"" + scanned + "\"");
+    ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                               win::Wide(folder).c_str(), &si, &pi));
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+  }
+  pid = AwaitProgram();
+  ASSERT_NE(pid, 0u) << "the program did not become resident";
+  ASSERT_TRUE(program_.Attach(pid, 5 * kMinute));
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        return program_.Text(kIdLblPesan) == kScanDone &&
+               program_.Text(ButtonControlId(FormAvButton::kStartScan)) == "START SCAN";
+      },
+      20 * kMinute, 500))
+      << "the scan did not end: status \"" << program_.Text(kIdLblPesan) << "\", folder \""
+      << program_.Text(kIdLblFolder) << "\", button \""
+      << program_.Text(ButtonControlId(FormAvButton::kStartScan)) << "\"";
+  AnswerBox(pid, 20000);  // the scan's last word, when it has one
+  program_.ShowMainWindow(5 * kMinute);
+  MainWindowPicture(program_, "i686_folder_scanned.bmp");
+  HWND files = GetDlgItem(program_.main_window(), kIdListView1);
+  const int rows = ItemCount(files);
+  std::printf("the scan lists %d file(s); Infected: %s\n", rows,
+              program_.Text(kIdLblJmlInf).c_str());
+  EXPECT_EQ(rows, 3);
+  clock.Done("folder scan");
+
+  const std::vector<std::string> stored_before = Containers();
+  SetForegroundWindow(program_.main_window());
+  PostMessageW(files, WM_KEYDOWN, VK_HOME, 0);
+  for (int i = 0; i < rows; ++i) {
+    if (i) PostMessageW(files, WM_KEYDOWN, VK_DOWN, 0);
+    PostMessageW(files, WM_KEYDOWN, VK_SPACE, 0);
+    PostMessageW(files, WM_KEYUP, VK_SPACE, 0);
+  }
+  Sleep(5000);
+  program_.Click(ButtonControlId(FormAvButton::kFileQuarantineAll));
+  std::printf("QUARANTINE ALL says: %s\n", AnswerBox(pid, 5 * kMinute).c_str());
+  std::vector<std::string> stored;
+  for (const std::string& name : Containers())
+    if (std::find(stored_before.begin(), stored_before.end(), name) == stored_before.end())
+      stored.push_back(RestoredName(name));
+  for (const std::string& name : stored) std::printf("stored: %s\n", name.c_str());
+  for (const auto& c : copies) {
+    const std::string as_stored = c.as + std::string(".") +
+                                  std::string(c.as).substr(std::string(c.as).size() - 3);
+    const bool named = std::find(stored.begin(), stored.end(), as_stored) != stored.end();
+    EXPECT_EQ(named, c.threat) << c.as;
+    EXPECT_EQ(Exists(scanned + "\\" + c.as), !c.threat) << c.as;
+  }
+  program_.Click(ButtonControlId(FormAvButton::kExit));
+  EXPECT_TRUE(ProcessEnded(pid, 5 * kMinute)) << "EXIT did not end the program";
+  program_.End();
+  clock.Done("QUARANTINE ALL and EXIT");
 
   // The uninstaller removes everything but the quarantine it keeps.
   const std::vector<std::string> kept = QuarantineFileNames(folder);
