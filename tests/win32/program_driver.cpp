@@ -268,10 +268,6 @@ bool ProgramUnderTest::TickAllRows(int list_id) const {
                      INDEXTOSTATEIMAGEMASK(2), LVIS_STATEIMAGEMASK);
 }
 
-bool ProgramUnderTest::SelectRow(HWND list, int row) const {
-  return SetRowState(list, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-}
-
 double ProgramUnderTest::AnswerTimeMs(DWORD timeout_ms) const {
   LARGE_INTEGER frequency, before, after;
   QueryPerformanceFrequency(&frequency);

@@ -72,9 +72,6 @@ class ProgramUnderTest {
   // a user's clicks do (the program hears of each change); false when the
   // list is not there or refuses.
   bool TickAllRows(int list_id) const;
-  // Selects and focuses the row `row` of a list view of the program's, as
-  // a user's click does.
-  bool SelectRow(HWND list, int row) const;
 
   // How long the main window takes to answer a message sent from here
   // (WM_NULL), in milliseconds; a very large number when it does not
