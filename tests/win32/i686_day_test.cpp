@@ -93,27 +93,23 @@ std::vector<std::string> Containers() {
   return found;
 }
 
-// Waits for the program's message box, lets it type its text out, answers
-// OK; its text (trimmed), "" when none came within `timeout_ms`.
-std::string AnswerBox(DWORD pid, DWORD timeout_ms) {
+// Waits for the program's message box to show `text` in full (it types its
+// text out a character at a time, a space at each end) and answers OK;
+// what it showed last when it did not show `text` within `timeout_ms`.
+std::string AnswerBox(DWORD pid, const std::string& text, DWORD timeout_ms) {
   HWND box = nullptr;
-  std::string text;
+  std::string shown;
+  const std::string typed = " " + text + " ";
   WaitUntil(
       [&] {
         box = FindProcessWindow(pid, kBoxClass, true);
-        if (!box) return false;
-        const std::string now = ChildText(box, kBoxLabelId);
-        const bool settled = !now.empty() && now == text;
-        text = now;
-        if (!settled) Sleep(1000);
-        return settled;
+        return box && (shown = ChildText(box, kBoxLabelId)) == typed;
       },
-      timeout_ms, 100);
+      timeout_ms, 200);
   if (!box) return "";
   PostMessageW(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
   WaitUntil([&] { return !IsWindow(box) || !IsWindowVisible(box); }, kMinute);
-  const size_t first = text.find_first_not_of(' ');
-  return first == std::string::npos ? "" : text.substr(first, text.find_last_not_of(' ') - first + 1);
+  return shown == typed ? text : shown;
 }
 
 // A picture of the main window once it has drawn itself (emulated, that
@@ -281,11 +277,13 @@ TEST_F(I686Day, InstallStartCatchRestoreExitAndUninstall) {
   EXPECT_TRUE(WaitUntil([&] { return ItemCount(list) == 1; }, kMinute, 500))
       << "the quarantine window lists " << ItemCount(list) << " files, not the one caught";
   SaveScreenPicture(monitor, "i686_quarantine_window.bmp");
+  clock.Done("quarantine window lists it");
   SetForegroundWindow(monitor);
   PostMessageW(list, WM_KEYDOWN, VK_HOME, 0);
   Sleep(2000);
   PostMessageW(GetDlgItem(monitor, FormQuarantine::kRestoreId), BM_CLICK, 0, 0);
-  EXPECT_EQ(AnswerBox(pid, 5 * kMinute), kConfirmRestore);
+  EXPECT_EQ(AnswerBox(pid, kConfirmRestore, 5 * kMinute), kConfirmRestore);
+  clock.Done("RESTORE confirmed");
   const std::string restored = QuarantineFolder(folder) + RestoredName(added[0]);
   std::string restored_bytes;
   EXPECT_TRUE(WaitUntil([&] { return ReadBytes(restored, restored_bytes) &&
@@ -295,10 +293,11 @@ TEST_F(I686Day, InstallStartCatchRestoreExitAndUninstall) {
   EXPECT_TRUE(restored_bytes == threat_bytes) << "the restored file differs";
   EXPECT_TRUE(WaitUntil([&] { return !Exists(QuarantineFolder(folder) + added[0]); }, kMinute))
       << "the container stays after RESTORE";
+  clock.Done("file restored");
   PostMessageW(GetDlgItem(monitor, FormQuarantine::kBackId), BM_CLICK, 0, 0);
   EXPECT_TRUE(WaitUntil([&] { return IsWindowVisible(program_.main_window()) != FALSE; },
                         5 * kMinute, 200));
-  clock.Done("quarantine window and RESTORE");
+  clock.Done("BACK TO MENU");
 
   // EXIT ends the program.
   program_.Click(ButtonControlId(FormAvButton::kExit));
