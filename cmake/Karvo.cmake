@@ -123,6 +123,13 @@ endfunction()
 # SERIAL (runs alone: changes state that other tests see).
 function(karvo_test name)
   cmake_parse_arguments(T "SERIAL" "" "SOURCES;LIBS;LABELS;FILES" ${ARGN})
+  if(KARVO_ONE_TEST_PROGRAM)
+    # Only collected here; karvo_one_test_program() makes the program.
+    list(TRANSFORM T_SOURCES PREPEND "${CMAKE_CURRENT_SOURCE_DIR}/")
+    set_property(GLOBAL APPEND PROPERTY KARVO_ONE_TEST_SOURCES ${T_SOURCES})
+    set_property(GLOBAL APPEND PROPERTY KARVO_ONE_TEST_LIBS ${T_LIBS})
+    return()
+  endif()
   if(WIN32)
     # With the product's version information, as the programs have it: the
     # windows under test read it from their own process.
@@ -151,4 +158,17 @@ function(karvo_test name)
     gtest_discover_tests(${name} TEST_PREFIX "${prefix}"
       PROPERTIES LABELS "native;${T_LABELS}" DISCOVERY_TIMEOUT 60)
   endif()
+endfunction()
+
+# With KARVO_ONE_TEST_PROGRAM (the i686 test build), karvo_test() collects
+# the sources and libraries of each test program and this makes them one
+# program `name`: under the emulator a program's start takes most of a
+# minute, its tests little.
+function(karvo_one_test_program name)
+  get_property(sources GLOBAL PROPERTY KARVO_ONE_TEST_SOURCES)
+  get_property(libs GLOBAL PROPERTY KARVO_ONE_TEST_LIBS)
+  list(REMOVE_DUPLICATES sources)
+  list(REMOVE_DUPLICATES libs)
+  karvo_windows_program(${name} CONSOLE ${sources})
+  target_link_libraries(${name} PRIVATE ${libs} GTest::gtest GTest::gtest_main)
 endfunction()

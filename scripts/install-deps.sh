@@ -4,7 +4,7 @@
 set -euo pipefail
 packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev python3 file
-  mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-win32
+  mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-win32 g++-mingw-w64-i686-posix
   googletest libgtest-dev libbenchmark-dev zlib1g-dev nlohmann-json3-dev
   wine64 xvfb x11-utils imagemagick fonts-wine fonts-wqy-microhei
   clamav nsis

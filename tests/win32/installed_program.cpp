@@ -20,12 +20,21 @@ const char* const kOptionNames[] = {"warmess", "autoqua", "aqua",    "sndmess",
                                     "tsmg",    "opend",   "detemp",  "detempi",
                                     "optemp",  "protype", "memboo",  "asca"};
 
-std::string ReadString(HKEY root, const wchar_t* key, const std::string& name) {
+constexpr wchar_t kWindowsKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
+
+// The build whose setup is under test.
+SetupBuild setup_build = SetupBuild::kX64;
+
+// The registry view the setup's machine-wide values are in: on 64-bit
+// Windows the i686 setup's land in the 32-bit view (Wow6432Node).
+REGSAM SetupView() { return setup_build == SetupBuild::kI686 ? KEY_WOW64_32KEY : 0; }
+
+std::string ReadString(HKEY root, const wchar_t* key, const std::string& name, REGSAM view = 0) {
   wchar_t value[1024] = L"";
   DWORD size = sizeof value - sizeof(wchar_t);
   DWORD type = 0;
   HKEY k = nullptr;
-  if (RegOpenKeyExW(root, key, 0, KEY_QUERY_VALUE, &k) != ERROR_SUCCESS) return "";
+  if (RegOpenKeyExW(root, key, 0, KEY_QUERY_VALUE | view, &k) != ERROR_SUCCESS) return "";
   const LONG rc = RegQueryValueExW(k, win::Wide(name).c_str(), nullptr, &type,
                                    reinterpret_cast<BYTE*>(value), &size);
   RegCloseKey(k);
@@ -83,7 +92,15 @@ bool Start(const std::string& program, const std::string& arguments, PROCESS_INF
 
 }  // namespace
 
-std::string InstallFolder() { return "C:\\Program Files\\KARVO"; }
+void UseSetupBuild(SetupBuild build) { setup_build = build; }
+
+std::string InstallFolder() {
+  if (setup_build == SetupBuild::kX64) return "C:\\Program Files\\KARVO";
+  // Where the system puts 32-bit programs: "Program Files (x86)" on 64-bit
+  // Windows, "Program Files" on 32-bit Windows.
+  return ReadString(HKEY_LOCAL_MACHINE, kWindowsKey, "ProgramFilesDir", KEY_WOW64_32KEY) +
+         "\\KARVO";
+}
 
 const std::vector<std::string>& InstalledFileNames() {
   static const std::vector<std::string> names = {
@@ -93,7 +110,9 @@ const std::vector<std::string>& InstalledFileNames() {
   return names;
 }
 
-std::string StartUpValue() { return ReadString(HKEY_LOCAL_MACHINE, kRunKey, "KARVO_AV"); }
+std::string StartUpValue() {
+  return ReadString(HKEY_LOCAL_MACHINE, kRunKey, "KARVO_AV", SetupView());
+}
 
 std::vector<std::string> PresentOptionValues() {
   std::vector<std::string> present;

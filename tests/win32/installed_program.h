@@ -12,13 +12,21 @@
 
 namespace karvo::test {
 
-// "C:\Program Files\KARVO": where the setup installs (its default folder).
+// Which build's setup is under test: the x86_64 one the other tests use
+// (the default), or the i686 one users get, which on 64-bit Windows lives
+// in the 32-bit views ("Program Files (x86)", the registry's Wow6432Node).
+enum class SetupBuild { kX64, kI686 };
+void UseSetupBuild(SetupBuild build);
+
+// Where the setup installs (its default folder): "C:\Program Files\KARVO",
+// for the i686 build the system's folder of 32-bit programs + "\KARVO".
 std::string InstallFolder();
 
 // The files the setup puts into the program folder.
 const std::vector<std::string>& InstalledFileNames();
 
-// The start-up value "KARVO_AV" under HKLM's Run key ("" when missing).
+// The start-up value "KARVO_AV" under HKLM's Run key, in the setup's
+// registry view ("" when missing).
 std::string StartUpValue();
 
 // The option values under HKCU's Run key that are present, by name.

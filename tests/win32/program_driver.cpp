@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <shlobj.h>
 
+#include <cstdint>
 #include <cstring>
 
 #include "tests/win32/ui_test_util.h"
@@ -161,28 +162,86 @@ bool ProgramUnderTest::AnswerFolderDialog(const std::string& folder, DWORD timeo
 }
 
 std::vector<std::vector<std::string>> ProgramUnderTest::Rows(int list_id, int columns) const {
+  return ListRows(main_ ? GetDlgItem(main_, list_id) : nullptr, columns);
+}
+
+namespace {
+
+// LVITEMW as a 32-bit process lays it out: its list view reads the item
+// at the address it is given with its own layout, whatever the sender's.
+struct LvItem32 {
+  UINT mask;
+  int iItem;
+  int iSubItem;
+  UINT state;
+  UINT stateMask;
+  std::uint32_t pszText;
+  int cchTextMax;
+  int iImage;
+  std::uint32_t lParam;
+  int iIndent;
+  int iGroupId;
+  UINT cColumns;
+  std::uint32_t puColumns;
+};
+// Where the text buffer follows the item in the program's memory.
+constexpr size_t kTextOffset = sizeof(LVITEMW) > sizeof(LvItem32) ? sizeof(LVITEMW)
+                                                                  : sizeof(LvItem32);
+
+// True when `process` is a 32-bit program and this one is not.
+bool NarrowerThanThis(HANDLE process) {
+#ifdef _WIN64
+  BOOL wow64 = FALSE;
+  return IsWow64Process(process, &wow64) && wow64;
+#else
+  (void)process;
+  return false;
+#endif
+}
+
+// Writes an item (sub-item, state and its mask, text buffer of `text_max`
+// characters at kTextOffset) into `block`, in the program's layout.
+bool WriteItem(HANDLE process, const RemoteBlock& block, int sub_item, UINT state,
+               UINT state_mask, int text_max) {
+  char* const text = block.address() + kTextOffset;
+  if (NarrowerThanThis(process)) {
+    LvItem32 lv{};
+    lv.iSubItem = sub_item;
+    lv.state = state;
+    lv.stateMask = state_mask;
+    lv.pszText = static_cast<std::uint32_t>(reinterpret_cast<UINT_PTR>(text));
+    lv.cchTextMax = text_max;
+    return block.Write(0, &lv, sizeof lv);
+  }
+  LVITEMW lv{};
+  lv.iSubItem = sub_item;
+  lv.state = state;
+  lv.stateMask = state_mask;
+  lv.pszText = reinterpret_cast<LPWSTR>(text);
+  lv.cchTextMax = text_max;
+  return block.Write(0, &lv, sizeof lv);
+}
+
+}  // namespace
+
+std::vector<std::vector<std::string>> ProgramUnderTest::ListRows(HWND list, int columns) const {
   std::vector<std::vector<std::string>> rows;
-  HWND list = main_ ? GetDlgItem(main_, list_id) : nullptr;
   if (!list) return rows;
   DWORD_PTR count = 0;
   if (!SendMessageTimeoutW(list, LVM_GETITEMCOUNT, 0, 0, SMTO_ABORTIFHUNG, 5000, &count))
     return rows;
   constexpr size_t kChars = 2048;
-  RemoteBlock block(process_, sizeof(LVITEMW) + kChars * sizeof(wchar_t));
+  RemoteBlock block(process_, kTextOffset + kChars * sizeof(wchar_t));
   for (DWORD_PTR item = 0; item < count; ++item) {
     std::vector<std::string> cells;
     for (int column = 0; column < columns; ++column) {
-      LVITEMW lv{};
-      lv.iSubItem = column;
-      lv.cchTextMax = static_cast<int>(kChars);
-      lv.pszText = reinterpret_cast<LPWSTR>(block.address() + sizeof(LVITEMW));
       wchar_t text[kChars] = L"";
       DWORD_PTR length = 0;
-      if (!block.Write(0, &lv, sizeof lv) ||
+      if (!WriteItem(process_, block, column, 0, 0, static_cast<int>(kChars)) ||
           !SendMessageTimeoutW(list, LVM_GETITEMTEXTW, item,
                                reinterpret_cast<LPARAM>(block.address()), SMTO_ABORTIFHUNG,
                                5000, &length) ||
-          !block.Read(sizeof(LVITEMW), text, sizeof text)) {
+          !block.Read(kTextOffset, text, sizeof text)) {
         cells.emplace_back();
         continue;
       }
@@ -193,19 +252,20 @@ std::vector<std::vector<std::string>> ProgramUnderTest::Rows(int list_id, int co
   return rows;
 }
 
-bool ProgramUnderTest::TickAllRows(int list_id) const {
-  HWND list = main_ ? GetDlgItem(main_, list_id) : nullptr;
+bool ProgramUnderTest::SetRowState(HWND list, int row, UINT state, UINT mask) const {
   if (!list) return false;
-  LVITEMW lv{};
-  lv.stateMask = LVIS_STATEIMAGEMASK;
-  lv.state = INDEXTOSTATEIMAGEMASK(2);
-  RemoteBlock block(process_, sizeof lv);
+  RemoteBlock block(process_, kTextOffset);
   DWORD_PTR done = 0;
-  return block.Write(0, &lv, sizeof lv) &&
-         SendMessageTimeoutW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1),
+  return WriteItem(process_, block, 0, state, mask, 0) &&
+         SendMessageTimeoutW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row),
                              reinterpret_cast<LPARAM>(block.address()), SMTO_ABORTIFHUNG, 5000,
                              &done) &&
          done != 0;
+}
+
+bool ProgramUnderTest::TickAllRows(int list_id) const {
+  return SetRowState(main_ ? GetDlgItem(main_, list_id) : nullptr, -1,
+                     INDEXTOSTATEIMAGEMASK(2), LVIS_STATEIMAGEMASK);
 }
 
 double ProgramUnderTest::AnswerTimeMs(DWORD timeout_ms) const {

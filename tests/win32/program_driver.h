@@ -65,8 +65,11 @@ class ProgramUnderTest {
 
   // The rows of a list view of the main window, each its cells in column
   // order (read through LVM_GETITEMTEXTW with buffers in the program's
-  // memory).
+  // memory, laid out as the program lays them out: a 32-bit program's
+  // items differ from this program's when this one is 64-bit).
   std::vector<std::vector<std::string>> Rows(int list_id, int columns) const;
+  // The same for a list view of any of the program's windows.
+  std::vector<std::vector<std::string>> ListRows(HWND list, int columns) const;
   // Ticks the check box of every row of a list view of the main window, as
   // a user's clicks do (the program hears of each change); false when the
   // list is not there or refuses.
@@ -88,6 +91,9 @@ class ProgramUnderTest {
   // Waits for the anchor window and the splash's end; the main and shield
   // windows from the anchor's properties.
   bool AwaitResident(DWORD timeout_ms);
+  // LVM_SETITEMSTATE of `row` (-1: every row) with an item in the
+  // program's memory.
+  bool SetRowState(HWND list, int row, UINT state, UINT mask) const;
   std::string folder_;
   HANDLE process_ = nullptr;
   DWORD pid_ = 0;

@@ -44,6 +44,16 @@ envs=(HOME="$KARVO_WINE_BASE/home" PATH=/usr/bin:/bin USER="$KARVO_WINE_USER" LA
       ${GTEST_FILTER:+GTEST_FILTER="$GTEST_FILTER"})
 ln -sfn "$KARVO_WINE_RUN_DIR/artifacts" "$WINEPREFIX/drive_c/karvo-artifacts"
 
+# A 32-bit program starts with the 32-bit loader (through the emulator), as
+# everything must in a 32-bit prefix; the others with the 64-bit one.
+loader=/usr/lib/wine/wine64
+pe_machine() {
+  local header
+  header=$(od -An -t u4 -j 60 -N 4 "$1" | tr -d ' ')
+  od -An -t x2 -j $((header + 4)) -N 2 "$1" | tr -d ' '
+}
+[ "$(pe_machine "$program")" = 014c ] && loader=/usr/lib/wine/wine
+
 running="$bin/$name.running"
 rm -f "$running"
 cd "$WINEPREFIX/drive_c"
@@ -55,10 +65,10 @@ status=0
 # for the end of the output until its timeout).
 output=$(mktemp)
 if [ "$(id -u)" = 0 ]; then
-  runuser -u "$KARVO_WINE_USER" -- env -i "${envs[@]}" /usr/lib/wine/wine64 "C:\\karvo-tests\\$name" \
+  runuser -u "$KARVO_WINE_USER" -- env -i "${envs[@]}" "$loader" "C:\\karvo-tests\\$name" \
     >"$output" 2>&1 </dev/null || status=$?
 else
-  env -i "${envs[@]}" /usr/lib/wine/wine64 "C:\\karvo-tests\\$name" >"$output" 2>&1 </dev/null ||
+  env -i "${envs[@]}" "$loader" "C:\\karvo-tests\\$name" >"$output" 2>&1 </dev/null ||
     status=$?
 fi
 cat "$output"

@@ -2,9 +2,19 @@
 # Wine test session: one Wine prefix, one persistent wineserver and one X
 # display shared by every Windows test of a ctest run.
 #
-#   session.sh start STATE   set the session up, write its settings to STATE
-#   session.sh stop STATE    end it: stop the server and the display, keep the
-#                            artifacts next to STATE, remove the prefix
+#   session.sh start STATE [KIND]  set the session up, write its settings to
+#                                  STATE
+#   session.sh stop STATE          end it: stop the server and the display,
+#                                  keep the artifacts next to STATE, remove
+#                                  the prefix
+# KIND is the Windows the prefix stands for:
+#   x86_64       (the default) 64-bit Windows 7 for the x86_64 build
+#   i686-wow64   64-bit Windows 7 made by the 32-bit loader, for the i686
+#                build users get ("Program Files (x86)", Wow6432Node)
+#   i686-win32   32-bit Windows (WINEARCH=win32), standing in for XP
+# The i686 kinds run 32-bit programs through qemu-user (registered for
+# i386 programs by scripts/enable-i386.sh): everything there is slow, and
+# making their templates takes minutes.
 # With KARVO_WINE_DISPLAY set to a display the session's user can use, the
 # session shows there instead of on a display of its own.
 #
@@ -25,6 +35,8 @@ set -euo pipefail
 WINE=/usr/lib/wine/wine64
 WINESERVER=/usr/lib/wine/wineserver64
 TEMPLATE_RECIPE=2   # bump when the template recipe below changes
+WINE32=/usr/lib/wine/wine   # the 32-bit loader
+EMULATED_RECIPE=1   # bump when the i686 templates' recipe changes
 TEST_USER_NAME=karvotest
 
 die() { echo "wine session: $*" >&2; exit 1; }
@@ -53,19 +65,10 @@ as_user() {
   fi
 }
 
-make_template() {
-  local user=$1 tpl="$BASE/template" stamp
-  stamp="recipe=$TEMPLATE_RECIPE $($WINE --version)"
-  if [ -f "$tpl/.karvo-stamp" ] && [ "$(cat "$tpl/.karvo-stamp")" = "$stamp" ]; then
-    return
-  fi
-  echo "wine session: making the template prefix (once per machine)" >&2
-  rm -rf "$tpl" "$tpl.new"
-  mkdir -p "$tpl.new"
-  chown "$user": "$tpl.new" 2>/dev/null || true
-  local t0=$SECONDS
-  as_user "$user" env WINEPREFIX="$tpl.new" "$WINE" wineboot -i </dev/null >/dev/null 2>&1
-  cat > "$tpl.new/karvo-template.reg" <<'EOF'
+# The registry settings of every template: D: fixed, E: removable, the
+# virtual desktop, fonts for East Asian names.
+template_settings() {
+  cat <<'EOF'
 REGEDIT4
 
 [HKEY_LOCAL_MACHINE\Software\Wine\Drives]
@@ -86,6 +89,21 @@ REGEDIT4
 "PMingLiU"="WenQuanYi Micro Hei"
 "Gulim"="WenQuanYi Micro Hei"
 EOF
+}
+
+make_template() {
+  local user=$1 tpl="$BASE/template" stamp
+  stamp="recipe=$TEMPLATE_RECIPE $($WINE --version)"
+  if [ -f "$tpl/.karvo-stamp" ] && [ "$(cat "$tpl/.karvo-stamp")" = "$stamp" ]; then
+    return
+  fi
+  echo "wine session: making the template prefix (once per machine)" >&2
+  rm -rf "$tpl" "$tpl.new"
+  mkdir -p "$tpl.new"
+  chown "$user": "$tpl.new" 2>/dev/null || true
+  local t0=$SECONDS
+  as_user "$user" env WINEPREFIX="$tpl.new" "$WINE" wineboot -i </dev/null >/dev/null 2>&1
+  template_settings > "$tpl.new/karvo-template.reg"
   chown "$user": "$tpl.new/karvo-template.reg" 2>/dev/null || true
   (cd "$tpl.new" && as_user "$user" env WINEPREFIX="$tpl.new" "$WINE" regedit /S karvo-template.reg \
     </dev/null >/dev/null 2>&1)
@@ -100,24 +118,95 @@ EOF
   echo "wine session: template ready in $((SECONDS - t0)) s" >&2
 }
 
+# A template for the i686 build, made by the 32-bit loader through the
+# emulator (minutes). A kind that cannot be made is recorded with the
+# reason in template-KIND.failed and not tried again for the same recipe
+# and Wine; the session's start then fails with that reason.
+make_emulated_template() {
+  local user=$1 kind=$2 tpl="$BASE/template-$2" stamp arch=()
+  stamp="recipe=$EMULATED_RECIPE kind=$kind $($WINE --version)"
+  if [ -f "$tpl/.karvo-stamp" ] && [ "$(cat "$tpl/.karvo-stamp")" = "$stamp" ]; then
+    return
+  fi
+  if [ -f "$tpl.failed" ] && [ "$(head -n 1 "$tpl.failed")" = "$stamp" ]; then
+    die "the $kind prefix cannot be made here (recorded in $tpl.failed): $(tail -n +2 "$tpl.failed")"
+  fi
+  [ -x "$WINE32" ] || die "no 32-bit Wine loader ($WINE32): run scripts/enable-i386.sh"
+  [ -e /proc/sys/fs/binfmt_misc/qemu-i386 ] ||
+    die "32-bit programs cannot run: qemu-i386 is not registered (scripts/enable-i386.sh)"
+  [ "$kind" = i686-win32 ] && arch=(WINEARCH=win32)
+  echo "wine session: making the $kind template prefix (once per machine; minutes)" >&2
+  rm -rf "$tpl" "$tpl.new" "$tpl.failed"
+  mkdir -p "$tpl.new"
+  chown "$user": "$tpl.new" 2>/dev/null || true
+  local t0=$SECONDS status=0 log="$BASE/template-$kind.log"
+  as_user "$user" env "${arch[@]}" WINEPREFIX="$tpl.new" timeout 1500 "$WINE32" wineboot -i \
+    </dev/null >"$log" 2>&1 || status=$?
+  as_user "$user" env WINEPREFIX="$tpl.new" "$WINESERVER" -w </dev/null >/dev/null 2>&1 || true
+  # A prefix that works has its system folders and a registry that names
+  # its architecture; Wine's own complaints are in the log.
+  local system=system32 reason=""
+  [ "$kind" = i686-wow64 ] && system=syswow64
+  if [ "$status" != 0 ]; then
+    reason="wineboot ended with status $status"
+  elif [ ! -f "$tpl.new/drive_c/windows/$system/kernel32.dll" ] || [ ! -f "$tpl.new/system.reg" ]; then
+    reason="wineboot left no $system\\kernel32.dll"
+  elif grep -qi "could not load" "$log"; then
+    reason="wineboot reported errors"
+  fi
+  if [ -n "$reason" ]; then
+    { echo "$stamp"; echo "$reason after $((SECONDS - t0)) s; Wine said: $(grep -i "could not" "$log" | head -n 5 | tr '\n' ' ')"; } \
+      > "$tpl.failed"
+    rm -rf "$tpl.new"
+    die "the $kind prefix could not be made: $(tail -n +2 "$tpl.failed")"
+  fi
+  template_settings > "$tpl.new/karvo-template.reg"
+  chown "$user": "$tpl.new/karvo-template.reg" 2>/dev/null || true
+  # regedit of the prefix's own kind (in a WoW64 prefix the native one).
+  local regedit=$WINE
+  [ "$kind" = i686-win32 ] && regedit=$WINE32
+  (cd "$tpl.new" && as_user "$user" env WINEPREFIX="$tpl.new" "$regedit" regedit /S karvo-template.reg \
+    </dev/null >/dev/null 2>&1)
+  as_user "$user" env WINEPREFIX="$tpl.new" "$WINESERVER" -w </dev/null >/dev/null 2>&1
+  rm -f "$tpl.new/dosdevices/z:"
+  if [ -f /usr/share/wine/fonts/marlett.ttf ]; then
+    install -o "$user" -m 644 /usr/share/wine/fonts/marlett.ttf "$tpl.new/drive_c/windows/Fonts/"
+  fi
+  echo "$stamp" > "$tpl.new/.karvo-stamp"
+  mv "$tpl.new" "$tpl"
+  echo "wine session: $kind template ready in $((SECONDS - t0)) s" >&2
+}
+
 start() {
-  local state=$1 user t0=$SECONDS
+  local state=$1 kind=${2:-x86_64} user t0=$SECONDS
   user=$(test_user)
   BASE=/var/tmp/karvo-wine-$user
   mkdir -p "$BASE/home"
   chown "$user": "$BASE" "$BASE/home" 2>/dev/null || true
   [ -f "$state" ] && stop "$state" || true
+  local template
   # Sessions of parallel test runs share the template: one makes it, the
   # others wait for it.
-  (
-    flock 9
-    make_template "$user"
-  ) 9>"$BASE/template.lock"
+  case "$kind" in
+    x86_64)
+      (
+        flock 9
+        make_template "$user"
+      ) 9>"$BASE/template.lock"
+      template="$BASE/template" ;;
+    i686-wow64 | i686-win32)
+      (
+        flock 9
+        make_emulated_template "$user" "$kind"
+      ) 9>"$BASE/template-$kind.lock"
+      template="$BASE/template-$kind" ;;
+    *) die "unknown kind of prefix '$kind' (x86_64 i686-wow64 i686-win32)" ;;
+  esac
 
   local run
   run=$(mktemp -d /tmp/karvo-wine-session.XXXXXX)
   mkdir -p "$run/drives/d" "$run/drives/e" "$run/artifacts"
-  cp -a "$BASE/template" "$run/prefix"
+  cp -a "$template" "$run/prefix"
   ln -sfn "$run/drives/d" "$run/prefix/dosdevices/d:"
   ln -sfn "$run/drives/e" "$run/prefix/dosdevices/e:"
   mkdir -p "$run/prefix/drive_c/karvo-tests"
@@ -148,12 +237,15 @@ KARVO_WINE_BASE=$BASE
 WINEPREFIX=$run/prefix
 DISPLAY=$display
 KARVO_XVFB_PID=$xvfb_pid
+KARVO_WINE_KIND=$kind
 EOF
   # One persistent server for the whole run: later programs start in ~0.05 s
   # instead of ~1 s each.
   as_user "$user" env WINEPREFIX="$run/prefix" DISPLAY="$display" "$WINESERVER" -p \
     </dev/null >/dev/null 2>&1
-  as_user "$user" env WINEPREFIX="$run/prefix" DISPLAY="$display" "$WINE" cmd /c exit \
+  local loader=$WINE
+  [ "$kind" = i686-win32 ] && loader=$WINE32
+  as_user "$user" env WINEPREFIX="$run/prefix" DISPLAY="$display" "$loader" cmd /c exit \
     </dev/null >/dev/null 2>&1 || true
   echo "wine session: ready in $((SECONDS - t0)) s ($run, display $display, user $user)"
 }
@@ -182,7 +274,7 @@ stop() {
 }
 
 case "${1:-}" in
-  start) start "${2:?state file}" ;;
+  start) start "${2:?state file}" "${3:-x86_64}" ;;
   stop) stop "${2:?state file}" ;;
   *) die "usage: session.sh start|stop STATE" ;;
 esac
