@@ -93,7 +93,6 @@ bool FrmTest::Create() {
                                 .bounds = {x, y, x + w, y + h}}))
     return false;
   CreateControls();
-  StartTimer(kDisplayTimer, kDisplayMs);
   return true;
 }
 
@@ -258,15 +257,19 @@ void FrmTest::Load() {
   Refresh();
 }
 
+// The display timer runs only while the window shows.
 void FrmTest::Show() {
   if (!hwnd()) return;
   MirrorOptionCopies();
   ShowWindow(hwnd(), SW_SHOW);
+  StartTimer(kDisplayTimer, kDisplayMs);
   SetForegroundWindow(hwnd());
 }
 
 void FrmTest::Hide() {
-  if (hwnd()) ShowWindow(hwnd(), SW_HIDE);
+  if (!hwnd()) return;
+  ShowWindow(hwnd(), SW_HIDE);
+  StopTimer(kDisplayTimer);
 }
 
 void FrmTest::Toggle() {

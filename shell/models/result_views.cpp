@@ -143,6 +143,7 @@ void ResultViews::FindingAdded(const Finding& finding) {
     list.SetChecked(at, !finding.suspect);
     CountSuspects();
   }
+  Changed();
 }
 
 void ResultViews::CountSuspects() {
@@ -167,17 +168,20 @@ void ResultViews::FindingChanged(const Finding& finding) {
   list.SetTag(at, row.tag);
   list.SetColor(at, row.color);
   if (finding.list == FindingList::kFileThreats) CountSuspects();
+  Changed();
 }
 
 void ResultViews::FindingRemoved(const Finding& finding) {
   ResultListModel& list = List(finding.list);
   list.RemoveRow(list.RowOfKey(finding.id));
   if (finding.list == FindingList::kFileThreats) CountSuspects();
+  Changed();
 }
 
 void ResultViews::FindingsCleared(FindingList list) {
   List(list).Clear();
   if (list == FindingList::kFileThreats) CountSuspects();
+  Changed();
 }
 
 }  // namespace karvo

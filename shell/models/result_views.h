@@ -8,7 +8,9 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "shell/models/findings_store.h"
@@ -37,6 +39,8 @@ class ResultViews final : public FindingsObserver {
   ResultViews& operator=(const ResultViews&) = delete;
 
   FindingsStore& store() { return store_; }
+  // Runs after each change of a list (the window brings itself up to date).
+  void SetChanged(std::function<void()> changed) { changed_ = std::move(changed); }
   MainWindowModel& window() { return window_; }
   ResultListModel& List(FindingList list);
   const ResultListModel& List(FindingList list) const;
@@ -65,8 +69,13 @@ class ResultViews final : public FindingsObserver {
   // LblJmlSuspect: the file list's suspects not handled yet.
   void CountSuspects();
 
+  void Changed() {
+    if (changed_) changed_();
+  }
+
   FindingsStore& store_;
   MainWindowModel& window_;
+  std::function<void()> changed_;
 };
 
 }  // namespace karvo

@@ -103,6 +103,8 @@ Program::Program(ProgramConfig config)
                                                monitor_, shield_speaker_)),
       booster_(*this),
       sweep_(*this) {
+  // The main window follows its lists at once, shown or not.
+  views_.SetChanged([this] { shell().RequestMainWindowRefresh(); });
   // The program's own files are never a finding, whoever reports them.
   findings_.SetGate([this](const Finding& finding) {
     return finding.list == FindingList::kRegistry || !IsOwnFileAnywhere(finding.path);

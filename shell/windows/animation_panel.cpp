@@ -110,11 +110,11 @@ void AnimationPanel::Hide() {
   UpdateTimer();
 }
 
-// Frames advance only while playing and visible.
+// Frames advance only while playing and seen: a panel of a hidden window
+// costs nothing (its window tells it when it shows again).
 void AnimationPanel::UpdateTimer() {
   if (!hwnd()) return;
-  // Its own visibility: the parent window may be hidden for a while.
-  bool want = playing_ && (GetWindowLongW(hwnd(), GWL_STYLE) & WS_VISIBLE) != 0;
+  const bool want = playing_ && IsWindowVisible(hwnd());
   if (want && !timer_on_) {
     timer_on_ = StartTimer(kFrameTimer, kFrameMs);
   } else if (!want && timer_on_) {

@@ -26,6 +26,8 @@ class AnimationPanel : public ui::Window {
   static std::unique_ptr<AnimationPanel> Create(HWND parent, int id, const RECT& bounds,
                                                 Style style);
   void Play();
+  // Its window was shown or hidden: frames run again, or stop.
+  void UpdateTimer();
   void Stop();
   void Rewind();
   void Show();
@@ -43,7 +45,6 @@ class AnimationPanel : public ui::Window {
 
  private:
   explicit AnimationPanel(Style style);
-  void UpdateTimer();
   // Design pixels (at 96 dots per inch) at the screen's resolution.
   int Scaled(int pixels) const { return MulDiv(pixels, dpi_, 96); }
 

@@ -133,20 +133,29 @@ bool FormAv::Create() {
                             .bounds = {x, y, x + width, y + height}}))
     return false;
   CreateControls();
-  StartTimer(kDisplayTimer, kDisplayMs);
   Refresh();
   return true;
 }
 
+// The display timer and the animations run only while the window shows:
+// hidden, it costs nothing, and it is brought up to date when it shows
+// again (a routine that asks for a refresh still gets it meanwhile).
 void FormAv::Show() {
   if (!hwnd()) return;
   Refresh();
   ShowWindow(hwnd(), SW_SHOW);
+  StartTimer(kDisplayTimer, kDisplayMs);
+  for (AnimationPanel* panel : {intro_.get(), flash_idle_.get(), flash_muter_.get()})
+    if (panel) panel->UpdateTimer();
   UpdateWindow(hwnd());
 }
 
 void FormAv::Hide() {
-  if (hwnd()) ShowWindow(hwnd(), SW_HIDE);
+  if (!hwnd()) return;
+  ShowWindow(hwnd(), SW_HIDE);
+  StopTimer(kDisplayTimer);
+  for (AnimationPanel* panel : {intro_.get(), flash_idle_.get(), flash_muter_.get()})
+    if (panel) panel->UpdateTimer();
 }
 
 // ---- layout ----
