@@ -45,22 +45,36 @@ FindingId AddFileThreat(ResultViews& views, const FileThreatRow& row, std::strin
   return id;
 }
 
-FindingId AddThreatListFinding(ResultViews& views, IconSource& icons, const std::string& threat, const std::string& path,
-                               const std::string& type, const std::string& information) {
-  FindingId id = 0;
-  if (views.store().Find(FindingList::kThreatList, path) == 0) {
-    Finding finding;
-    finding.list = FindingList::kThreatList;
-    finding.threat = threat;
-    finding.path = path;
-    finding.kind = type;
-    finding.note = information;
-    finding.icon = path.empty() ? 0 : icons.IconOf(path);
-    id = views.store().Add(std::move(finding));
-  }
+namespace {
+
+// A finding of the threat list; LblJmlVirusList shows the list's rows.
+FindingId AddToThreatList(ResultViews& views, IconSource& icons, const scan::ThreatRecord& record,
+                          const std::string& information) {
+  Finding finding;
+  finding.list = FindingList::kThreatList;
+  finding.threat = record.threat_name;
+  finding.path = record.image_path;
+  finding.kind = record.type;
+  finding.note = information;
+  finding.users_item = record.users_item;
+  finding.icon = record.image_path.empty() ? 0 : icons.IconOf(record.image_path);
+  const FindingId id = views.store().Add(std::move(finding));
   views.window().LblJmlVirusList.Set(
       static_cast<int64_t>(views.List(FindingList::kThreatList).size()));
   return id;
+}
+
+}  // namespace
+
+FindingId AddThreatListFinding(ResultViews& views, IconSource& icons, const std::string& threat,
+                               const std::string& path, const std::string& type,
+                               const std::string& information) {
+  if (views.store().Find(FindingList::kThreatList, path) != 0) {
+    views.window().LblJmlVirusList.Set(
+        static_cast<int64_t>(views.List(FindingList::kThreatList).size()));
+    return 0;
+  }
+  return AddToThreatList(views, icons, {threat, path, type}, information);
 }
 
 FindingId AddProcessRow(ResultViews& views, IconSource& icons, const std::string& threat,
@@ -131,16 +145,7 @@ size_t MainWindowRegistryReports::AddRegistryRecord(const scan::RegistryRecord& 
 }
 
 size_t MainWindowRegistryReports::AddThreatRecord(const scan::ThreatRecord& record) {
-  Finding finding;
-  finding.list = FindingList::kThreatList;
-  finding.threat = record.threat_name;
-  finding.path = record.image_path;
-  finding.kind = record.type;
-  finding.users_item = record.users_item;
-  finding.icon = record.image_path.empty() ? 0 : icons_.IconOf(record.image_path);
-  const FindingId id = views_.store().Add(std::move(finding));
-  window_.LblJmlVirusList.Set(static_cast<int64_t>(views_.List(FindingList::kThreatList).size()));
-  return id;
+  return AddToThreatList(views_, icons_, record, {});
 }
 
 void MainWindowRegistryReports::SetRegistryInformation(size_t row, std::string_view text) {
