@@ -11,10 +11,6 @@
 namespace karvo {
 namespace {
 
-bool EndsWith(std::string_view text, std::string_view ending) {
-  return text.size() >= ending.size() && text.substr(text.size() - ending.size()) == ending;
-}
-
 // The decoded bytes of a sound container; false for anything else.
 bool DecodeSound(Bytes& bytes) {
   ClsQua qua;
@@ -29,7 +25,7 @@ size_t RemoveLeftOverParts(QuarantineFileSystem& fs, const std::string& folder,
                            const std::vector<std::string>& names, const std::string& spared) {
   size_t removed = 0;
   for (const std::string& name : names) {
-    if (!EndsWith(name, kPartialContainerEnding)) continue;
+    if (!std::string_view(name).ends_with(kPartialContainerEnding)) continue;
     const std::string container = name.substr(0, name.size() - (sizeof kPartialContainerEnding - 1));
     if (!IsContainerName(container) || folder + name == spared) continue;
     if (fs.Remove(folder + name)) ++removed;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "remedy/tree_removal.h"
+#include "winapi/find_files.h"
 #include "winapi/unique_handle.h"
 #include "winapi/wide_text.h"
 
@@ -66,14 +67,11 @@ bool DeleteMatchingFiles(const std::string& path) {
   // 8.3 names, so "*.tmp" would catch "report.tmpl".
   auto matching = [&] {
     std::vector<std::wstring> files;
-    WIN32_FIND_DATAW data;
-    win::UniqueFind find(FindFirstFileW((prefix + L"*").c_str(), &data));
-    if (!find.Valid()) return files;
-    do {
+    win::ForEachFound(prefix + L"*", [&](const WIN32_FIND_DATAW& data) {
       if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
           WildcardMatchWide(data.cFileName, pattern))
         files.push_back(prefix + data.cFileName);
-    } while (FindNextFileW(find.Get(), &data));
+    });
     return files;
   };
   for (const std::wstring& file : matching()) DeleteOneFile(file);

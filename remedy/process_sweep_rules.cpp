@@ -4,20 +4,11 @@
 #include <cctype>
 #include <utility>
 
+#include "core/path_text.h"
 #include "remedy/process_rules.h"
 
 namespace karvo {
 namespace {
-
-std::string Upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
-
-bool EndsWith(std::string_view text, std::string_view tail) {
-  return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
-}
 
 bool Contains(std::string_view text, std::string_view part) {
   return text.find(part) != std::string_view::npos;
@@ -62,12 +53,12 @@ std::string WithoutTrailingBackslash(std::string_view path) {
 }  // namespace
 
 bool IsOwnSweepExecutable(std::string_view path) {
-  const std::string p = Upper(path);
-  return EndsWith(p, "KARVO_START.EXE") || EndsWith(p, "KARVO_AV.EXE") ||
-         EndsWith(p, "KARVO_AV.LNK");
+  const std::string p = ToUpperAscii(path);
+  return p.ends_with("KARVO_START.EXE") || p.ends_with("KARVO_AV.EXE") ||
+         p.ends_with("KARVO_AV.LNK");
 }
 
-bool MarksX86Folder(std::string_view path) { return Contains(Upper(path), "(X86)\\"); }
+bool MarksX86Folder(std::string_view path) { return Contains(ToUpperAscii(path), "(X86)\\"); }
 
 bool MayQuarantineProcessFile(std::string_view path, std::string_view windows_folder) {
   if (!IsFullDrivePath(path) || HasDotComponent(path) || IsOwnSweepExecutable(path)) return false;
@@ -78,18 +69,18 @@ bool MayQuarantineProcessFile(std::string_view path, std::string_view windows_fo
 
 SweepProcessActions DecideProcessSweep(const SweepProcessFacts& p, const SweepContext& c) {
   SweepProcessActions a;
-  const std::string n = Upper(p.name);
-  const std::string path = Upper(p.path);
-  const std::string parent = Upper(p.parent_path);
-  const std::string owner = Upper(p.owner);
-  const std::string user = Upper(c.current_user);
+  const std::string n = ToUpperAscii(p.name);
+  const std::string path = ToUpperAscii(p.path);
+  const std::string parent = ToUpperAscii(p.parent_path);
+  const std::string owner = ToUpperAscii(p.owner);
+  const std::string user = ToUpperAscii(c.current_user);
   const bool service = CountsAsServiceAccount(p.owner);
   const bool own_user = !owner.empty() && owner == user;
   const bool in_area_a = ContainsAny(path, kAreaListA);
   const bool in_area_b = ContainsAny(path, kAreaListB);
   const bool in_temp = ContainsAny(path, kTempAreas);
-  const bool exe = EndsWith(n, ".EXE");
-  const bool pif = EndsWith(n, ".PIF");
+  const bool exe = n.ends_with(".EXE");
+  const bool pif = n.ends_with(".PIF");
 
   auto end = [&](int rule) {
     a.end_hard = a.end_hard || !c.is_x86_folder;
@@ -99,14 +90,14 @@ SweepProcessActions DecideProcessSweep(const SweepProcessFacts& p, const SweepCo
   auto erase = [&] { a.quarantine = true; };
 
   // 1. Started by an autorun.inf program.
-  if (EndsWith(parent, "AUTORUN.INF")) {
+  if (parent.ends_with("AUTORUN.INF")) {
     end(1);
     erase();
   }
   const bool task_rules = c.tsmg == "0" && c.shield_loaded;
   if (task_rules) {
     // 2 to 5: svchost under a user's account.
-    const bool svchost_exe = EndsWith(n, "SVCHOST.EXE");
+    const bool svchost_exe = n.ends_with("SVCHOST.EXE");
     const bool svchost_any = Contains(n, "SVCHOST");
     const bool rules_2_to_5[] = {svchost_exe && !service, svchost_any && !service,
                                  svchost_exe && own_user, svchost_any && own_user};
@@ -116,26 +107,26 @@ SweepProcessActions DecideProcessSweep(const SweepProcessFacts& p, const SweepCo
       if (!in_area_a) erase();
     }
     // 6.
-    if (EndsWith(n, "WATERMARK.EXE")) {
+    if (n.ends_with("WATERMARK.EXE")) {
       end(6);
       erase();
     }
     if (!c.is_x86_folder) {
       // 7, 8: the ending command only.
       for (auto [rule, tail] : {std::pair{7, "SPOOLSV.EXE"}, std::pair{8, "IMAPI.EXE"}}) {
-        if (!EndsWith(n, tail)) continue;
+        if (!n.ends_with(tail)) continue;
         a.end_per_option = true;
         a.rules.push_back(rule);
       }
       // 9.
-      if (EndsWith(n, "ALG.EXE")) {
+      if (n.ends_with("ALG.EXE")) {
         a.end_alg_image = a.end_alg_image || c.opend == "1";
         a.end_per_option = true;
         a.rules.push_back(9);
       }
       // 10 to 13: the ending command, then the silent file check.
-      const bool rules_10_to_13[] = {EndsWith(n, "CTFMON.EXE"), EndsWith(n, "WUAUCLT.EXE"),
-                                     n == "MSDTC.EXE", EndsWith(n, "DLLHOST.EXE")};
+      const bool rules_10_to_13[] = {n.ends_with("CTFMON.EXE"), n.ends_with("WUAUCLT.EXE"),
+                                     n == "MSDTC.EXE", n.ends_with("DLLHOST.EXE")};
       for (int i = 0; i < 4; ++i) {
         if (!rules_10_to_13[i]) continue;
         a.end_per_option = true;
@@ -145,9 +136,9 @@ SweepProcessActions DecideProcessSweep(const SweepProcessFacts& p, const SweepCo
       // 14: names beginning with W. Windows' own winlogon.exe is left out by
       // its place; one that only borrows the name is a W program like any.
       const bool windows_winlogon =
-          EndsWith(n, "WINLOGON.EXE") && !c.windows_folder.empty() &&
+          n.ends_with("WINLOGON.EXE") && !c.windows_folder.empty() &&
           InsideFolder(p.path, c.windows_folder);
-      if (!n.empty() && n[0] == 'W' && !windows_winlogon && !EndsWith(n, "WMIPRVSE.EXE")) {
+      if (!n.empty() && n[0] == 'W' && !windows_winlogon && !n.ends_with("WMIPRVSE.EXE")) {
         if (own_user) {
           end(14);
         } else {
@@ -224,8 +215,8 @@ std::string UserTempFolder(std::string_view windows_drive, std::string_view user
 bool InsideFolder(std::string_view folder, std::string_view profile) {
   if (folder.empty() || profile.empty() || HasDotComponent(folder) || HasDotComponent(profile))
     return false;
-  const std::string f = Upper(folder) + "\\";
-  const std::string base = Upper(WithoutTrailingBackslash(profile)) + "\\";
+  const std::string f = ToUpperAscii(folder) + "\\";
+  const std::string base = ToUpperAscii(WithoutTrailingBackslash(profile)) + "\\";
   return f.size() >= base.size() && f.compare(0, base.size(), base) == 0;
 }
 
@@ -233,7 +224,7 @@ bool TempEntryDeleted(std::string_view name, bool is_folder, TempFileType type) 
   if (is_folder || name.empty()) return false;
   switch (type) {
     case TempFileType::kAll: return true;
-    case TempFileType::kExe: return EndsWith(Upper(name), "EXE");
+    case TempFileType::kExe: return ToUpperAscii(name).ends_with("EXE");
     case TempFileType::kNothing: return false;
   }
   return false;

@@ -6,6 +6,7 @@
 
 #include "core/system_folder_alias.h"
 #include "core/utf8.h"
+#include "winapi/find_files.h"
 #include "winapi/unique_handle.h"
 #include "winapi/wide_text.h"
 
@@ -24,12 +25,9 @@ bool IsDots(const wchar_t* name) {
 // The whole listing of a folder, read before anything in it is removed.
 std::vector<Entry> ListEntries(const std::wstring& folder) {
   std::vector<Entry> entries;
-  WIN32_FIND_DATAW data;
-  win::UniqueFind find(FindFirstFileW((folder + L"\\*").c_str(), &data));
-  if (!find.Valid()) return entries;
-  do {
+  win::ForEachFound(folder + L"\\*", [&](const WIN32_FIND_DATAW& data) {
     if (!IsDots(data.cFileName)) entries.push_back({data.cFileName, data.dwFileAttributes});
-  } while (FindNextFileW(find.Get(), &data));
+  });
   return entries;
 }
 

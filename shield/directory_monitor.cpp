@@ -4,6 +4,7 @@
 
 #include "remedy/file_utils.h"
 #include "shield/file_state.h"
+#include "winapi/find_files.h"
 #include "winapi/unique_handle.h"
 #include "winapi/wide_text.h"
 
@@ -20,30 +21,20 @@ bool WatchNeedsFoldersOpened() {
   return ntdll && GetProcAddress(ntdll, "wine_get_version") != nullptr;
 }
 
-int64_t Time(const FILETIME& t) {
-  return static_cast<int64_t>((static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime);
-}
-
 // The entries of a folder with their sizes and times; a folder link (a
 // reparse point) is left out, so the walk never follows it.
 std::vector<ListedEntry> ListEntries(const std::string& folder) {
   std::vector<ListedEntry> entries;
-  WIN32_FIND_DATAW data;
-  HANDLE find = FindFirstFileW(win::WidePath(folder + "*").c_str(), &data);
-  if (find == INVALID_HANDLE_VALUE) return entries;
-  do {
+  for (win::FoundFile& found : win::FolderEntries(folder)) {
     ListedEntry entry;
-    entry.name = win::Utf8(data.cFileName);
-    if (entry.name == "." || entry.name == "..") continue;
-    entry.folder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
-                   !(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
-    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY && !entry.folder) continue;
-    entry.stamp.size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-    entry.stamp.write_time = Time(data.ftLastWriteTime);
-    entry.stamp.creation_time = Time(data.ftCreationTime);
+    entry.folder = found.IsFolder() && !(found.attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+    if (found.IsFolder() && !entry.folder) continue;
+    entry.name = std::move(found.name);
+    entry.stamp.size = found.size;
+    entry.stamp.write_time = static_cast<int64_t>(found.write_time);
+    entry.stamp.creation_time = static_cast<int64_t>(found.creation_time);
     entries.push_back(std::move(entry));
-  } while (FindNextFileW(find, &data));
-  FindClose(find);
+  }
   return entries;
 }
 

@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,8 @@ struct FoundFile {
   std::string name;  // the long name, UTF-8
   DWORD attributes = 0;
   uint64_t size = 0;
+  uint64_t write_time = 0;     // FILETIME as one number
+  uint64_t creation_time = 0;
   bool IsDots() const { return name == "." || name == ".."; }
   bool IsFolder() const { return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0; }
 };
@@ -47,5 +50,11 @@ class FileFinder {
 // Every entry of `folder` but "." and "..", in listing order, read whole;
 // empty when it cannot be listed.
 std::vector<FoundFile> FolderEntries(std::string_view folder);
+
+// Every entry a pattern in the wide API form matches (a long-path prefix
+// kept as it is), "." and ".." included, as the system gives it: for
+// callers that work in that form (the removal routines).
+void ForEachFound(const std::wstring& pattern,
+                  const std::function<void(const WIN32_FIND_DATAW& found)>& visit);
 
 }  // namespace karvo::win

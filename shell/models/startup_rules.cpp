@@ -2,22 +2,18 @@
 
 #include <cctype>
 
+#include "core/path_text.h"
+
 namespace karvo {
 
 namespace {
-
-std::string Upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 }  // namespace
 
 bool IsX86FolderPath(std::string_view program_folder) {
-  return Upper(program_folder).rfind("(X86)") != std::string::npos;
+  return ToUpperAscii(program_folder).rfind("(X86)") != std::string::npos;
 }
 
 bool LauncherNeedsRepair(std::optional<uint64_t> launcher_length, uint64_t delivered_length) {
