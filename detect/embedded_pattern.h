@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/file_bytes.h"
 #include "detect/delimiter_lists.h"
+#include "detect/file_content.h"
 
 namespace karvo {
 
@@ -46,13 +46,20 @@ std::string FindEmbeddedHexPattern(const std::string& path, std::string_view tex
 // The same over the file in memory.
 std::string FindEmbeddedHexPatternIn(std::span<const uint8_t> file, std::string_view text,
                                      const DelimiterList& slots);
-
-// The whole file the test searches. False for a missing, unreadable or
-// oversized (kMaxHeuristicFileSize) file: such a file matches nothing.
-bool ReadFileForPatternSearch(const std::string& path, Bytes& file);
+// The same over the bytes a file's one read holds: a file not held whole
+// (missing, unreadable, over kMaxHeuristicFileSize) matches nothing.
+std::string FindEmbeddedHexPatternIn(const FileContent& file, std::string_view text,
+                                     const DelimiterList& slots);
+// Whether some slot's prefix is a byte run, so that the test must search
+// the whole file.
+bool HasEmbeddedHexCandidate(std::string_view text, const DelimiterList& slots);
 
 // FindEmbeddedPatternIn on the file at `path`, read once for all slots.
 std::string FindEmbeddedPattern(const std::string& path, std::string_view text,
                                 const DelimiterList& slots);
+// The same over the bytes a file's one read holds; a file not held whole
+// matches nothing.
+std::string FindEmbeddedPatternIn(const FileContent& file, std::string_view text,
+                                  const DelimiterList& slots);
 
 }  // namespace karvo

@@ -5,8 +5,9 @@
 
 #include "core/file_system.h"
 #include "detect/byte_patterns.h"
+#include "detect/checksum_tables.h"
 #include "detect/crc_list.h"
-#include "detect/crc_list_label.h"
+#include "detect/heuristic_label.h"
 #include "detect/name_rules.h"
 #include "detect/own_files.h"
 #include "remedy/process_control.h"
@@ -32,27 +33,55 @@ std::string CrcListPath(const std::string& program_folder) {
 }
 
 void CEK_DENGAN_STRING(const std::string& namadir, const std::string& NamaFile,
-                       const CheckContext& context, FileThreatReport& report) {
+                       const FileVerdicts& verdicts, const CheckContext& context,
+                       FileThreatReport& report) {
   const std::string path = namadir + NamaFile;
   report.YieldOnce();
   report.ShowCurrentFile(path);
-  const BytePatternMatch match = MatchBytePatterns(path);
-  if (!match.found() || !IsForeign(path, context.program_folder)) return;
-  ReportHit(BytePatternRow(path, LengthOf(path), match), context, report);
+  if (!verdicts.pattern.found() || !IsForeign(path, context.program_folder)) return;
+  ReportHit(BytePatternRow(path, LengthOf(path), verdicts.pattern), context, report);
+}
+
+void CEK_DENGAN_CRC(const std::string& namadir, const std::string& NamaFile,
+                    const FileVerdicts& verdicts, const CheckContext& context,
+                    FileThreatReport& report) {
+  const std::string path = namadir + NamaFile;
+  // An empty or unreadable file is never looked up: the key "0" of every
+  // one of them in the list would name them all.
+  const std::string& listed = verdicts.crc_listed;
+  if (listed.empty() || !IsForeign(path, context.program_folder)) return;
+  RunLabelStartupCheck(context.label);
+  const std::string& label = verdicts.crc_label;
+  ReportHit(CrcListRow(path, LengthOf(path), listed, IsRandomName(label)), context, report);
+}
+
+FileVerdicts ReadFileVerdicts(const std::string& path, const CheckContext& context) {
+  LoadChecksumTables();
+  const CrcList& list = CurrentCrcList(CrcListPath(context.program_folder));
+  FileVerdictCache cache([&] {
+    VerdictSource source;
+    source.data.crc_list = &list;
+    source.data.checksum_tables = &LoadedChecksumTables();
+    source.facts.level = context.label.level;
+    source.facts.random = context.random ? context.random : MakeUniformSource();
+    return source;
+  });
+  VerdictNeeds needs;
+  needs.engines = kEnginePatterns | kEngineCrcList;
+  const std::shared_ptr<const FileVerdicts> verdicts = cache.Get(path, ReadControl{}, needs);
+  return verdicts ? *verdicts : FileVerdicts{};
+}
+
+void CEK_DENGAN_STRING(const std::string& namadir, const std::string& NamaFile,
+                       const CheckContext& context, FileThreatReport& report) {
+  CEK_DENGAN_STRING(namadir, NamaFile, ReadFileVerdicts(namadir + NamaFile, context), context,
+                    report);
 }
 
 void CEK_DENGAN_CRC(const std::string& namadir, const std::string& NamaFile,
                     const CheckContext& context, FileThreatReport& report) {
-  const std::string path = namadir + NamaFile;
-  // "0" is the key of every empty or unreadable file: a list field with it
-  // would name them all.
-  const std::string key = CrcListKey(path);
-  if (key == "0") return;
-  const std::string listed = LookupCrcList(CrcListPath(context.program_folder), key);
-  if (listed.empty() || !IsForeign(path, context.program_folder)) return;
-  const UniformSource random = context.random ? context.random : MakeUniformSource();
-  const std::string label = CrcListLabelOfFile(path, context.label, random);
-  ReportHit(CrcListRow(path, LengthOf(path), listed, IsRandomName(label)), context, report);
+  CEK_DENGAN_CRC(namadir, NamaFile, ReadFileVerdicts(namadir + NamaFile, context), context,
+                 report);
 }
 
 }  // namespace karvo::scan

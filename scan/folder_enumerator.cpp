@@ -43,6 +43,7 @@ class Walker {
     entry.attributes = info->attributes;
     if (info->kind == EntryKind::kFile) {
       entry.size = info->size;
+      entry.written = info->written;
       if (entry.size < options_.min_file_size) return;
       if (visitor_.OnEntry(entry) == Visit::kStop) stopped_ = true;
     } else if (info->kind == EntryKind::kFolder) {
@@ -125,6 +126,7 @@ class Walker {
     switch (listed.kind) {
       case EntryKind::kFile: {
         entry.size = listed.size;
+        entry.written = listed.written;
         if (entry.size < options_.min_file_size) return Visit::kContinue;
         const Visit visit = visitor_.OnEntry(entry);
         if (visit == Visit::kStop) stopped_ = true;

@@ -34,6 +34,7 @@ struct FolderEntry {
   bool is_root = false;     // named by the caller
   uint32_t attributes = 0;  // kAttribute... values
   uint64_t size = 0;        // a file's length; 0 for a folder
+  WriteTime written;        // a file's last write
   std::string_view name() const { return std::string_view(path).substr(name_offset); }
 };
 

@@ -9,6 +9,14 @@ namespace {
 
 uint64_t SizeOf(DWORD high, DWORD low) { return (static_cast<uint64_t>(high) << 32) | low; }
 
+// Whole seconds since 1970, as the C runtime's stat gives them.
+WriteTime WrittenOf(const FILETIME& time) {
+  constexpr int64_t kTicksPerSecond = 10000000;
+  constexpr int64_t k1601To1970Seconds = 11644473600;
+  const int64_t ticks = static_cast<int64_t>(SizeOf(time.dwHighDateTime, time.dwLowDateTime));
+  return {ticks / kTicksPerSecond - k1601To1970Seconds, 0};
+}
+
 EntryKind KindOf(DWORD attributes) {
   if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return EntryKind::kLink;
   if (attributes & FILE_ATTRIBUTE_DEVICE) return EntryKind::kOther;
@@ -45,6 +53,7 @@ std::optional<RootInfo> ExamineRoot(const std::string& path, std::string& error)
   const DWORD followed = data.dwFileAttributes & ~DWORD{FILE_ATTRIBUTE_REPARSE_POINT};
   info.kind = KindOf(followed);
   if (info.kind == EntryKind::kFile) info.size = SizeOf(data.nFileSizeHigh, data.nFileSizeLow);
+  info.written = WrittenOf(data.ftLastWriteTime);
   if (info.kind == EntryKind::kFolder) info.id = IdentifyFolder(path);
   return info;
 }
@@ -101,6 +110,7 @@ bool FolderListing::Next(ListedEntry& entry) {
     entry.kind = KindOf(entry.attributes);
     if (entry.kind == EntryKind::kFile) {
       entry.size = SizeOf(impl_->data.nFileSizeHigh, impl_->data.nFileSizeLow);
+      entry.written = WrittenOf(impl_->data.ftLastWriteTime);
     }
     return true;
   }

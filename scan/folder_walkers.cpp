@@ -18,13 +18,30 @@ std::string FolderOf(const FolderEntry& entry) { return entry.path.substr(0, ent
 
 FolderWalkers::FolderWalkers(ScanWindow& window, ScanFlags& flags, FileThreatReport& report,
                              WalkerChecks& checks, HeuristicScans& heuristics,
-                             ProgramFolderSource program_folder)
+                             FileVerdictCache& verdicts, ProgramFolderSource program_folder)
     : window_(window),
       flags_(flags),
       report_(report),
       checks_(checks),
       heuristics_(heuristics),
+      verdicts_(verdicts),
       program_folder_(std::move(program_folder)) {}
+
+ReadControl FolderWalkers::ScanControl() {
+  return ReadControl{[this] { window_.YieldOnce(); }, [this] { return flags_.scan_stopped; }};
+}
+
+void FolderWalkers::SignatureTests(const FolderEntry& entry, const std::string& folder,
+                                   const std::string& name, const ReadControl& control) {
+  const bool patterns = NeedsBytePatternTest(name);
+  const bool crc_list = NeedsCrcListTest(entry.size);
+  if (!patterns && !crc_list) return;
+  const std::shared_ptr<const FileVerdicts> verdicts =
+      verdicts_.Get(entry.path, StampOf(entry), control);
+  if (!verdicts) return;  // unreadable, or the read was stopped
+  if (patterns) checks_.CheckBytePatterns(folder, name, *verdicts);
+  if (crc_list) checks_.CheckCrcList(folder, name, *verdicts);
+}
 
 // ---- signature pass ----
 
@@ -34,6 +51,8 @@ int64_t FolderWalkers::MENGANALISA(const std::string& Kerja, const std::string& 
   // Files in the root of a removable drive get the drive-root rule.
   const std::string start = WithTrailingSeparator(LokasiDir);
   const bool external_root = scan && checks_.IsExternalDriveRoot(start);
+  const FileVerdictCache::Session session(verdicts_);
+  const ReadControl control = ScanControl();
   EntryFunctionVisitor visitor([&](const FolderEntry& entry) {
     if (entry.is_root || entry.is_folder) return Visit::kContinue;
     window_.ShowProgress();
@@ -42,8 +61,7 @@ int64_t FolderWalkers::MENGANALISA(const std::string& Kerja, const std::string& 
       const std::string folder = FolderOf(entry);
       const std::string name(entry.name());
       window_.CountExaminedFile();
-      if (NeedsBytePatternTest(name)) checks_.CheckBytePatterns(folder, name);
-      if (NeedsCrcListTest(entry.size)) checks_.CheckCrcList(folder, name);
+      SignatureTests(entry, folder, name, control);
       window_.StepProgress();
       if (external_root && folder == start) {
         if (MatchesSmallFileRule(name, entry.size, SmallFileRule::kDriveRoot)) {
@@ -122,6 +140,9 @@ int64_t FolderWalkers::MENGANALISA_AUTO(const std::string& Kerja, const std::str
   const bool scan = Kerja == kWorkScan;
   const std::string root = WithTrailingSeparator(LokasiDir);
   const bool drive_root = scan && checks_.IsExternalDriveRoot(root);
+  const FileVerdictCache::Session session(verdicts_);
+  // The sweep runs it while no scan runs: its reads are never stopped.
+  const ReadControl control{[this] { window_.YieldOnce(); }, {}};
   int64_t files = 0;
   std::string first_name;
   EntryFunctionVisitor visitor([&](const FolderEntry& entry) {
@@ -145,8 +166,7 @@ int64_t FolderWalkers::MENGANALISA_AUTO(const std::string& Kerja, const std::str
         }
       }
       window_.CountExaminedFile();
-      if (NeedsBytePatternTest(name)) checks_.CheckBytePatterns(root, name);
-      if (NeedsCrcListTest(entry.size)) checks_.CheckCrcList(root, name);
+      SignatureTests(entry, root, name, control);
       window_.StepProgress();
       if (list_as_suspect) ListSmallFile(entry.path, entry.size);
     }
@@ -185,9 +205,10 @@ bool FolderWalkers::QuarantineOne(const std::string& path) {
 // ---- checksum-variant pass ----
 
 void FolderWalkers::ChecksumVariantWalk(const std::string& folder, bool descend) {
+  const FileVerdictCache::Session session(verdicts_);
   EntryFunctionVisitor visitor([&](const FolderEntry& entry) {
     if (entry.is_root || entry.is_folder) return Visit::kContinue;
-    CheckFileVariant(entry.path);
+    CheckFileVariant(entry.path, StampOf(entry));
     return Visit::kContinue;
   });
   WalkOptions options;
@@ -200,9 +221,27 @@ void FolderWalkers::ChecksumVariantWalk(const std::string& folder, bool descend)
 }
 
 void FolderWalkers::CheckFileVariant(const std::string& path) {
+  CheckFileVariant(path, std::optional<FileStamp>());
+}
+
+void FolderWalkers::CheckFileVariant(const std::string& path, const FileStamp& stamp) {
+  CheckFileVariant(path, std::optional<FileStamp>(stamp));
+}
+
+void FolderWalkers::CheckFileVariant(const std::string& path,
+                                     const std::optional<FileStamp>& stamp) {
   window_.YieldOnce();
   if (flags_.area_scan_finished || flags_.scan_stopped) return;
-  const std::string name = checks_.DetectByChecksum(path);
+  // The sampled checksums whatever the file's size (a single file of the
+  // command line may be short).
+  const ReadControl control{[this] { window_.YieldOnce(); },
+                            [this] { return flags_.scan_stopped || flags_.area_scan_finished; }};
+  VerdictNeeds needs;
+  needs.engines = kEngineChecksum;
+  const std::shared_ptr<const FileVerdicts> verdicts =
+      stamp ? verdicts_.Get(path, *stamp, control, needs) : verdicts_.Get(path, control, needs);
+  if (flags_.area_scan_finished || flags_.scan_stopped) return;
+  const std::string name = verdicts ? checks_.DetectByChecksum(path, *verdicts) : std::string();
   if (!name.empty() && window_.AddThreatRecord(VariantCheckRecord(name, path))) {
     report_.DetectionBeep();
   }
@@ -214,10 +253,11 @@ void FolderWalkers::CheckFileVariant(const std::string& path) {
 
 void FolderWalkers::SystemFolderWalk(const std::string& folder, bool descend) {
   window_.AddCountedItems(MENGANALISA_HITUNG(kWorkCount, folder));
+  const FileVerdictCache::Session session(verdicts_);
   EntryFunctionVisitor visitor([&](const FolderEntry& entry) {
     if (entry.is_root || entry.is_folder) return Visit::kContinue;
-    CheckFileVariant(entry.path);
-    heuristics_.ContentCheckForLevel(entry.path);
+    CheckFileVariant(entry.path, StampOf(entry));
+    heuristics_.ContentCheckForLevel(entry.path, StampOf(entry));
     return Visit::kContinue;
   });
   WalkOptions options;

@@ -4,8 +4,11 @@
 
 #include <utility>
 
+#include "detect/checksum_tables.h"
+#include "detect/crc_list.h"
 #include "remedy/file_utils.h"
 #include "remedy/quarantine_store.h"
+#include "scan/file_checks.h"
 #include "scan/program_heuristic_actions.h"
 #include "scan/program_walker_checks.h"
 #include "scan/scan_flags.h"
@@ -61,12 +64,24 @@ struct FormAvScan::Parts {
         checks(CurrentContext, TheFormAvChecks().file_reports(), QuarantineSmallProgram),
         actions(CurrentContext, TheFormAvChecks().file_reports(),
                 TheFormAvChecks().shield_warnings(), Shield(), DoEvents),
+        verdicts([this] { return Source(); }),
         heuristics(view, scan::ProgramScanFlags(), TheFormAvChecks().file_reports(), actions,
-                   CurrentHeuristicSettings),
+                   verdicts, CurrentHeuristicSettings),
         walkers(view, scan::ProgramScanFlags(), TheFormAvChecks().file_reports(), checks,
-                heuristics, [] { return ModMain::ProgramFolder(); }),
-        driver(view, scan::ProgramScanFlags(), walkers, heuristics, ProgramAreaScanSteps(),
-               ExistingDriveRoots) {}
+                heuristics, verdicts, [] { return ModMain::ProgramFolder(); }),
+        driver(view, scan::ProgramScanFlags(), walkers, heuristics, verdicts,
+               ProgramAreaScanSteps(), ExistingDriveRoots) {}
+
+  // What each file's one read uses: the checksum list beside the program,
+  // the sampled-checksum tables, the heuristics' settings.
+  scan::VerdictSource Source() {
+    LoadChecksumTables();
+    scan::VerdictSource source;
+    source.data.crc_list = &CurrentCrcList(scan::CrcListPath(ModMain::ProgramFolder()));
+    source.data.checksum_tables = &LoadedChecksumTables();
+    source.facts = heuristics.FactsRequest();
+    return source;
+  }
 
   MainWindowScanHooks Hooks(FormAvWindow& window) {
     MainWindowScanHooks hooks;
@@ -94,6 +109,7 @@ struct FormAvScan::Parts {
   MainWindowScanView view;
   scan::ProgramWalkerChecks checks;
   scan::ProgramHeuristicActions actions;
+  scan::FileVerdictCache verdicts;
   scan::HeuristicScans heuristics;
   scan::FolderWalkers walkers;
   scan::ScanDriver driver;

@@ -65,7 +65,8 @@ class RecordingChecks final : public scan::WalkerChecks {
     return n;
   }
 
-  void CheckBytePatterns(const std::string& folder, const std::string& name) override {
+  void CheckBytePatterns(const std::string& folder, const std::string& name,
+                         const scan::FileVerdicts&) override {
     const std::string path = folder + name;
     calls.push_back("pattern " + path);
     if (on_check) on_check(path);
@@ -75,11 +76,12 @@ class RecordingChecks final : public scan::WalkerChecks {
       report_.DetectionBeep();
     }
   }
-  void CheckCrcList(const std::string& folder, const std::string& name) override {
+  void CheckCrcList(const std::string& folder, const std::string& name,
+                    const scan::FileVerdicts&) override {
     calls.push_back("crc " + folder + name);
     if (on_check) on_check(folder + name);
   }
-  std::string DetectByChecksum(const std::string& path) override {
+  std::string DetectByChecksum(const std::string& path, const scan::FileVerdicts&) override {
     calls.push_back("checksum " + path);
     if (on_check) on_check(path);
     auto it = checksum_names.find(path);
@@ -113,6 +115,7 @@ class RecordingActions final : public scan::HeuristicActions {
     SuspectReportKind kind;
     std::string path;
     std::string text;
+    std::string label;
   };
   std::vector<Report> reports;
   std::vector<std::string> suspended, released, shield_paths;
@@ -127,9 +130,9 @@ class RecordingActions final : public scan::HeuristicActions {
     return paths;
   }
 
-  void ReportSuspect(SuspectReportKind kind, const std::string& path,
-                     std::string& text) override {
-    reports.push_back({kind, path, text});
+  void ReportSuspect(SuspectReportKind kind, const std::string& path, std::string& text,
+                     const std::string& label) override {
+    reports.push_back({kind, path, text, label});
     text.clear();
   }
   void SuspendProcesses(const std::string& path) override { suspended.push_back(path); }
@@ -145,7 +148,9 @@ class RecordingActions final : public scan::HeuristicActions {
 };
 
 // The whole on-demand scan over a MainWindowModel: the real view, reports,
-// heuristic scans, walkers and driver, with the recorded checks and acts.
+// verdicts of each file's one read (no engine data unless a test gives
+// some in `data`), heuristic scans, walkers and driver, with the recorded
+// checks and acts.
 // `on_yield` runs at every yield (a test presses buttons or changes files
 // there); `chosen_folder` is the folder dialog's answer (nothing: cancel);
 // `drive_roots` the existing drive roots.
@@ -154,10 +159,17 @@ struct ScanRig {
       : reports(model, ReportHooks()),
         view(model, icons, ViewHooks()),
         checks(reports),
-        heuristics(view, flags, reports, actions, [this] { return settings; }),
-        walkers(view, flags, reports, checks, heuristics,
+        verdicts([this] {
+          scan::VerdictSource source;
+          source.data = data;
+          source.facts = heuristics.FactsRequest();
+          return source;
+        }),
+        heuristics(view, flags, reports, actions, verdicts, [this] { return settings; }),
+        walkers(view, flags, reports, checks, heuristics, verdicts,
                 [this] { return settings.program_folder; }),
-        driver(view, flags, walkers, heuristics, AreaSteps(), [this] { return drive_roots; }) {
+        driver(view, flags, walkers, heuristics, verdicts, AreaSteps(),
+               [this] { return drive_roots; }) {
     model.ChooseScanOption(false);
   }
 
@@ -222,6 +234,8 @@ struct ScanRig {
   MainWindowScanView view;
   RecordingChecks checks;
   RecordingActions actions;
+  ContentScanData data{0};  // the engines' data the reads use
+  scan::FileVerdictCache verdicts;
   scan::HeuristicScans heuristics;
   scan::FolderWalkers walkers;
   scan::ScanDriver driver;
