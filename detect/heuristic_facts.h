@@ -42,6 +42,7 @@ struct PassFacts {
   // can use them.
   std::string text;
   std::string label;
+  bool operator==(const PassFacts&) const = default;
 };
 
 struct HeuristicFacts {
@@ -66,6 +67,7 @@ struct HeuristicFacts {
   std::string word_label;
   // HeuristicPassCount(path, level) passes.
   std::vector<PassFacts> passes;
+  bool operator==(const HeuristicFacts&) const = default;
 };
 
 // The facts of the file at `path` (its name decides the number of passes)

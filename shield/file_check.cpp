@@ -4,6 +4,8 @@
 
 #include "core/file_system.h"
 #include "core/path_text.h"
+#include "detect/checksum_tables.h"
+#include "detect/crc_list.h"
 #include "detect/signature_db.h"
 #include "detect/suspect_report.h"
 #include "remedy/drive_hygiene.h"
@@ -11,7 +13,7 @@
 #include "remedy/guarded_process.h"
 #include "remedy/hygiene_rules.h"
 #include "remedy/process_control.h"
-#include "scan/checksum_kill.h"
+#include "scan/file_checks.h"
 #include "shield/models/file_check_rules.h"
 #include "shield/models/warning_model.h"
 #include "winapi/file_api.h"
@@ -32,6 +34,23 @@ std::string Trimmed(const std::string& text) {
   return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
+const ContentFinding* FindingOf(const FileRead& read, Engine engine) {
+  for (const ContentFinding& finding : read.findings) {
+    if (finding.engine == engine) return &finding;
+  }
+  return nullptr;
+}
+
+// The acts of a sampled-checksum find (DetectByChecksumAndKill): the file's
+// attributes become normal, the message loop runs once, and every process
+// whose executable has the file's title ends (the deny list spares the
+// critical ones).
+void ReleaseNamedFile(const std::string& path, ShieldHost& host) {
+  win::SetAttributes(path, FILE_ATTRIBUTE_NORMAL);
+  host.YieldOnce();
+  EndProcessesByTitle(path);
+}
+
 }  // namespace
 
 RealTimeFileCheck::RealTimeFileCheck(ShieldHost& host, ShieldModel& shield,
@@ -43,12 +62,47 @@ RealTimeFileCheck::RealTimeFileCheck(ShieldHost& host, ShieldModel& shield,
       housekeeping_(housekeeping),
       warnings_(warnings) {}
 
-bool RealTimeFileCheck::WouldCheck(const std::string& path) {
-  if (!shield_.Active()) return false;
+FileCheckAdmission RealTimeFileCheck::Admission() {
   FileCheckAdmission admission;
   admission.program_folder = host_.ProgramFolder();
   admission.system_process_only = host_.Settings().system_process == "1";
-  return AdmitsRealTimeCheck(path, FileLength(path).value_or(0), admission);
+  admission.profile_root = checks_.profile_root();
+  return admission;
+}
+
+bool RealTimeFileCheck::WouldCheck(const std::string& path) {
+  if (!shield_.Active()) return false;
+  return AdmitsRealTimeCheck(path, FileLength(path).value_or(0), Admission());
+}
+
+RealTimeFileCheck::Reading RealTimeFileCheck::Read(const std::string& path, unsigned engines) {
+  LoadChecksumTables();
+  ContentScanData data;
+  data.crc_list = &CurrentCrcList(scan::CrcListPath(host_.ProgramFolder()));
+  data.database = &host_.Database();
+  data.checksum_tables = &LoadedChecksumTables();
+  Reading reading;
+  reading.scanner = std::make_unique<ContentScanner>(data);
+  FileReadOptions options;
+  options.engines = engines;
+  reading.read = reading.scanner->ReadFile(path, options);
+  return reading;
+}
+
+void RealTimeFileCheck::ReportFinds(std::string& path, const FileRead& read) {
+  // The sampled checksums end the file's processes before the find is
+  // reported; then the others, one warning (or row) for the file.
+  if (const ContentFinding* named = FindingOf(read, kEngineChecksum)) {
+    ReleaseNamedFile(path, host_);
+    checks_.ReportSignatureFind(path, named->threat);
+    if (path.empty()) return;
+  }
+  for (const Engine engine : {kEnginePosKey, kEnginePatterns, kEngineCrcList, kEngineEicar}) {
+    if (const ContentFinding* found = FindingOf(read, engine)) {
+      checks_.ReportSignatureFind(path, found->threat);
+      if (path.empty()) return;
+    }
+  }
 }
 
 void RealTimeFileCheck::tmrGetAddExplo2Timer(std::string xLokasi, bool xSys) {
@@ -60,33 +114,33 @@ void RealTimeFileCheck::tmrGetAddExplo2Timer(std::string xLokasi, bool xSys) {
     shield_.system_area = xSys;
   }
   std::string path = Trimmed(xLokasi).empty() ? (explorer_start_ ? explorer_start_() : std::string()) : xLokasi;
-  if (!WouldCheck(path)) return;
+  if (!shield_.Active()) return;
+  const uint64_t length = FileLength(path).value_or(0);
+  if (!AdmitsRealTimeCheck(path, length, Admission())) return;
+  const bool heuristics = AdmitsRealTimeHeuristics(path, length);
 
+  // One read by every engine of the scanner; its bytes are what the
+  // heuristic checks look at (a file within their limits is whole in the
+  // read's first piece).
+  const Reading reading = Read(path, kSignatureEngines);
+  const FileContent& file = reading.scanner->content();
   checks_.BeginFile();
   shield_.word = "CopyFileA";
+  if (heuristics) {
+    shield_.rtp_halt = false;
+    checks_.RtpShortcutCheck(path, file);
+    if (!path.empty()) checks_.RtpPatternCheck(path, file);
+    if (!path.empty()) checks_.RtpFileCheck(path, file);
+    if (path.empty()) return;
+    // A check took the file away (a companion, a special file): nothing is
+    // left for the engines to name.
+    if (!FileExists(path)) return;
+  }
   shield_.rtp_halt = false;
-  checks_.RtpShortcutCheck(path);
-  if (!path.empty()) checks_.RtpPatternCheck(path);
-  if (!path.empty()) checks_.RtpFileCheck(path);
-  if (path.empty()) return;
-
+  ReportFinds(path, reading.read);
+  if (path.empty() || !heuristics) return;
   shield_.rtp_halt = false;
-  const std::string name =
-      scan::DetectByChecksumAndKill(path, host_.CheckContext().work_folder, [this] { host_.YieldOnce(); });
-  checks_.ReportSignatureFind(path, name);
-  if (path.empty()) return;
-  PositionalKeyCheck(path);
-  if (path.empty()) return;
-
-  shield_.rtp_halt = false;
-  checks_.RtpWordCheckFile(path);
-}
-
-void RealTimeFileCheck::PositionalKeyCheck(std::string& path) {
-  const std::string key = PositionalKey(path);
-  if (key == EmptyFileKey()) return;
-  const std::optional<size_t> record = FindSignatureRecord(host_.Database(), key);
-  if (record) checks_.ReportSignatureFind(path, host_.Database().records[*record].name);
+  checks_.RtpWordCheckFile(path, file);
 }
 
 bool RealTimeFileCheck::CheckRunningFile(const std::string& path, uint32_t& pid) {
@@ -95,10 +149,14 @@ bool RealTimeFileCheck::CheckRunningFile(const std::string& path, uint32_t& pid)
   // running threat would be found until the shield is switched off and on,
   // while it still shows as active).
   shield_.rtp_continue = shield_.Active();
-  checks_.RtpWordCheckFile(path);
-  scan::DetectByChecksumAndKill(path, host_.CheckContext().work_folder, [this] { host_.YieldOnce(); });
+  // One read for the word check, the sampled checksums and the key.
+  const Reading reading = Read(path, kEngineChecksum);
+  const FileContent& file = reading.scanner->content();
+  checks_.RtpWordCheckFile(path, file);
+  if (FindingOf(reading.read, kEngineChecksum)) ReleaseNamedFile(path, host_);
   ++shield_.scanned;
-  const std::string key = PositionalKey(path);
+  const std::string key =
+      PositionalKeyOfBytes(file.bytes.first(std::min(file.bytes.size(), kContentHeadBytes)));
   if (!path.empty() && path[0] == '/') return false;
 
   const std::vector<SignatureRecord>& records = host_.Database().records;

@@ -58,6 +58,8 @@ class RecordingChecks final : public scan::WalkerChecks {
   std::string external_root;  // IsExternalDriveRoot answers true for it
   std::string blocker_text = "BLOCKER";
   std::function<void(const std::string& path)> on_check;  // runs in each test of a file
+  // The verdicts of the file's read each test was given, by path.
+  std::map<std::string, scan::FileVerdicts> verdicts_seen;
 
   size_t Count(std::string_view prefix) const {
     size_t n = 0;
@@ -66,8 +68,9 @@ class RecordingChecks final : public scan::WalkerChecks {
   }
 
   void CheckBytePatterns(const std::string& folder, const std::string& name,
-                         const scan::FileVerdicts&) override {
+                         const scan::FileVerdicts& verdicts) override {
     const std::string path = folder + name;
+    verdicts_seen[path] = verdicts;
     calls.push_back("pattern " + path);
     if (on_check) on_check(path);
     if (pattern_hits.count(path)) {
@@ -77,11 +80,14 @@ class RecordingChecks final : public scan::WalkerChecks {
     }
   }
   void CheckCrcList(const std::string& folder, const std::string& name,
-                    const scan::FileVerdicts&) override {
+                    const scan::FileVerdicts& verdicts) override {
+    verdicts_seen[folder + name] = verdicts;
     calls.push_back("crc " + folder + name);
     if (on_check) on_check(folder + name);
   }
-  std::string DetectByChecksum(const std::string& path, const scan::FileVerdicts&) override {
+  std::string DetectByChecksum(const std::string& path,
+                               const scan::FileVerdicts& verdicts) override {
+    verdicts_seen[path] = verdicts;
     calls.push_back("checksum " + path);
     if (on_check) on_check(path);
     auto it = checksum_names.find(path);
