@@ -5,6 +5,7 @@
 #include "core/file_system.h"
 #include "core/path_text.h"
 #include "detect/checksum_tables.h"
+#include "detect/content_scanner.h"
 #include "detect/crc_list.h"
 #include "detect/signature_db.h"
 #include "detect/suspect_report.h"
@@ -74,6 +75,11 @@ bool RealTimeFileCheck::WouldCheck(const std::string& path) {
   if (!shield_.Active()) return false;
   return AdmitsRealTimeCheck(path, FileLength(path).value_or(0), Admission());
 }
+
+struct RealTimeFileCheck::Reading {
+  std::unique_ptr<ContentScanner> scanner;
+  FileRead read;
+};
 
 RealTimeFileCheck::Reading RealTimeFileCheck::Read(const std::string& path, unsigned engines) {
   LoadChecksumTables();

@@ -9,15 +9,16 @@
 #include <memory>
 #include <string>
 
-#include "detect/content_scanner.h"
 #include "scan/shield_warnings.h"
 #include "shield/drive_housekeeping.h"
-#include "shield/models/file_check_rules.h"
 #include "shield/models/shield_model.h"
 #include "shield/realtime_checks.h"
 #include "shield/shield_host.h"
 
 namespace karvo {
+
+struct FileCheckAdmission;
+struct FileRead;
 
 inline constexpr char kVirusSealInvalidMessage[] = "Virus seal infalid !";
 
@@ -66,10 +67,7 @@ class RealTimeFileCheck {
   // The file's one read by the engines of `engines`. The scanner, with the
   // bytes it holds, belongs to the check that read (a check begun from
   // another's yield reads with its own).
-  struct Reading {
-    std::unique_ptr<ContentScanner> scanner;
-    FileRead read;
-  };
+  struct Reading;
   Reading Read(const std::string& path, unsigned engines);
   // The finds of the engines that name a file by a signature, reported as
   // a signature find (the checksums' first ending the file's processes).

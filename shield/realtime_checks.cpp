@@ -4,6 +4,7 @@
 
 #include "core/file_system.h"
 #include "core/path_text.h"
+#include "detect/content_scanner.h"
 #include "detect/content_tests.h"
 #include "detect/delimiter_lists.h"
 #include "detect/embedded_pattern.h"
@@ -252,6 +253,13 @@ void RealTimeChecks::FileCheck(std::string& path, const FileContent& file,
       ListSuspect(path, file, sample);
     }
   }
+}
+
+void RealTimeChecks::RtpFileCheck(std::string& path) {
+  // A scanner of its own: its bytes stay through the check's yields.
+  ContentScanner scanner(ContentScanData{0});
+  ReadForChecks(scanner, path);
+  FileCheck(path, scanner.content(), kRtpFileCheck);
 }
 
 void RealTimeChecks::RtpFileCheckSilent(std::string path, bool system_area) {

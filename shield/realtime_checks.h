@@ -29,7 +29,6 @@
 #include <set>
 #include <string>
 
-#include "detect/content_scanner.h"
 #include "detect/file_content.h"
 #include "detect/heuristic_sample.h"
 #include "scan/shield_warnings.h"
@@ -37,6 +36,9 @@
 #include "shield/shield_host.h"
 
 namespace karvo {
+
+class ContentScanner;
+struct FileRead;
 
 // The variants of the file check (RtpFileCheck and its kin).
 enum class RtpDelimiters { kFull, kBasic, kColonOnly };
@@ -76,6 +78,8 @@ class RealTimeChecks {
   void RtpFileCheck(std::string& path, const FileContent& file) {
     FileCheck(path, file, kRtpFileCheck);
   }
+  // The same, the file read once for it.
+  void RtpFileCheck(std::string& path);
   // The housekeeping's check of system files: never shows the path. Reads
   // the file once for itself.
   void RtpFileCheckSilent(std::string path, bool system_area);
