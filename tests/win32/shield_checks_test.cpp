@@ -372,6 +372,24 @@ TEST_F(ShieldChecksTest, ThePerFileCheckReportsEachEnginesFindOnceAndLooksAtNoth
   EXPECT_TRUE(warnings_.files.empty());
 }
 
+TEST_F(ShieldChecksTest, InSystemProcessModeTheProfilesFolderOfTheSystemIsWatched) {
+  // The system's profile folder is C:\users\<user> under Wine, as on
+  // Windows 7: its parent holds every user's files.
+  EXPECT_TRUE(EqualsUpper(checks_->profile_root(), "C:\\users")) << checks_->profile_root();
+  host_->settings.system_process = "1";
+  host_->settings.warmess = "1";
+  const std::string users = MakeScratchFolder("C:\\users\\Public", "shield users");
+  const std::string elsewhere = MakeScratchFolder("D:", "shield elsewhere");
+  ASSERT_FALSE(users.empty() || elsewhere.empty());
+  CopyTestFile("pattern1_pure.exe", users + "\\dropped.exe");
+  CopyTestFile("pattern1_pure.exe", elsewhere + "\\dropped.exe");
+  file_check_->tmrGetAddExplo2Timer(elsewhere + "\\dropped.exe", false);
+  EXPECT_TRUE(warnings_.files.empty()) << "a folder outside the watched places";
+  file_check_->tmrGetAddExplo2Timer(users + "\\dropped.exe", false);
+  ASSERT_EQ(warnings_.files.size(), 1u);
+  EXPECT_EQ(warnings_.files[0].location, users + "\\dropped.exe");
+}
+
 // ------------------------------------------------------------ process file check
 
 TEST_F(ShieldChecksTest, ARunningProgramOfASignatureRecordIsEndedStoredAndDeleted) {

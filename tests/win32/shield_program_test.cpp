@@ -308,7 +308,7 @@ TEST_F(ShieldProgramTest, AThreatCopiedOntoTheWatchedDriveIsWarnedAboutOnceUntil
 TEST_F(ShieldProgramTest, EveryEngineNamesAThreatInAUsersFolderAndCleanFilesAreLeftAlone) {
   // The default mode watches the system's folders only; a user's folder of
   // Windows 7 lies under C:\users (the profiles' folder the system gives).
-  const std::string users = MakeScratchFolder("C:\\users\\Public", "karvo drop");
+  const std::string users = MakeScratchFolder("C:\\users", "karvo drop");
   ASSERT_FALSE(users.empty());
   HWND shield = StartProgram();
   ASSERT_NE(shield, nullptr);
