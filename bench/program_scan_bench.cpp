@@ -3,11 +3,17 @@
 //  - KARVO_AV.exe is installed beside the test files' checksum list and
 //    signature database, started, and its folder scan run as a user runs
 //    it (START SCAN, the folder dialog answered with the corpus); timed
-//    from the dialog's answer to "File Scan done!";
+//    from the dialog's answer to "File Scan done!". Compared with
+//    karvo-scan.exe on the same folder: the "System Area" and "Registry
+//    Value" boxes unticked, as their steps look at other folders and at the
+//    registry; one scan with the boxes ticked (the defaults) is timed too;
 //  - all the while the main window is sent WM_NULL from here, and the
 //    longest wait for its answer is kept;
 //  - STOP SCAN pressed in each pass: the time until the window shows the
 //    scan stopped, and until the walk's current-file box stands still;
+//  - STOP SCAN pressed while the scan reads a program of 1 GiB (a sparse
+//    file): the time until the scan has ended ("File Scan done!"), and the
+//    longest wait for the main window while that file was read;
 //  - karvo-scan.exe over the same folder with the same engines and data.
 // Prints one "name value" line per figure.
 //
@@ -28,6 +34,7 @@
 #include "tests/win32/win_test_util.h"
 #include "tools/test_files.h"
 #include "winapi/find_files.h"
+#include "winapi/file_api.h"
 #include "winapi/wide_text.h"
 
 namespace karvo::test {
@@ -152,6 +159,35 @@ class Bench {
     return WaitUntil([&] { return Done(); }, 10000) || Fail("the stopped scan did not end");
   }
 
+  // STOP SCAN while the scan reads `huge` (the only file of `folder`): the
+  // time from the press until the scan has ended, and the longest answer
+  // of the main window while the file was read before it.
+  bool StopInsideFile(const std::string& folder, const std::string& huge, double& done_ms,
+                      double& longest_answer_ms) {
+    const double start = StartScan(folder);
+    if (start == 0) return Fail("the folder dialog did not take the large file's folder");
+    if (!WaitUntil([&] { return program_.Text(kIdTxtPosisi) == huge || Done(); }, 60000, 1) ||
+        Done())
+      return Fail("the scan never came to the large file");
+    // Well inside the file's read; the window answers all along.
+    longest_answer_ms = 0;
+    const double inside = NowMs();
+    while (NowMs() - inside < 200) {
+      longest_answer_ms = std::max(longest_answer_ms, program_.AnswerTimeMs(10000));
+      Sleep(2);
+    }
+    // (The status blinks: "" between its showings.)
+    const std::string status = program_.Text(kIdLblPesan);
+    if (program_.Text(kIdTxtPosisi) != huge ||
+        (status != "Please wait...doing scan files (string)!" && !status.empty()))
+      return Fail("the large file was read through before STOP SCAN");
+    const double pressed = NowMs();
+    program_.Click(ButtonControlId(FormAvButton::kStartScan));
+    if (!WaitUntil([&] { return Done(); }, 120000, 1)) return Fail("the stopped scan did not end");
+    done_ms = NowMs() - pressed;
+    return true;
+  }
+
   // karvo-scan.exe with the program's engines and data; its time in ms.
   bool ScannerRun(const std::string& folder, double& scan_ms) {
     const std::string command =
@@ -169,6 +205,21 @@ class Bench {
 
   int64_t ListedRows() const { return program_.Rows(kIdListView1, 1).size(); }
 
+  bool Ticked(int id) const {
+    DWORD_PTR state = 0;
+    SendMessageTimeoutW(GetDlgItem(program_.main_window(), id), BM_GETCHECK, 0, 0,
+                        SMTO_ABORTIFHUNG, 2000, &state);
+    return state == BST_CHECKED;
+  }
+  // The area scan's "System Area" and "Registry Value" boxes.
+  bool TickAreaSteps(bool ticked) {
+    for (const int id : {kIdCkSystemScan, kIdCkRegFix}) {
+      if (Ticked(id) != ticked) program_.Click(id);
+      if (!WaitUntil([&] { return Ticked(id) == ticked; }, 5000)) return Fail("an option box");
+    }
+    return true;
+  }
+
   bool Fail(const std::string& why) const {
     std::fprintf(stderr, "program scan bench: %s\n", why.c_str());
     return false;
@@ -184,6 +235,8 @@ int Run(const std::string& corpus, int runs) {
   const int64_t files = CountFiles(corpus);
   Figure("files", static_cast<double>(files));
 
+  // The same folder both ways: the program's area steps off.
+  if (!bench.TickAreaSteps(false)) return 2;
   double best_program = 1e18, best_scanner = 1e18, longest_answer = 0;
   for (int run = 0; run < runs; ++run) {
     double scanner_ms = 0, program_ms = 0, answer_ms = 0;
@@ -203,6 +256,16 @@ int Run(const std::string& corpus, int runs) {
   Figure("scanner_files_per_s", 1000.0 * static_cast<double>(files) / best_scanner);
   Figure("longest_answer_ms", longest_answer);
 
+  // The defaults: the area scan looks at the system area and the registry
+  // as well.
+  if (!bench.TickAreaSteps(true)) return 2;
+  double default_ms = 0, default_answer_ms = 0;
+  if (!bench.TimedScan(corpus, default_ms, default_answer_ms)) return 2;
+  std::fprintf(stderr, "  KARVO_AV folder scan with its area steps %.0f ms, longest answer %.1f ms\n",
+               default_ms, default_answer_ms);
+  Figure("default_program_ms", default_ms);
+  Figure("default_longest_answer_ms", default_answer_ms);
+
   double stop_shown = 0, stop_walk = 0;
   for (const char* pass : {"Please wait...doing scan files (string)!",
                            "Please wait...doing scan files (string2)!",
@@ -219,6 +282,23 @@ int Run(const std::string& corpus, int runs) {
   }
   Figure("stop_shown_ms", stop_shown);
   Figure("stop_walk_ms", stop_walk);
+
+  // A program of 1 GiB in a folder of its own: the scan reads it through
+  // (its byte patterns) in pieces.
+  const std::string huge_folder = MakeScratchFolder("D:", "bench huge");
+  const std::string huge = huge_folder + "\\huge.exe";
+  HANDLE file = CreateFileW(win::WidePath(huge).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  LARGE_INTEGER end;
+  end.QuadPart = int64_t{1} << 30;
+  const bool made = file != INVALID_HANDLE_VALUE && SetFilePointerEx(file, end, nullptr, FILE_BEGIN) &&
+                    SetEndOfFile(file);
+  if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+  double huge_done = 0, huge_answer = 0;
+  if (!made || !bench.StopInsideFile(huge_folder, huge, huge_done, huge_answer)) return 2;
+  std::fprintf(stderr, "  STOP SCAN inside a 1 GiB file: ended after %.1f ms\n", huge_done);
+  Figure("stop_in_large_file_ms", huge_done);
+  Figure("large_file_longest_answer_ms", huge_answer);
   return 0;
 }
 

@@ -76,6 +76,23 @@ std::string FindEmbeddedPatternIn(std::span<const uint8_t> file, std::string_vie
   return std::string();
 }
 
+namespace {
+
+bool IsHexDigit(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+}  // namespace
+
+bool MayHoldHexByteRun(std::string_view text) {
+  const size_t needed = 2 * kMinEmbeddedPatternBytes;
+  if (text.size() <= needed) return false;  // a delimiter must follow the run
+  for (size_t i = 0; i < needed; ++i) {
+    if (!IsHexDigit(text[i])) return false;
+  }
+  return true;
+}
+
 bool IsHexByteRun(std::string_view text) {
   if (text.size() < 2 * kMinEmbeddedPatternBytes || text.size() % 2 != 0) return false;
   return std::all_of(text.begin(), text.end(), [](char c) {

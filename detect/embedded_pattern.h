@@ -38,6 +38,12 @@ inline constexpr size_t kMinEmbeddedPatternBytes = 2;
 // True when the text is such a byte run.
 bool IsHexByteRun(std::string_view text);
 
+// Whether any slot of any list can give the text a byte run: only when the
+// text starts with at least 2 * kMinEmbeddedPatternBytes hexadecimal
+// digits (a prefix is the text before a delimiter). Most texts do not, and
+// their delimiter lists need not be made.
+bool MayHoldHexByteRun(std::string_view text);
+
 // The name of the first slot of `slots` that yields one, or the empty text.
 // The file is read only when a slot's prefix is a byte run (most texts have
 // none); a missing, unreadable or oversized file matches nothing.

@@ -37,8 +37,10 @@ HeuristicFacts HeuristicFactsOf(const std::string& path, const FileContent& file
     if (!p.empty) {
       p.starts_as_program = ChunkStartsAsProgram(chunk);
       p.starts_as_program_or_archive = ChunkStartsAsProgramOrArchive(chunk);
-      p.embedded_basic = FindEmbeddedHexPatternIn(file, chunk, BasicDelimiterList(chunk));
-      p.embedded_full = FindEmbeddedHexPatternIn(file, chunk, FullDelimiterList(chunk));
+      if (MayHoldHexByteRun(chunk)) {
+        p.embedded_basic = FindEmbeddedHexPatternIn(file, chunk, BasicDelimiterList(chunk));
+        p.embedded_full = FindEmbeddedHexPatternIn(file, chunk, FullDelimiterList(chunk));
+      }
       // Exploit A's gate labels the chunk of a non-program; an embedded
       // name in a chunk that is reported labels it too.
       const bool gate = facts.exploit_a && !p.starts_as_program;
@@ -64,7 +66,7 @@ bool HeuristicFactsNeedWholeFile(const FileContent& head, const HeuristicFactsRe
   }
   // Below Expert the one chunk is the sample; its byte runs are looked for
   // in a file that can be held.
-  return head.size <= kMaxHeuristicFileSize &&
+  return head.size <= kMaxHeuristicFileSize && MayHoldHexByteRun(sample) &&
          (HasEmbeddedHexCandidate(sample, BasicDelimiterList(sample)) ||
           HasEmbeddedHexCandidate(sample, FullDelimiterList(sample)));
 }

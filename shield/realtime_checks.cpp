@@ -233,7 +233,9 @@ void RealTimeChecks::FileCheck(std::string& path, const FileContent& file,
     // The embedded pattern: the first slot that names something (a later
     // slot's find would only repeat the report).
     const std::string name =
-        FindEmbeddedHexPatternIn(file, chunk, DelimitersFor(variant.delimiters, chunk));
+        MayHoldHexByteRun(chunk)
+            ? FindEmbeddedHexPatternIn(file, chunk, DelimitersFor(variant.delimiters, chunk))
+            : std::string();
     if (name.empty() || IsBootFile(path)) continue;
     if (IsSpecial(path)) SpecialFileRemoval(path);
     if (!InWatched(path)) continue;

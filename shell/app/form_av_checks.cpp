@@ -14,13 +14,13 @@
 namespace karvo {
 namespace {
 
-MainWindowReportHooks WindowHooks(FormAvWindow& window) {
+MainWindowReportHooks WindowHooks(FormAvWindow& window, scan::YieldPacer& pacer) {
   MainWindowReportHooks hooks;
   hooks.file_date = FileDateText;
   hooks.detection_beep = [&window] {
     window.window()->DetectionBeep(ModMain::Options().sndmess, ProgramState().beep_played);
   };
-  hooks.yield = DoEvents;
+  hooks.yield = [&pacer] { pacer.MaybeYield(); };
   return hooks;
 }
 
@@ -37,9 +37,10 @@ scan::StartupWatchSettings FormAvChecks::WatchSettings() {
 }
 
 FormAvChecks::FormAvChecks(FormAvWindow& window)
-    : file_reports_(window.model(), WindowHooks(window)),
+    : pacer_(DoEvents, [] { return static_cast<uint32_t>(GetTickCount()); }),
+      file_reports_(window.model(), WindowHooks(window, pacer_)),
       registry_reports_(window.model(), window.window()->icons(),
-                        win::WindowsDirectory() + "\\Regedit.exe", WindowHooks(window)),
+                        win::WindowsDirectory() + "\\Regedit.exe", WindowHooks(window, pacer_)),
       watch_(WatchSettings, registry_reports_, shield_) {}
 
 scan::CheckContext FormAvChecks::Context() {

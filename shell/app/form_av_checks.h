@@ -9,6 +9,7 @@
 #include "scan/check_context.h"
 #include "scan/shield_warnings.h"
 #include "scan/startup_entry_watch.h"
+#include "scan/yield_pacer.h"
 #include "shell/app/form_av_window.h"
 #include "shell/models/main_window_reports.h"
 
@@ -54,6 +55,8 @@ class FormAvChecks {
     void CheckStartupEntry(const std::string& data) override;
   };
 
+  // The reports' yields run the message loop every 10 ms at most.
+  scan::YieldPacer pacer_;
   MainWindowFileReports file_reports_;
   MainWindowRegistryReports registry_reports_;
   ShieldSide shield_;

@@ -12,6 +12,7 @@
 #include "scan/program_heuristic_actions.h"
 #include "scan/program_walker_checks.h"
 #include "scan/scan_flags.h"
+#include "scan/yield_pacer.h"
 #include "shell/app/form_av_area_scan.h"
 #include "shell/app/form_av_checks.h"
 #include "shell/app/form_av_window.h"
@@ -85,7 +86,7 @@ struct FormAvScan::Parts {
 
   MainWindowScanHooks Hooks(FormAvWindow& window) {
     MainWindowScanHooks hooks;
-    hooks.yield = DoEvents;
+    hooks.yield = [this] { pacer.MaybeYield(); };
     hooks.choose_folder = [&window] {
       return win::BrowseForFolder(window.Handle(), kFolderDialogFlags);
     };
@@ -106,6 +107,8 @@ struct FormAvScan::Parts {
     return side;
   }
 
+  // The scan's yields run the message loop every 10 ms at most.
+  scan::YieldPacer pacer{DoEvents, [] { return static_cast<uint32_t>(GetTickCount()); }};
   MainWindowScanView view;
   scan::ProgramWalkerChecks checks;
   scan::ProgramHeuristicActions actions;
