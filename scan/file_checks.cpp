@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "core/file_system.h"
+#include "core/path_text.h"
 #include "detect/byte_patterns.h"
 #include "detect/checksum_tables.h"
 #include "detect/crc_list.h"
@@ -11,6 +12,7 @@
 #include "detect/name_rules.h"
 #include "detect/own_files.h"
 #include "remedy/process_control.h"
+#include "winapi/process_snapshot.h"
 
 namespace karvo::scan {
 namespace {
@@ -18,12 +20,25 @@ namespace {
 // A file that vanished right after the match keeps its row, with length 0.
 uint64_t LengthOf(const std::string& path) { return FileLength(path).value_or(0); }
 
+// Whether a running program has the file's name (as its executable's):
+// one look at the process list, where the table of every process's path
+// that ending a file's process needs takes a look into each process.
+bool RunsUnderItsName(const std::string& path) {
+  const std::string_view name = FileNameOf(path);
+  const std::vector<win::ProcessRecord> processes = win::SnapshotProcesses();
+  if (processes.empty()) return true;  // no list to go by: look into each process
+  for (const win::ProcessRecord& process : processes) {
+    if (EqualsUpper(FileNameOf(process.exe_name), name)) return true;
+  }
+  return false;
+}
+
 // A row of a hit: listed, counted, heard; then the process running the file
-// ends.
+// ends (none can, unless a program runs under the file's name).
 void ReportHit(const FileThreatRow& row, const CheckContext& context, FileThreatReport& report) {
   report.AddFileThreat(row, {});
   report.DetectionBeep();
-  EndProcessOfFile(row.path, context.program_folder);
+  if (RunsUnderItsName(row.path)) EndProcessOfFile(row.path, context.program_folder);
 }
 
 }  // namespace
