@@ -61,6 +61,8 @@ status=0
 rm -rf "$(dirname "$args")"
 echo "load after: $(uptime | sed 's/.*load average/load average/')"
 [ "$status" -eq 0 ] || { echo "program_scan_bench failed ($status)" >&2; cat "$out" >&2; exit 1; }
+# The driver's own lines (each run, each STOP SCAN), besides its figures.
+tr -d '\r' < "$out" | grep -Ev '^[a-z_]+ [0-9.]+$' | sed 's/^/  /' || true
 figure() { tr -d '\r' < "$out" | awk -v n="$1" '$1 == n {print $2}'; }
 calc() { awk "BEGIN { print $* }"; }
 program=$(figure program_ms)
