@@ -263,13 +263,16 @@ const char* const kPassStatuses[] = {
 };
 
 TEST_F(FormAvScanTest, StopScanInEachPassStopsAtOnceAndSkipsTheLaterPasses) {
-  // Enough files that every pass runs a while under Wine.
+  // Enough files and folders that every pass runs a while under Wine, and
+  // its status shows (the window shows its model every 100 ms): each file
+  // is read once in the scan, so the passes after the first take little
+  // time a file, and a folder costs each pass its listing.
   const std::string tree = MakeScratchFolder("D:", "stop tree");
   const std::string filler(6000, 'f');
-  for (int folder = 0; folder < 40; ++folder) {
+  for (int folder = 0; folder < 200; ++folder) {
     const std::string sub = tree + "\\folder " + std::to_string(folder);
     ASSERT_TRUE(win::CreateFolderAt(sub));
-    for (int file = 0; file < 150; ++file) {
+    for (int file = 0; file < (folder == 0 ? 150 : 60); ++file) {
       ASSERT_TRUE(WriteBytes(sub + "\\file " + std::to_string(file) + ".txt", filler));
     }
   }
