@@ -138,7 +138,11 @@ class Bench {
         },
         kScanTimeoutMs, 1);
     if (!came || Done()) return false;
-    Sleep(300);  // well into the pass
+    Sleep(20);  // into the pass (the passes after the first are short)
+    if (program_.Text(ButtonControlId(FormAvButton::kStartScan)) != "STOP SCAN") {
+      // Over before the press: a press now would start a scan.
+      return WaitUntil([&] { return Done(); }, 60000) && false;
+    }
     std::string shown = program_.Text(kIdTxtPosisi);
     const double pressed = NowMs();
     program_.Click(ButtonControlId(FormAvButton::kStartScan));
@@ -242,6 +246,9 @@ int Run(const std::string& corpus, int runs) {
     double scanner_ms = 0, program_ms = 0, answer_ms = 0;
     if (!bench.ScannerRun(corpus, scanner_ms)) return 2;
     std::fprintf(stderr, "  run %d: karvo-scan.exe %.0f ms\n", run + 1, scanner_ms);
+    // The shield looks at the scanner's process as it starts: the program's
+    // scan is timed once that is over.
+    Sleep(2000);
     if (!bench.TimedScan(corpus, program_ms, answer_ms)) return 2;
     std::fprintf(stderr, "  run %d: KARVO_AV folder scan %.0f ms, longest answer %.1f ms\n",
                  run + 1, program_ms, answer_ms);

@@ -48,6 +48,7 @@ FileVerdictCache::Session::Session(FileVerdictCache& cache) : cache_(cache) {
   if (cache_.sessions_++ == 0) {
     ++cache_.generation_;
     cache_.kept_.clear();
+    cache_.folders_.Clear();
     cache_.session_source_ = cache_.source_ ? cache_.source_() : VerdictSource{};
   }
 }
@@ -55,6 +56,7 @@ FileVerdictCache::Session::Session(FileVerdictCache& cache) : cache_(cache) {
 FileVerdictCache::Session::~Session() {
   if (--cache_.sessions_ == 0) {
     cache_.kept_.clear();
+    cache_.folders_.Clear();
     cache_.session_source_.reset();
   }
 }

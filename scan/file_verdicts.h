@@ -12,7 +12,8 @@
 // scan ends. A file whose stamp has changed when a later pass meets it is
 // read again, and so is one whose facts were worked out for other settings
 // (the protection level, the word). Outside a session nothing is kept:
-// each request reads the file.
+// each request reads the file. The walks of a session also share the
+// identities of the folders they list.
 //
 // A large file is read in pieces, with the caller's yield between them and
 // its stop test after each: STOP SCAN ends a read inside a 1 GiB file. A
@@ -113,6 +114,10 @@ class FileVerdictCache {
   // How many times a file was read (a test's check on reading once).
   uint64_t reads() const { return reads_; }
 
+  // The folders' identities the walks of the session share (null outside
+  // a session).
+  FolderIdentities* folders() { return sessions_ > 0 ? &folders_ : nullptr; }
+
  private:
   std::shared_ptr<const FileVerdicts> Read(const std::string& path, const FileStamp& stamp,
                                            unsigned engines, const VerdictSource& source,
@@ -123,6 +128,7 @@ class FileVerdictCache {
   uint64_t generation_ = 0;  // a new one for every outermost session
   std::optional<VerdictSource> session_source_;
   std::map<std::string, std::shared_ptr<const FileVerdicts>> kept_;
+  FolderIdentities folders_;
   std::unique_ptr<ContentScanner> scanner_;
   ContentScanData scanner_data_;
   uint64_t reads_ = 0;

@@ -79,6 +79,7 @@ int64_t FolderWalkers::MENGANALISA(const std::string& Kerja, const std::string& 
   options.recurse = window_.SubFolders();
   options.descent = Descent::kAfterListing;
   options.yield = [this] { window_.YieldOnce(); };
+  options.identities = verdicts_.folders();
   options.stop = [this] { return flags_.scan_stopped; };
   Walk(LokasiDir, options, visitor);
   return 0;
@@ -105,6 +106,7 @@ void FolderWalkers::TakeFromDriveRoot(const std::string& root, const std::string
 int64_t FolderWalkers::MENGANALISA_HITUNG(const std::string& Kerja, const std::string& LokasiDir) {
   (void)Kerja;  // always "Hitung"
   if (flags_.scan_stopped) return 0;
+  const FileVerdictCache::Session session(verdicts_);
   const bool sub_folders = window_.SubFolders();
   int64_t files = 0;
   std::string last_path;
@@ -129,6 +131,7 @@ int64_t FolderWalkers::MENGANALISA_HITUNG(const std::string& Kerja, const std::s
   options.recurse = sub_folders;
   options.descent = Descent::kAfterListing;
   options.yield = [this] { window_.YieldOnce(); };
+  options.identities = verdicts_.folders();
   options.stop = [this] { return flags_.scan_stopped; };
   Walk(LokasiDir, options, visitor);
   return files;
@@ -176,6 +179,7 @@ int64_t FolderWalkers::MENGANALISA_AUTO(const std::string& Kerja, const std::str
   WalkOptions options;
   options.recurse = false;
   options.yield = [this] { window_.YieldOnce(); };
+  options.identities = verdicts_.folders();
   Walk(root, options, visitor);
   return files;
 }
@@ -216,6 +220,7 @@ void FolderWalkers::ChecksumVariantWalk(const std::string& folder, bool descend)
   options.min_file_size = kChecksumMinSize;
   options.descent = Descent::kAfterListing;
   options.yield = [this] { window_.YieldOnce(); };
+  options.identities = verdicts_.folders();
   options.stop = [this] { return flags_.scan_stopped || flags_.area_scan_finished; };
   Walk(folder, options, visitor);
 }
@@ -265,6 +270,7 @@ void FolderWalkers::SystemFolderWalk(const std::string& folder, bool descend) {
   options.min_file_size = kChecksumMinSize;
   options.descent = Descent::kAtOnce;
   options.yield = [this] { window_.YieldOnce(); };
+  options.identities = verdicts_.folders();
   options.stop = [this] { return flags_.scan_stopped || flags_.area_scan_finished; };
   Walk(folder, options, visitor);
 }

@@ -91,6 +91,7 @@ void HeuristicScans::SearchHeuristics(const std::string& folder) {
   options.recurse = window_.SubFolders();
   options.descent = Descent::kAfterListing;
   options.yield = [this] { window_.YieldOnce(); };
+  options.identities = verdicts_.folders();
   options.stop = [this] { return flags_.scan_stopped || !window_.SearchRunning(); };
   Walk(folder, options, visitor);
 }
@@ -128,6 +129,7 @@ void HeuristicScans::SweepHeuristics(const std::string& folder) {
   WalkOptions options;
   options.recurse = false;
   options.yield = [this] { window_.YieldOnce(); };
+  options.identities = verdicts_.folders();
   Walk(root, options, visitor);
 }
 
