@@ -185,6 +185,11 @@ FileRead ContentScanner::ReadFile(const std::string& path, const FileReadOptions
     return result;
   };
   const uint64_t measured = file.size();
+  if (measured > options.largest) {
+    result.outcome = FileReadOutcome::kSkipped;
+    result.message = "larger than the read takes";
+    return result;
+  }
 
   // The first piece: the head every engine and the heuristic sample take.
   uint8_t* buffer = Reserve(kFirstPieceBytes, 0);

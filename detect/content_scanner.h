@@ -131,6 +131,8 @@ struct FileReadOptions {
   ReadOnlyFile::Links links = ReadOnlyFile::Links::kFollow;
   // The longest file held whole.
   uint64_t hold_up_to = 0;
+  // A longer file is passed over (kSkipped), unread.
+  uint64_t largest = UINT64_MAX;
   // The byte patterns and the checksum list read a file to its end; the
   // other engines need its head only. Asked once the first piece is in
   // (`head`: the first bytes, the file's length in head.size) for what the

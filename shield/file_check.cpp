@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <cctype>
+
 #include "core/file_system.h"
 #include "core/path_text.h"
 #include "detect/checksum_tables.h"
@@ -83,16 +85,37 @@ struct RealTimeFileCheck::Reading {
 
 RealTimeFileCheck::Reading RealTimeFileCheck::Read(const std::string& path, unsigned engines) {
   LoadChecksumTables();
+  // The checksum list is looked at again (a stat of "KARVO.dll") once in
+  // a while, not for every file of a burst.
+  const DWORD now = GetTickCount();
+  if (!crc_list_ || now - crc_list_checked_ >= kDataRecheckMs) {
+    crc_list_ = &CurrentCrcList(scan::CrcListPath(host_.ProgramFolder()));
+    crc_list_checked_ = now;
+  }
   ContentScanData data;
-  data.crc_list = &CurrentCrcList(scan::CrcListPath(host_.ProgramFolder()));
+  data.crc_list = crc_list_;
   data.database = &host_.Database();
   data.checksum_tables = &LoadedChecksumTables();
   Reading reading;
   reading.scanner = std::make_unique<ContentScanner>(data);
   FileReadOptions options;
   options.engines = engines;
+  options.largest = kShieldEngineMaxBytes;
   reading.read = reading.scanner->ReadFile(path, options);
   return reading;
+}
+
+std::string RealTimeFileCheck::DriveTypeOfPath(const std::string& path) {
+  // A drive letter's type is asked of the system (about a millisecond under
+  // Wine) once in a while, not for every file of a burst.
+  if (path.size() < 2 || path[1] != ':') return DriveTypeName(path);
+  const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(path[0])));
+  const DWORD now = GetTickCount();
+  auto known = drive_types_.find(letter);
+  if (known == drive_types_.end() || now - known->second.asked >= kDataRecheckMs) {
+    drive_types_[letter] = {DriveTypeName(path), now};
+  }
+  return drive_types_[letter].type;
 }
 
 void RealTimeFileCheck::ReportFinds(std::string& path, const FileRead& read) {
@@ -114,22 +137,26 @@ void RealTimeFileCheck::ReportFinds(std::string& path, const FileRead& read) {
 void RealTimeFileCheck::tmrGetAddExplo2Timer(std::string xLokasi, bool xSys) {
   shield_.system_area = xSys;
   if (!shield_.Active()) return;
-  if (DriveTypeName(xLokasi) != "Fixed") {
+  if (DriveTypeOfPath(xLokasi) != "Fixed") {
     housekeeping_.FileCheckPass(DriveLetterOf(xLokasi));
     // The pass's own checks are the system area's; this file keeps its flag.
     shield_.system_area = xSys;
   }
   std::string path = Trimmed(xLokasi).empty() ? (explorer_start_ ? explorer_start_() : std::string()) : xLokasi;
   if (!shield_.Active()) return;
-  const uint64_t length = FileLength(path).value_or(0);
-  if (!AdmitsRealTimeCheck(path, length, Admission())) return;
-  const bool heuristics = AdmitsRealTimeHeuristics(path, length);
+  // The tests by the path first; the length is the one the read measures
+  // (a file over 64 MiB is passed over unread).
+  if (!AdmitsRealTimeCheck(path, 0, Admission())) return;
 
   // One read by every engine of the scanner; its bytes are what the
   // heuristic checks look at (a file within their limits is whole in the
   // read's first piece).
   const Reading reading = Read(path, kSignatureEngines);
+  if (reading.read.outcome == FileReadOutcome::kSkipped) return;
   const FileContent& file = reading.scanner->content();
+  // A file that could not be read counts as empty (a folder, a vanished
+  // file): the engines find nothing in it.
+  const bool heuristics = AdmitsRealTimeHeuristics(path, file.readable ? file.size : 0);
   checks_.BeginFile();
   shield_.word = "CopyFileA";
   if (heuristics) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -17,6 +18,7 @@
 
 namespace karvo {
 
+class CrcList;
 struct FileCheckAdmission;
 struct FileRead;
 
@@ -72,6 +74,8 @@ class RealTimeFileCheck {
   // The finds of the engines that name a file by a signature, reported as
   // a signature find (the checksums' first ending the file's processes).
   void ReportFinds(std::string& path, const FileRead& read);
+  // DriveTypeName of the path's drive, asked of the system once in a while.
+  std::string DriveTypeOfPath(const std::string& path);
   void DeleteAndReport(const std::string& path, const std::string& name);
 
   ShieldHost& host_;
@@ -80,6 +84,15 @@ class RealTimeFileCheck {
   DriveHousekeeping& housekeeping_;
   scan::ShieldWarnings& warnings_;
   std::function<std::string()> explorer_start_;
+  // How often the data of a burst's checks is looked at again.
+  static constexpr uint32_t kDataRecheckMs = 2000;
+  const CrcList* crc_list_ = nullptr;
+  uint32_t crc_list_checked_ = 0;
+  struct DriveType {
+    std::string type;
+    uint32_t asked = 0;
+  };
+  std::map<char, DriveType> drive_types_;
 };
 
 }  // namespace karvo

@@ -275,6 +275,11 @@ void RealTimeChecks::RtpFileCheckSilent(std::string path, bool system_area) {
 void RealTimeChecks::RtpWordCheckFile(std::string path, const FileContent& file) {
   if (!path.empty() && path.back() == '\\') path.pop_back();
   if (path.empty()) return;
+  // The bytes first: a file without the word is not looked up on disk.
+  if (!file.readable || file.size > 5120) return;
+  if (!WordCheckFinds(HeuristicSampleOf(file, host_.CheckContext().label.level), kSearchWord)) {
+    return;
+  }
   win::FileFinder find(path);
   win::FoundFile found;
   if (!find.Next(found) || found.IsFolder() || found.size > 5120) return;
