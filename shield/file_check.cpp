@@ -83,7 +83,8 @@ struct RealTimeFileCheck::Reading {
   FileRead read;
 };
 
-RealTimeFileCheck::Reading RealTimeFileCheck::Read(const std::string& path, unsigned engines) {
+RealTimeFileCheck::Reading RealTimeFileCheck::Read(const std::string& path, unsigned engines,
+                                                  uint64_t largest) {
   LoadChecksumTables();
   // The checksum list is looked at again (a stat of "KARVO.dll") once in
   // a while, not for every file of a burst.
@@ -100,7 +101,7 @@ RealTimeFileCheck::Reading RealTimeFileCheck::Read(const std::string& path, unsi
   reading.scanner = std::make_unique<ContentScanner>(data);
   FileReadOptions options;
   options.engines = engines;
-  options.largest = kShieldEngineMaxBytes;
+  options.largest = largest;
   reading.read = reading.scanner->ReadFile(path, options);
   return reading;
 }
@@ -151,7 +152,7 @@ void RealTimeFileCheck::tmrGetAddExplo2Timer(std::string xLokasi, bool xSys) {
   // One read by every engine of the scanner; its bytes are what the
   // heuristic checks look at (a file within their limits is whole in the
   // read's first piece).
-  const Reading reading = Read(path, kSignatureEngines);
+  const Reading reading = Read(path, kSignatureEngines, kShieldEngineMaxBytes);
   if (reading.read.outcome == FileReadOutcome::kSkipped) return;
   const FileContent& file = reading.scanner->content();
   // A file that could not be read counts as empty (a folder, a vanished

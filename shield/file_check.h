@@ -69,8 +69,9 @@ class RealTimeFileCheck {
   // The file's one read by the engines of `engines`. The scanner, with the
   // bytes it holds, belongs to the check that read (a check begun from
   // another's yield reads with its own).
+  // A file longer than `largest` is passed over unread (kSkipped).
   struct Reading;
-  Reading Read(const std::string& path, unsigned engines);
+  Reading Read(const std::string& path, unsigned engines, uint64_t largest = UINT64_MAX);
   // The finds of the engines that name a file by a signature, reported as
   // a signature find (the checksums' first ending the file's processes).
   void ReportFinds(std::string& path, const FileRead& read);
