@@ -14,7 +14,9 @@
 //  - STOP SCAN pressed while the scan reads a program of 1 GiB (a sparse
 //    file): the time until the scan has ended ("File Scan done!"), and the
 //    longest wait for the main window while that file was read;
-//  - karvo-scan.exe over the same folder with the same engines and data.
+//  - karvo-scan.exe over the same folder with the same engines and data,
+//    each of its runs before the program starts (the program's shield
+//    looks at every new process, and holds it while it does).
 // Prints one "name value" line per figure.
 //
 //   program_scan_bench.exe CORPUS_FOLDER [RUNS]
@@ -74,6 +76,10 @@ class Bench {
           !WriteBytes(program_folder_ + "\\" + data, bytes))
         return Fail(std::string("cannot copy ") + data);
     }
+    return true;
+  }
+
+  bool StartProgram() {
     if (!program_.Start() || !program_.ShowMainWindow()) return Fail("the program did not start");
     return true;
   }
@@ -239,20 +245,23 @@ int Run(const std::string& corpus, int runs) {
   const int64_t files = CountFiles(corpus);
   Figure("files", static_cast<double>(files));
 
-  // The same folder both ways: the program's area steps off.
-  if (!bench.TickAreaSteps(false)) return 2;
+  // karvo-scan.exe first, while the program is not running: its shield
+  // would look at (and hold) each new process, the scanner's too.
   double best_program = 1e18, best_scanner = 1e18, longest_answer = 0;
   for (int run = 0; run < runs; ++run) {
-    double scanner_ms = 0, program_ms = 0, answer_ms = 0;
+    double scanner_ms = 0;
     if (!bench.ScannerRun(corpus, scanner_ms)) return 2;
     std::fprintf(stderr, "  run %d: karvo-scan.exe %.0f ms\n", run + 1, scanner_ms);
-    // The shield looks at the scanner's process as it starts: the program's
-    // scan is timed once that is over.
-    Sleep(2000);
+    best_scanner = std::min(best_scanner, scanner_ms);
+  }
+  if (!bench.StartProgram()) return 2;
+  // The same folder both ways: the program's area steps off.
+  if (!bench.TickAreaSteps(false)) return 2;
+  for (int run = 0; run < runs; ++run) {
+    double program_ms = 0, answer_ms = 0;
     if (!bench.TimedScan(corpus, program_ms, answer_ms)) return 2;
     std::fprintf(stderr, "  run %d: KARVO_AV folder scan %.0f ms, longest answer %.1f ms\n",
                  run + 1, program_ms, answer_ms);
-    best_scanner = std::min(best_scanner, scanner_ms);
     best_program = std::min(best_program, program_ms);
     longest_answer = std::max(longest_answer, answer_ms);
   }
