@@ -206,10 +206,15 @@ class Bench {
         program_folder_ + "\\KARVO.dll\" \"" + folder + "\"";
     std::string output;
     const double start = NowMs();
-    const long status = RunCapturing(command, data_folder_ + "\\karvo-scan.out", output,
-                                     kScanTimeoutMs);
+    // A file of its own for each run: the last run's may still be held
+    // open for a moment after its process ended.
+    const long status = RunCapturing(
+        command, data_folder_ + "\\karvo-scan-" + std::to_string(++scanner_runs_) + ".out", output,
+        kScanTimeoutMs);
     scan_ms = NowMs() - start;
-    if (status != 0 && status != 1) return Fail("karvo-scan.exe failed: " + output);
+    if (status != 0 && status != 1) {
+      return Fail("karvo-scan.exe failed (" + std::to_string(status) + "): " + output);
+    }
     return true;
   }
 
@@ -237,6 +242,7 @@ class Bench {
 
   ProgramUnderTest program_;
   std::string program_folder_, data_folder_;
+  int scanner_runs_ = 0;
 };
 
 int Run(const std::string& corpus, int runs) {
