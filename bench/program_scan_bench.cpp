@@ -283,7 +283,8 @@ int Run(const std::string& corpus, int runs) {
   if (!bench.TickAreaSteps(true)) return 2;
   double default_ms = 0, default_answer_ms = 0;
   if (!bench.TimedScan(corpus, default_ms, default_answer_ms)) return 2;
-  std::fprintf(stderr, "  KARVO_AV folder scan with its area steps %.0f ms, longest answer %.1f ms\n",
+  std::fprintf(stderr,
+               "  KARVO_AV folder scan with its area steps %.0f ms, longest answer %.1f ms\n",
                default_ms, default_answer_ms);
   Figure("default_program_ms", default_ms);
   Figure("default_longest_answer_ms", default_answer_ms);
@@ -313,8 +314,8 @@ int Run(const std::string& corpus, int runs) {
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   LARGE_INTEGER end;
   end.QuadPart = int64_t{1} << 30;
-  const bool made = file != INVALID_HANDLE_VALUE && SetFilePointerEx(file, end, nullptr, FILE_BEGIN) &&
-                    SetEndOfFile(file);
+  const bool made = file != INVALID_HANDLE_VALUE &&
+                    SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file);
   if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
   double huge_done = 0, huge_answer = 0;
   if (!made || !bench.StopInsideFile(huge_folder, huge, huge_done, huge_answer)) return 2;

@@ -27,7 +27,8 @@ HeuristicFacts HeuristicFactsOf(const std::string& path, const FileContent& file
     facts.sample_label = LabelOfText(file, sample, request.level);
   }
   if (facts.word_found) {
-    facts.word_label = LabelOfText(file, std::string_view(sample).substr(0, kChunkSize), request.level);
+    const std::string_view word_text = std::string_view(sample).substr(0, kChunkSize);
+    facts.word_label = LabelOfText(file, word_text, request.level);
   }
   const int passes = HeuristicPassCount(path, request.level);
   for (int pass = 1; pass <= passes; ++pass) {

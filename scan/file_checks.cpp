@@ -89,14 +89,14 @@ FileVerdicts ReadFileVerdicts(const std::string& path, const CheckContext& conte
 
 void CEK_DENGAN_STRING(const std::string& namadir, const std::string& NamaFile,
                        const CheckContext& context, FileThreatReport& report) {
-  CEK_DENGAN_STRING(namadir, NamaFile, ReadFileVerdicts(namadir + NamaFile, context), context,
-                    report);
+  const FileVerdicts verdicts = ReadFileVerdicts(namadir + NamaFile, context);
+  CEK_DENGAN_STRING(namadir, NamaFile, verdicts, context, report);
 }
 
 void CEK_DENGAN_CRC(const std::string& namadir, const std::string& NamaFile,
                     const CheckContext& context, FileThreatReport& report) {
-  CEK_DENGAN_CRC(namadir, NamaFile, ReadFileVerdicts(namadir + NamaFile, context), context,
-                 report);
+  const FileVerdicts verdicts = ReadFileVerdicts(namadir + NamaFile, context);
+  CEK_DENGAN_CRC(namadir, NamaFile, verdicts, context, report);
 }
 
 }  // namespace karvo::scan
