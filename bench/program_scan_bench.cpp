@@ -81,6 +81,31 @@ class Bench {
 
   bool StartProgram() {
     if (!program_.Start() || !program_.ShowMainWindow()) return Fail("the program did not start");
+    // Its start-up work (the shield's first walk of the watched drive, the
+    // first look at every process) is over before a scan is timed: it
+    // would share the scan's time.
+    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, program_.pid());
+    if (!process) return Fail("cannot look at the program's process");
+    const auto cpu_ms = [process] {
+      FILETIME created, ended, kernel, user;
+      GetProcessTimes(process, &created, &ended, &kernel, &user);
+      const auto ms = [](const FILETIME& t) {
+        return static_cast<double>((static_cast<uint64_t>(t.dwHighDateTime) << 32) |
+                                   t.dwLowDateTime) / 10000.0;
+      };
+      return ms(kernel) + ms(user);
+    };
+    const double start = NowMs();
+    double before = cpu_ms();
+    for (;;) {
+      Sleep(1000);
+      const double now = cpu_ms();
+      // A tenth of a core or less over a second: settled.
+      if (now - before <= 100 || NowMs() - start > 120000) break;
+      before = now;
+    }
+    CloseHandle(process);
+    std::fprintf(stderr, "  the program settled %.0f ms after its start\n", NowMs() - start);
     return true;
   }
 
