@@ -191,6 +191,13 @@ class Bench {
       Sleep(1);
     }
     walk_ms = last_change - pressed;
+    if (program_.FolderDialogOpen()) {
+      // The scan ended between the look at the button and the press: the
+      // press started another scan, whose folder dialog is not answered.
+      std::fprintf(stderr, "    the pass ended before the press\n");
+      program_.CancelFolderDialog();
+      return WaitUntil([&] { return Done(); }, 10000) && false;
+    }
     return WaitUntil([&] { return Done(); }, 10000) || Fail("the stopped scan did not end");
   }
 

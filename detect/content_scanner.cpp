@@ -346,4 +346,19 @@ HeldFile::HeldFile(const std::string& path, Extent extent) : scanner_(ContentSca
   scanner_.ReadFile(path, options);
 }
 
+std::string ChecksumVerdictOfFile(const ChecksumTables& tables, const std::string& path) {
+  ContentScanData data;
+  data.engines = kEngineChecksum;
+  data.checksum_tables = &tables;
+  ContentScanner scanner(data);
+  FileReadOptions options;
+  options.engines = kEngineChecksum;
+  const FileRead read = scanner.ReadFile(path, options);
+  if (read.outcome != FileReadOutcome::kScanned) return {};
+  for (const ContentFinding& finding : read.findings) {
+    if (finding.engine == kEngineChecksum) return finding.threat;
+  }
+  return {};
+}
+
 }  // namespace karvo

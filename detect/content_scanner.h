@@ -11,6 +11,7 @@
 //   ContentScanner::ScanWhole(name, bytes, out)  bytes already in memory
 //   ContentScanner::Begin / Feed / Finish        bytes given in pieces
 //   HeldFile(path, extent)                       a read for the bytes alone
+//   ChecksumVerdictOfFile(tables, path)          the checksum engine alone
 //   EngineName(engine), FindingDetail(finding)   names and words of a find
 //
 // Each engine gives at most one finding per file, a value: the engine, the
@@ -216,5 +217,10 @@ class HeldFile {
  private:
   ContentScanner scanner_;
 };
+
+// The sampled-checksum engine alone through the one read (the running
+// processes' files, the drive roots' sweep): DetectByChecksum's answer, the
+// icon key taken in memory; "" for a clean file or one that cannot be read.
+std::string ChecksumVerdictOfFile(const ChecksumTables& tables, const std::string& path);
 
 }  // namespace karvo

@@ -4,7 +4,8 @@
 
 #include <vector>
 
-#include "detect/checksum_detect.h"
+#include "detect/checksum_tables.h"
+#include "detect/content_scanner.h"
 #include "remedy/process_control.h"
 #include "scan/process_memory_scan.h"
 #include "scan/system_processes.h"
@@ -22,7 +23,9 @@
 namespace karvo {
 namespace {
 
-std::string NameThreat(const std::string& file) { return DetectByChecksum(file, WorkFolder()); }
+std::string NameThreat(const std::string& file) {
+  return ChecksumVerdictOfFile(LoadedChecksumTables(), file);
+}
 
 scan::SystemPlaces Places() {
   scan::SystemPlaces places;
@@ -37,7 +40,7 @@ scan::SystemPlaces Places() {
 // The system's processes and the main window, for the process memory scan.
 class ProgramProcesses final : public scan::SystemProcesses {
  public:
-  explicit ProgramProcesses(FormAvWindow& window) : SystemProcesses(WorkFolder()), window_(window) {}
+  explicit ProgramProcesses(FormAvWindow& window) : window_(window) {}
 
   size_t AddProcessRecord(const std::string& threat, const std::string& file_name,
                           uint32_t pid) override {

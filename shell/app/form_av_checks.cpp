@@ -77,7 +77,7 @@ void FormAvChecks::ReportSuspectWarning(const std::string& path, std::string& cu
 }
 
 std::string FormAvChecks::DetectByChecksumAndKill(const std::string& path) {
-  return scan::DetectByChecksumAndKill(path, WorkFolder(), DoEvents);
+  return scan::DetectByChecksumAndKill(path, DoEvents);
 }
 
 void FormAvChecks::ShieldSide::ShowFileWarning(const SuspectWarningTexts& texts) {

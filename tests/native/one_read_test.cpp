@@ -293,6 +293,13 @@ TEST_F(OneReadTest, EachEngineSeesThroughTheOneReadWhatItSeesAlone) {
     for (const Verdict& v : alone) engines_that_found.insert(v.engine);
     EXPECT_EQ(ThroughRead(path, data_, true), alone) << "held whole";
     EXPECT_EQ(ThroughRead(path, data_, false), alone) << "read through in pieces";
+    // The checksum engine asked alone (the running processes' files, the
+    // drive roots' sweep).
+    std::string checksum;
+    for (const Verdict& v : alone) {
+      if (v.engine == "checksum") checksum = v.threat;
+    }
+    EXPECT_EQ(ChecksumVerdictOfFile(LoadedChecksumTables(), path), checksum) << "checksum alone";
     Bytes bytes;
     ASSERT_EQ(ReadWholeFile(path, bytes), FileStatus::kOk);
     const std::vector<size_t> seams = Seams(bytes);

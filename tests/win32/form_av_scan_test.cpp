@@ -279,10 +279,28 @@ TEST_F(FormAvScanTest, StopScanInEachPassStopsAtOnceAndSkipsTheLaterPasses) {
   StartAndShow();
   for (size_t pass = 0; pass < std::size(kPassStatuses); ++pass) {
     SCOPED_TRACE(kPassStatuses[pass]);
-    StartFolderScan(tree);
-    ASSERT_TRUE(WaitUntil([&] { return program_.Text(kIdLblPesan) == kPassStatuses[pass]; },
-                          kScanTimeoutMs, 1))
-        << "the pass never came";
+    // The window shows its model every 100 ms (the status blinking): a
+    // pass that went by unseen is looked for in another scan.
+    bool came = false;
+    std::string seen;
+    for (int attempt = 0; attempt < 3 && !came; ++attempt) {
+      StartFolderScan(tree);
+      ASSERT_TRUE(WaitUntil(
+          [&] { return program_.Text(ButtonControlId(FormAvButton::kStartScan)) == "STOP SCAN"; },
+          10000, 1));
+      std::string last = "-";
+      ASSERT_TRUE(WaitUntil(
+          [&] {
+            const std::string now = program_.Text(kIdLblPesan);
+            if (now != last) seen += "\n  " + (last = now);
+            came = now == kPassStatuses[pass];
+            return came || (now == kDone && program_.Text(ButtonControlId(
+                                                FormAvButton::kStartScan)) == "START SCAN");
+          },
+          kScanTimeoutMs, 1))
+          << "the scan did not end; statuses:" << seen;
+    }
+    ASSERT_TRUE(came) << "the pass never came in three scans; statuses:" << seen;
     const DWORD pressed = GetTickCount();
     program_.Click(ButtonControlId(FormAvButton::kStartScan));  // reads STOP SCAN
     // Follow the walk until it has stood still for a second: the last

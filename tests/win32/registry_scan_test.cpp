@@ -513,8 +513,7 @@ TEST_F(RegistryScanTest, RunValueNameCheckFlagsForeignTextAndDeletesOnlyUnderAut
 // The process scan's window side over the real model, its message recorded.
 class RecordingProcesses final : public scan::SystemProcesses {
  public:
-  RecordingProcesses(MainWindowModel& model, std::string work_folder)
-      : SystemProcesses(std::move(work_folder)), model_(model) {}
+  explicit RecordingProcesses(MainWindowModel& model) : model_(model) {}
   size_t AddProcessRecord(const std::string& threat, const std::string& file_name,
                           uint32_t pid) override {
     return AddProcessRow(model_, icons_, threat, file_name, pid);
@@ -559,7 +558,7 @@ TEST_F(RegistryScanTest, ProcessScanEndsTheInfectedProgramAndSparesTheCleanOne) 
   ASSERT_NE(infected, nullptr);
   ASSERT_NE(bystander, nullptr);
 
-  RecordingProcesses system(rig_.model, folder_);
+  RecordingProcesses system(rig_.model);
   scan::ProcessMemoryScan(rig_.view, system).Run();
 
   EXPECT_TRUE(HasEnded(*infected));
