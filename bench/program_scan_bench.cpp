@@ -135,8 +135,14 @@ class Bench {
     if (start == 0) return Fail("the folder dialog did not take the corpus");
     longest_answer_ms = 0;
     std::string status;
+    double longest_at = 0;
     while (!Done()) {
-      longest_answer_ms = std::max(longest_answer_ms, program_.AnswerTimeMs(10000));
+      const double asked = NowMs();
+      const double answer = program_.AnswerTimeMs(10000);
+      if (answer > longest_answer_ms) {
+        longest_answer_ms = answer;
+        longest_at = asked - start;
+      }
       const std::string now = program_.Text(kIdLblPesan);
       if (now != status) {
         status = now;
@@ -146,6 +152,7 @@ class Bench {
       Sleep(2);
     }
     scan_ms = NowMs() - start;
+    std::fprintf(stderr, "    longest answer asked at %.0f ms\n", longest_at);
     return true;
   }
 
