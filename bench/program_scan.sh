@@ -4,9 +4,12 @@
 # corpus copied to its D: drive, then program_scan_bench.exe (bench/
 # program_scan_bench.cpp) scans it both ways and presses STOP SCAN in each
 # pass. Prints the figures next to their goals:
-#   the program's scan takes at most 1.5 times karvo-scan.exe's time;
+#   the program's scan takes at most 1.5 times karvo-scan.exe's time on the
+#   same folder (its "System Area" and "Registry Value" steps unticked; the
+#   scan with them, the defaults, is shown too);
 #   the main window answers another process within 100 ms all along;
-#   STOP SCAN takes effect within 100 ms.
+#   STOP SCAN takes effect within 100 ms, also inside a file of 1 GiB (a
+#   sparse file made on the session's D: drive).
 #
 #   bench/program_scan.sh [WIN64_BUILD_DIR] [CORPUS_DIR]
 #
@@ -58,6 +61,8 @@ status=0
 rm -rf "$(dirname "$args")"
 echo "load after: $(uptime | sed 's/.*load average/load average/')"
 [ "$status" -eq 0 ] || { echo "program_scan_bench failed ($status)" >&2; cat "$out" >&2; exit 1; }
+# The driver's own lines (each run, each STOP SCAN), besides its figures.
+tr -d '\r' < "$out" | grep -Ev '^[a-z_]+ [0-9.]+$' | sed 's/^/  /' || true
 figure() { tr -d '\r' < "$out" | awk -v n="$1" '$1 == n {print $2}'; }
 calc() { awk "BEGIN { print $* }"; }
 program=$(figure program_ms)
@@ -73,6 +78,12 @@ printf 'program vs karvo-scan.exe:         %8.2fx the time (goal <= 1.5x)\n' \
   "$(calc "$program / $scanner")"
 printf 'longest wait for the main window:  %8.1f ms (goal <= 100 ms)\n' \
   "$(figure longest_answer_ms)"
+printf 'with the area steps (defaults):    %8.0f ms, longest wait %.1f ms\n' \
+  "$(figure default_program_ms)" "$(figure default_longest_answer_ms)"
 printf 'STOP SCAN shown after:             %8.1f ms (goal <= 100 ms)\n' "$(figure stop_shown_ms)"
 printf 'walk still after STOP SCAN:        %8.1f ms (goal <= 100 ms)\n' "$(figure stop_walk_ms)"
+printf 'STOP SCAN inside a 1 GiB file:     %8.1f ms to "File Scan done!" (goal <= 100 ms)\n' \
+  "$(figure stop_in_large_file_ms)"
+printf 'longest wait inside that file:     %8.1f ms (goal <= 100 ms)\n' \
+  "$(figure large_file_longest_answer_ms)"
 rm -f "$out"

@@ -3,12 +3,20 @@
 //  - KARVO_AV.exe is installed beside the test files' checksum list and
 //    signature database, started, and its folder scan run as a user runs
 //    it (START SCAN, the folder dialog answered with the corpus); timed
-//    from the dialog's answer to "File Scan done!";
+//    from the dialog's answer to "File Scan done!". Compared with
+//    karvo-scan.exe on the same folder: the "System Area" and "Registry
+//    Value" boxes unticked, as their steps look at other folders and at the
+//    registry; one scan with the boxes ticked (the defaults) is timed too;
 //  - all the while the main window is sent WM_NULL from here, and the
 //    longest wait for its answer is kept;
 //  - STOP SCAN pressed in each pass: the time until the window shows the
 //    scan stopped, and until the walk's current-file box stands still;
-//  - karvo-scan.exe over the same folder with the same engines and data.
+//  - STOP SCAN pressed while the scan reads a program of 1 GiB (a sparse
+//    file): the time until the scan has ended ("File Scan done!"), and the
+//    longest wait for the main window while that file was read;
+//  - karvo-scan.exe over the same folder with the same engines and data,
+//    each of its runs before the program starts (the program's shield
+//    looks at every new process, and holds it while it does).
 // Prints one "name value" line per figure.
 //
 //   program_scan_bench.exe CORPUS_FOLDER [RUNS]
@@ -28,6 +36,7 @@
 #include "tests/win32/win_test_util.h"
 #include "tools/test_files.h"
 #include "winapi/find_files.h"
+#include "winapi/file_api.h"
 #include "winapi/wide_text.h"
 
 namespace karvo::test {
@@ -67,7 +76,36 @@ class Bench {
           !WriteBytes(program_folder_ + "\\" + data, bytes))
         return Fail(std::string("cannot copy ") + data);
     }
+    return true;
+  }
+
+  bool StartProgram() {
     if (!program_.Start() || !program_.ShowMainWindow()) return Fail("the program did not start");
+    // Its start-up work (the shield's first walk of the watched drive, the
+    // first look at every process) is over before a scan is timed: it
+    // would share the scan's time.
+    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, program_.pid());
+    if (!process) return Fail("cannot look at the program's process");
+    const auto cpu_ms = [process] {
+      FILETIME created, ended, kernel, user;
+      GetProcessTimes(process, &created, &ended, &kernel, &user);
+      const auto ms = [](const FILETIME& t) {
+        return static_cast<double>((static_cast<uint64_t>(t.dwHighDateTime) << 32) |
+                                   t.dwLowDateTime) / 10000.0;
+      };
+      return ms(kernel) + ms(user);
+    };
+    const double start = NowMs();
+    double before = cpu_ms();
+    for (;;) {
+      Sleep(1000);
+      const double now = cpu_ms();
+      // A tenth of a core or less over a second: settled.
+      if (now - before <= 100 || NowMs() - start > 120000) break;
+      before = now;
+    }
+    CloseHandle(process);
+    std::fprintf(stderr, "  the program settled %.0f ms after its start\n", NowMs() - start);
     return true;
   }
 
@@ -97,8 +135,14 @@ class Bench {
     if (start == 0) return Fail("the folder dialog did not take the corpus");
     longest_answer_ms = 0;
     std::string status;
+    double longest_at = 0;
     while (!Done()) {
-      longest_answer_ms = std::max(longest_answer_ms, program_.AnswerTimeMs(10000));
+      const double asked = NowMs();
+      const double answer = program_.AnswerTimeMs(10000);
+      if (answer > longest_answer_ms) {
+        longest_answer_ms = answer;
+        longest_at = asked - start;
+      }
       const std::string now = program_.Text(kIdLblPesan);
       if (now != status) {
         status = now;
@@ -108,6 +152,7 @@ class Bench {
       Sleep(2);
     }
     scan_ms = NowMs() - start;
+    std::fprintf(stderr, "    longest answer asked at %.0f ms\n", longest_at);
     return true;
   }
 
@@ -131,7 +176,11 @@ class Bench {
         },
         kScanTimeoutMs, 1);
     if (!came || Done()) return false;
-    Sleep(300);  // well into the pass
+    Sleep(20);  // into the pass (the passes after the first are short)
+    if (program_.Text(ButtonControlId(FormAvButton::kStartScan)) != "STOP SCAN") {
+      // Over before the press: a press now would start a scan.
+      return WaitUntil([&] { return Done(); }, 60000) && false;
+    }
     std::string shown = program_.Text(kIdTxtPosisi);
     const double pressed = NowMs();
     program_.Click(ButtonControlId(FormAvButton::kStartScan));
@@ -149,7 +198,43 @@ class Bench {
       Sleep(1);
     }
     walk_ms = last_change - pressed;
+    if (program_.FolderDialogOpen()) {
+      // The scan ended between the look at the button and the press: the
+      // press started another scan, whose folder dialog is not answered.
+      std::fprintf(stderr, "    the pass ended before the press\n");
+      program_.CancelFolderDialog();
+      return WaitUntil([&] { return Done(); }, 10000) && false;
+    }
     return WaitUntil([&] { return Done(); }, 10000) || Fail("the stopped scan did not end");
+  }
+
+  // STOP SCAN while the scan reads `huge` (the only file of `folder`): the
+  // time from the press until the scan has ended, and the longest answer
+  // of the main window while the file was read before it.
+  bool StopInsideFile(const std::string& folder, const std::string& huge, double& done_ms,
+                      double& longest_answer_ms) {
+    const double start = StartScan(folder);
+    if (start == 0) return Fail("the folder dialog did not take the large file's folder");
+    if (!WaitUntil([&] { return program_.Text(kIdTxtPosisi) == huge || Done(); }, 60000, 1) ||
+        Done())
+      return Fail("the scan never came to the large file");
+    // Well inside the file's read; the window answers all along.
+    longest_answer_ms = 0;
+    const double inside = NowMs();
+    while (NowMs() - inside < 200) {
+      longest_answer_ms = std::max(longest_answer_ms, program_.AnswerTimeMs(10000));
+      Sleep(2);
+    }
+    // (The status blinks: "" between its showings.)
+    const std::string status = program_.Text(kIdLblPesan);
+    if (program_.Text(kIdTxtPosisi) != huge ||
+        (status != "Please wait...doing scan files (string)!" && !status.empty()))
+      return Fail("the large file was read through before STOP SCAN");
+    const double pressed = NowMs();
+    program_.Click(ButtonControlId(FormAvButton::kStartScan));
+    if (!WaitUntil([&] { return Done(); }, 120000, 1)) return Fail("the stopped scan did not end");
+    done_ms = NowMs() - pressed;
+    return true;
   }
 
   // karvo-scan.exe with the program's engines and data; its time in ms.
@@ -160,14 +245,34 @@ class Bench {
         program_folder_ + "\\KARVO.dll\" \"" + folder + "\"";
     std::string output;
     const double start = NowMs();
-    const long status = RunCapturing(command, data_folder_ + "\\karvo-scan.out", output,
-                                     kScanTimeoutMs);
+    // A file of its own for each run: the last run's may still be held
+    // open for a moment after its process ended.
+    const long status = RunCapturing(
+        command, data_folder_ + "\\karvo-scan-" + std::to_string(++scanner_runs_) + ".out", output,
+        kScanTimeoutMs);
     scan_ms = NowMs() - start;
-    if (status != 0 && status != 1) return Fail("karvo-scan.exe failed: " + output);
+    if (status != 0 && status != 1) {
+      return Fail("karvo-scan.exe failed (" + std::to_string(status) + "): " + output);
+    }
     return true;
   }
 
   int64_t ListedRows() const { return program_.Rows(kIdListView1, 1).size(); }
+
+  bool Ticked(int id) const {
+    DWORD_PTR state = 0;
+    SendMessageTimeoutW(GetDlgItem(program_.main_window(), id), BM_GETCHECK, 0, 0,
+                        SMTO_ABORTIFHUNG, 2000, &state);
+    return state == BST_CHECKED;
+  }
+  // The area scan's "System Area" and "Registry Value" boxes.
+  bool TickAreaSteps(bool ticked) {
+    for (const int id : {kIdCkSystemScan, kIdCkRegFix}) {
+      if (Ticked(id) != ticked) program_.Click(id);
+      if (!WaitUntil([&] { return Ticked(id) == ticked; }, 5000)) return Fail("an option box");
+    }
+    return true;
+  }
 
   bool Fail(const std::string& why) const {
     std::fprintf(stderr, "program scan bench: %s\n", why.c_str());
@@ -176,6 +281,7 @@ class Bench {
 
   ProgramUnderTest program_;
   std::string program_folder_, data_folder_;
+  int scanner_runs_ = 0;
 };
 
 int Run(const std::string& corpus, int runs) {
@@ -184,15 +290,23 @@ int Run(const std::string& corpus, int runs) {
   const int64_t files = CountFiles(corpus);
   Figure("files", static_cast<double>(files));
 
+  // karvo-scan.exe first, while the program is not running: its shield
+  // would look at (and hold) each new process, the scanner's too.
   double best_program = 1e18, best_scanner = 1e18, longest_answer = 0;
   for (int run = 0; run < runs; ++run) {
-    double scanner_ms = 0, program_ms = 0, answer_ms = 0;
+    double scanner_ms = 0;
     if (!bench.ScannerRun(corpus, scanner_ms)) return 2;
     std::fprintf(stderr, "  run %d: karvo-scan.exe %.0f ms\n", run + 1, scanner_ms);
+    best_scanner = std::min(best_scanner, scanner_ms);
+  }
+  if (!bench.StartProgram()) return 2;
+  // The same folder both ways: the program's area steps off.
+  if (!bench.TickAreaSteps(false)) return 2;
+  for (int run = 0; run < runs; ++run) {
+    double program_ms = 0, answer_ms = 0;
     if (!bench.TimedScan(corpus, program_ms, answer_ms)) return 2;
     std::fprintf(stderr, "  run %d: KARVO_AV folder scan %.0f ms, longest answer %.1f ms\n",
                  run + 1, program_ms, answer_ms);
-    best_scanner = std::min(best_scanner, scanner_ms);
     best_program = std::min(best_program, program_ms);
     longest_answer = std::max(longest_answer, answer_ms);
   }
@@ -202,6 +316,17 @@ int Run(const std::string& corpus, int runs) {
   Figure("program_files_per_s", 1000.0 * static_cast<double>(files) / best_program);
   Figure("scanner_files_per_s", 1000.0 * static_cast<double>(files) / best_scanner);
   Figure("longest_answer_ms", longest_answer);
+
+  // The defaults: the area scan looks at the system area and the registry
+  // as well.
+  if (!bench.TickAreaSteps(true)) return 2;
+  double default_ms = 0, default_answer_ms = 0;
+  if (!bench.TimedScan(corpus, default_ms, default_answer_ms)) return 2;
+  std::fprintf(stderr,
+               "  KARVO_AV folder scan with its area steps %.0f ms, longest answer %.1f ms\n",
+               default_ms, default_answer_ms);
+  Figure("default_program_ms", default_ms);
+  Figure("default_longest_answer_ms", default_answer_ms);
 
   double stop_shown = 0, stop_walk = 0;
   for (const char* pass : {"Please wait...doing scan files (string)!",
@@ -219,6 +344,23 @@ int Run(const std::string& corpus, int runs) {
   }
   Figure("stop_shown_ms", stop_shown);
   Figure("stop_walk_ms", stop_walk);
+
+  // A program of 1 GiB in a folder of its own: the scan reads it through
+  // (its byte patterns) in pieces.
+  const std::string huge_folder = MakeScratchFolder("D:", "bench huge");
+  const std::string huge = huge_folder + "\\huge.exe";
+  HANDLE file = CreateFileW(win::WidePath(huge).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  LARGE_INTEGER end;
+  end.QuadPart = int64_t{1} << 30;
+  const bool made = file != INVALID_HANDLE_VALUE &&
+                    SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file);
+  if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+  double huge_done = 0, huge_answer = 0;
+  if (!made || !bench.StopInsideFile(huge_folder, huge, huge_done, huge_answer)) return 2;
+  std::fprintf(stderr, "  STOP SCAN inside a 1 GiB file: ended after %.1f ms\n", huge_done);
+  Figure("stop_in_large_file_ms", huge_done);
+  Figure("large_file_longest_answer_ms", huge_answer);
   return 0;
 }
 

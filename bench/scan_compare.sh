@@ -89,10 +89,12 @@ done
 pc_vs_clam=$(calc "${best[clamscan]} / ${best[karvo-scan-patterns+crclist]}")
 all_vs_clam=$(calc "${best[clamscan]} / ${best[karvo-scan-all]}")
 pc_vs_limit=$(calc "${best[karvo-scan-patterns+crclist]} / ${best[read-once+zlib-crc]}")
+all_vs_limit=$(calc "${best[karvo-scan-all]} / ${best[read-once+zlib-crc]}")
 echo
-printf 'karvo-scan patterns+crclist vs clamscan:  %5.1fx faster (goal >= 20x)\n' "$pc_vs_clam"
-printf 'karvo-scan all engines vs clamscan:       %5.1fx faster (goal >= 15x)\n' "$all_vs_clam"
-printf 'karvo-scan patterns+crclist vs read+CRC:  %5.2fx the time (goal <= 1.5x)\n' "$pc_vs_limit"
+printf 'karvo-scan patterns+crclist vs clamscan:  %5.1fx faster (goal >= 40x)\n' "$pc_vs_clam"
+printf 'karvo-scan all engines vs clamscan:       %5.1fx faster (goal >= 40x)\n' "$all_vs_clam"
+printf 'karvo-scan patterns+crclist vs read+CRC:  %5.2fx the time (goal <= 1.2x)\n' "$pc_vs_limit"
+printf 'karvo-scan all engines vs read+CRC:       %5.2fx the time (goal <= 1.2x)\n' "$all_vs_limit"
 
 # The same files found, and none of the near misses.
 found() { sed -n 's/^\(.*\): .* FOUND$/\1/p' "$1" | sed "s|^$corpus/||" | sort -u; }

@@ -2,8 +2,8 @@
 //
 //   karvo-scan [OPTIONS] PATH...
 //
-// A thin program over the scan core: scan/ walks the folders and reads each
-// file once, detect/ judges the bytes; this file parses the arguments,
+// A thin program over the scan core: scan/ walks the folders, detect/'s
+// content scanner reads each file once and judges its bytes; this file parses the arguments,
 // prints the findings and tells the outcome by its exit status. Output
 // follows the usual scanner convention: one line "PATH: THREAT FOUND" per
 // finding (sorted by path), then a summary; --json prints one JSON document
@@ -29,7 +29,6 @@
 #include "detect/crc_list.h"
 #include "detect/signature_db.h"
 #include "quarantine/cls_qua.h"
-#include "scan/file_content_scan.h"
 #include "scan/folder_enumerator.h"
 
 namespace karvo::cli {
@@ -98,6 +97,7 @@ struct QuarantineRecord {
 // One infected file: what the engines found and what became of it.
 struct FileReport {
   std::string path;
+  uint64_t size = 0;
   std::vector<ContentFinding> findings;
   std::optional<QuarantineRecord> quarantine;
 };
@@ -107,7 +107,6 @@ class ScanRun final : public scan::FolderVisitor {
   ScanRun(const Options& options, const ContentScanData& data)
       : options_(options),
         scanner_(data),
-        file_scan_(scanner_, options.max_buffer),
         start_(Clock::now()),
         last_progress_(start_) {
     progress_ = options.progress && IsTerminal(stderr);
@@ -115,27 +114,32 @@ class ScanRun final : public scan::FolderVisitor {
 
   scan::Visit OnEntry(const scan::FolderEntry& entry) override {
     if (entry.is_folder) return scan::Visit::kContinue;
-    found_.clear();
+    FileReadOptions read;
+    read.engines = options_.engines;
+    read.hold_up_to = options_.max_buffer;
     // A name met in a folder is not followed if a link took its place.
-    const scan::FileScanResult result = file_scan_.Scan(entry.path, !entry.is_root, found_);
+    if (!entry.is_root) read.links = ReadOnlyFile::Links::kRefuse;
+    FileRead result = scanner_.ReadFile(entry.path, read);
     switch (result.outcome) {
-      case scan::FileScanOutcome::kSkipped:
+      case FileReadOutcome::kSkipped:
         OnSkipped(entry.path, result.message);
         return scan::Visit::kContinue;
-      case scan::FileScanOutcome::kFailed:
+      case FileReadOutcome::kFailed:
+      case FileReadOutcome::kStopped:
         OnError(entry.path, result.message);
         return scan::Visit::kContinue;
-      case scan::FileScanOutcome::kScanned:
+      case FileReadOutcome::kScanned:
         break;
     }
     ++files_;
-    bytes_ += result.bytes;
-    if (!found_.empty()) {
+    bytes_ += result.bytes_read;
+    if (!result.findings.empty()) {
       FileReport report;
       report.path = entry.path;
-      for (const ContentFinding& f : found_) ++engine_counts_[EngineIndex(f.engine)];
-      finding_count_ += found_.size();
-      report.findings = std::move(found_);
+      report.size = scanner_.content().size;
+      for (const ContentFinding& f : result.findings) ++engine_counts_[EngineIndex(f.engine)];
+      finding_count_ += result.findings.size();
+      report.findings = std::move(result.findings);
       if (!options_.quarantine_dir.empty()) report.quarantine = Quarantine(entry.path);
       reports_.push_back(std::move(report));
     }
@@ -280,7 +284,10 @@ class ScanRun final : public scan::FolderVisitor {
         first = false;
         out += "{\"path\": " + JsonQuote(r.path) + ", \"threat\": " + JsonQuote(f.threat) +
                ", \"engine\": " + JsonQuote(EngineName(f.engine)) +
-               ", \"detail\": " + JsonQuote(f.detail) + "}";
+               ", \"detail\": " + JsonQuote(FindingDetail(f, r.size)) +
+               (f.offset ? Format(", \"offset\": %llu", static_cast<unsigned long long>(*f.offset))
+                         : std::string()) +
+               "}";
       }
     }
     out += first ? "],\n" : "\n  ],\n";
@@ -324,8 +331,6 @@ class ScanRun final : public scan::FolderVisitor {
 
   const Options& options_;
   ContentScanner scanner_;
-  scan::FileContentScan file_scan_;
-  std::vector<ContentFinding> found_;
   std::vector<FileReport> reports_;
   std::vector<ErrorRecord> errors_;
   size_t engine_counts_[std::size(kEngineOrder)] = {};

@@ -28,4 +28,8 @@ bool FileByteReader::DoRead(uint64_t offset, void* out, size_t n) const {
   return file_.ReadAt(offset, static_cast<uint8_t*>(out), n);
 }
 
+bool OpenFileByteReader::DoRead(uint64_t offset, void* out, size_t n) const {
+  return file_.ReadAt(offset, static_cast<uint8_t*>(out), n);
+}
+
 }  // namespace karvo

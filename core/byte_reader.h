@@ -6,6 +6,7 @@
 //   ByteReader::U16(off) / U32(off)    little-endian numbers, or nothing
 //   MemoryByteReader(bytes)            over a buffer the caller keeps alive
 //   FileByteReader(path)               over a regular file (IsOpen() tells)
+//   OpenFileByteReader(file)           over a file the caller holds open
 //
 // Every read is checked against the bytes that remain before anything is
 // copied, so parsers built on a reader cannot read outside their input and
@@ -70,6 +71,22 @@ class FileByteReader final : public ByteReader {
 
  private:
   ReadOnlyFile file_;
+};
+
+// Over a file the caller holds open (and keeps open while the reader is
+// used), so a file read front to back can be looked at again without a
+// second open. On Windows a positioned read moves the file's position:
+// the caller reads front to back before, not in between.
+class OpenFileByteReader final : public ByteReader {
+ public:
+  explicit OpenFileByteReader(const ReadOnlyFile& file) : file_(file) {}
+  uint64_t Size() const override { return file_.size(); }
+
+ protected:
+  bool DoRead(uint64_t offset, void* out, size_t n) const override;
+
+ private:
+  const ReadOnlyFile& file_;
 };
 
 }  // namespace karvo

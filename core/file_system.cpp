@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <cwchar>
+#include <utility>
 
 #ifdef _WIN32
 #include <direct.h>
@@ -162,8 +163,23 @@ std::FILE* OpenFileStream(const std::string& path, const char* mode) {
 #endif
 }
 
+namespace {
+
+// The watch a test holds, if any.
+FileOpenWatch* g_open_watch = nullptr;
+
+}  // namespace
+
+FileOpenWatch::FileOpenWatch(std::function<void(const std::string& path)> on_open)
+    : on_open_(std::move(on_open)), previous_(g_open_watch) {
+  g_open_watch = this;
+}
+
+FileOpenWatch::~FileOpenWatch() { g_open_watch = previous_; }
+
 ReadOnlyFile::Result ReadOnlyFile::Open(const std::string& path, Links links) {
   Close();
+  if (g_open_watch) g_open_watch->Opened(path);
   failed_ = false;
   error_.clear();
   const bool refuse_links = links == Links::kRefuse;

@@ -12,11 +12,13 @@
 //   OpenFileStream(path, mode)     a FILE* for a UTF-8 path
 //   ReadOnlyFile                   an open descriptor: size, sequential and
 //                                  positioned reads (the readers' base)
+//   FileOpenWatch                  a test's count of the files opened for reading
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -82,6 +84,26 @@ class ReadOnlyFile {
   uint64_t size_ = 0;
   bool failed_ = false;
   std::string error_;
+};
+
+// Every read of a file's content in the portable core opens it through a
+// ReadOnlyFile. While a FileOpenWatch lives, each such open reports its
+// path first (a test counts how often a scan opens each file). One watch
+// at a time, on one thread; the last one made is the one told.
+class FileOpenWatch {
+ public:
+  explicit FileOpenWatch(std::function<void(const std::string& path)> on_open);
+  ~FileOpenWatch();
+  FileOpenWatch(const FileOpenWatch&) = delete;
+  FileOpenWatch& operator=(const FileOpenWatch&) = delete;
+
+  void Opened(const std::string& path) const {
+    if (on_open_) on_open_(path);
+  }
+
+ private:
+  std::function<void(const std::string& path)> on_open_;
+  FileOpenWatch* previous_;
 };
 
 }  // namespace karvo

@@ -107,18 +107,18 @@ std::string CrcList::Lookup(std::string_view key) const {
   return text_.substr(it->name_offset, it->name_length);
 }
 
-std::string CrcListCache::Lookup(const std::string& list_path, std::string_view key) {
+const CrcList& CrcListCache::List(const std::string& list_path) {
   std::optional<FileStamp> stamp = FileStampOf(list_path);
   bool current = stamp && stamp_ && *stamp == *stamp_ && list_path == path_;
   if (!current) {
     path_.clear();
     stamp_.reset();
     list_ = CrcList();
-    if (!stamp) return "";
+    if (!stamp) return list_;
     Bytes bytes;
     FileStatus status = ReadFilePrefix(list_path, kCrcListMaxBytes + 1, bytes);
     ++loads_;
-    if (status != FileStatus::kOk) return "";
+    if (status != FileStatus::kOk) return list_;
     list_ = CrcList::Parse(
         std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     // The stamp from before the read: a change made while reading shows as a
@@ -126,12 +126,28 @@ std::string CrcListCache::Lookup(const std::string& list_path, std::string_view 
     path_ = list_path;
     stamp_ = stamp;
   }
-  return list_.Lookup(key);
+  return list_;
 }
 
-std::string LookupCrcList(const std::string& list_path, std::string_view key) {
+std::string CrcListCache::Lookup(const std::string& list_path, std::string_view key) {
+  return List(list_path).Lookup(key);
+}
+
+namespace {
+
+CrcListCache& ProcessCrcListCache() {
   static CrcListCache cache;
-  return cache.Lookup(list_path, key);
+  return cache;
+}
+
+}  // namespace
+
+std::string LookupCrcList(const std::string& list_path, std::string_view key) {
+  return ProcessCrcListCache().Lookup(list_path, key);
+}
+
+const CrcList& CurrentCrcList(const std::string& list_path) {
+  return ProcessCrcListCache().List(list_path);
 }
 
 std::string CrcListKey(const std::string& path) {

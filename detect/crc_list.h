@@ -69,6 +69,9 @@ class CrcListCache {
   // The name listed for `key` in the list file, or "" (also when the file is
   // missing or unreadable).
   std::string Lookup(const std::string& list_path, std::string_view key);
+  // The list as the file now holds it (empty when missing or unreadable).
+  // The reference stays valid; a later call may change what it holds.
+  const CrcList& List(const std::string& list_path);
   // How often a list file was read and parsed.
   size_t loads() const { return loads_; }
 
@@ -82,6 +85,8 @@ class CrcListCache {
 // Lookup through one process-wide cache (the program has one UI thread; the
 // cache is not meant to be shared between threads).
 std::string LookupCrcList(const std::string& list_path, std::string_view key);
+// The list of that cache, as the file now holds it.
+const CrcList& CurrentCrcList(const std::string& list_path);
 
 // The lookup key of a file: its CRC-32 in the program's hexadecimal form,
 // "0" for an empty, missing or unreadable file. Read in bounded pieces.

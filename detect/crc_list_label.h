@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "detect/file_content.h"
 #include "detect/heuristic_label.h"
 #include "detect/heuristic_sample.h"
 
@@ -20,5 +21,10 @@ namespace karvo {
 // "Suspected" (CrcListLabel).
 std::string CrcListLabelOfFile(const std::string& path, const LabelSettings& settings,
                                const UniformSource& random);
+
+// The label without the start-up check, from the bytes the file's one read
+// holds (`path` names the file for its number of passes).
+std::string CrcListLabelOf(const std::string& path, const FileContent& file,
+                           ProtectionLevel level, const UniformSource& random);
 
 }  // namespace karvo

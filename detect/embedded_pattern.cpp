@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "detect/byte_patterns.h"
+#include "detect/content_scanner.h"
 #include "detect/heuristic_sample.h"
 
 namespace karvo {
@@ -75,6 +76,23 @@ std::string FindEmbeddedPatternIn(std::span<const uint8_t> file, std::string_vie
   return std::string();
 }
 
+namespace {
+
+bool IsHexDigit(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+}  // namespace
+
+bool MayHoldHexByteRun(std::string_view text) {
+  const size_t needed = 2 * kMinEmbeddedPatternBytes;
+  if (text.size() <= needed) return false;  // a delimiter must follow the run
+  for (size_t i = 0; i < needed; ++i) {
+    if (!IsHexDigit(text[i])) return false;
+  }
+  return true;
+}
+
 bool IsHexByteRun(std::string_view text) {
   if (text.size() < 2 * kMinEmbeddedPatternBytes || text.size() % 2 != 0) return false;
   return std::all_of(text.begin(), text.end(), [](char c) {
@@ -121,24 +139,35 @@ std::string FindEmbeddedHexPatternIn(std::span<const uint8_t> file, std::string_
   return FirstHeld(file, HexCandidates(text, slots));
 }
 
+std::string FindEmbeddedHexPatternIn(const FileContent& file, std::string_view text,
+                                     const DelimiterList& slots) {
+  if (!file.Searchable()) return std::string();
+  return FirstHeld(file.bytes, HexCandidates(text, slots));
+}
+
+bool HasEmbeddedHexCandidate(std::string_view text, const DelimiterList& slots) {
+  return !HexCandidates(text, slots).empty();
+}
+
 std::string FindEmbeddedHexPattern(const std::string& path, std::string_view text,
                                    const DelimiterList& slots) {
   const std::vector<HexCandidate> candidates = HexCandidates(text, slots);
   if (candidates.empty()) return std::string();
-  Bytes file;
-  if (!ReadFileForPatternSearch(path, file)) return std::string();
-  return FirstHeld(file, candidates);
+  const HeldFile file(path, HeldFile::Extent::kWhole);
+  if (!file.content().Searchable()) return std::string();
+  return FirstHeld(file.content().bytes, candidates);
 }
 
-bool ReadFileForPatternSearch(const std::string& path, Bytes& file) {
-  return ReadWholeFile(path, file, kMaxHeuristicFileSize) == FileStatus::kOk;
+std::string FindEmbeddedPatternIn(const FileContent& file, std::string_view text,
+                                  const DelimiterList& slots) {
+  if (!file.Searchable()) return std::string();
+  return FindEmbeddedPatternIn(file.bytes, text, slots);
 }
 
 std::string FindEmbeddedPattern(const std::string& path, std::string_view text,
                                 const DelimiterList& slots) {
-  Bytes file;
-  if (!ReadFileForPatternSearch(path, file)) return std::string();
-  return FindEmbeddedPatternIn(file, text, slots);
+  const HeldFile file(path, HeldFile::Extent::kWhole);
+  return FindEmbeddedPatternIn(file.content(), text, slots);
 }
 
 }  // namespace karvo

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/file_bytes.h"
 #include "detect/delimiter_lists.h"
+#include "detect/file_content.h"
 
 namespace karvo {
 
@@ -38,6 +38,12 @@ inline constexpr size_t kMinEmbeddedPatternBytes = 2;
 // True when the text is such a byte run.
 bool IsHexByteRun(std::string_view text);
 
+// Whether any slot of any list can give the text a byte run: only when the
+// text starts with at least 2 * kMinEmbeddedPatternBytes hexadecimal
+// digits (a prefix is the text before a delimiter). Most texts do not, and
+// their delimiter lists need not be made.
+bool MayHoldHexByteRun(std::string_view text);
+
 // The name of the first slot of `slots` that yields one, or the empty text.
 // The file is read only when a slot's prefix is a byte run (most texts have
 // none); a missing, unreadable or oversized file matches nothing.
@@ -46,13 +52,20 @@ std::string FindEmbeddedHexPattern(const std::string& path, std::string_view tex
 // The same over the file in memory.
 std::string FindEmbeddedHexPatternIn(std::span<const uint8_t> file, std::string_view text,
                                      const DelimiterList& slots);
-
-// The whole file the test searches. False for a missing, unreadable or
-// oversized (kMaxHeuristicFileSize) file: such a file matches nothing.
-bool ReadFileForPatternSearch(const std::string& path, Bytes& file);
+// The same over the bytes a file's one read holds: a file not held whole
+// (missing, unreadable, over kMaxHeuristicFileSize) matches nothing.
+std::string FindEmbeddedHexPatternIn(const FileContent& file, std::string_view text,
+                                     const DelimiterList& slots);
+// Whether some slot's prefix is a byte run, so that the test must search
+// the whole file.
+bool HasEmbeddedHexCandidate(std::string_view text, const DelimiterList& slots);
 
 // FindEmbeddedPatternIn on the file at `path`, read once for all slots.
 std::string FindEmbeddedPattern(const std::string& path, std::string_view text,
                                 const DelimiterList& slots);
+// The same over the bytes a file's one read holds; a file not held whole
+// matches nothing.
+std::string FindEmbeddedPatternIn(const FileContent& file, std::string_view text,
+                                  const DelimiterList& slots);
 
 }  // namespace karvo

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "detect/file_content.h"
 #include "detect/heuristic_sample.h"
 
 namespace karvo {
@@ -41,9 +42,25 @@ struct LabelSettings {
   StartupEntriesCheck startup_check;
 };
 
-// Runs the start-up check over kLabelStartupKeys, then labels `text` (empty
-// label for an empty text) and empties it, as the caller's sample or chunk is
-// used up by the label.
+// A label is made in two steps: the start-up check over kLabelStartupKeys
+// (which reaches the registry and may yield), then the label the file's
+// bytes give the text. The scans work the second step out in the file's
+// one read and run the first when they report.
+void RunLabelStartupCheck(const LabelSettings& settings);
+
+// The label the bytes give `text` (a sample or chunk of the file): the name
+// the embedded-pattern test finds (the plain test, with the Basic list at
+// kBasic and the Full list above) in the file held whole; else the file's
+// CRC-32 text (none for an empty or unreadable file); else "Suspected".
+// The empty text has the empty label.
+std::string LabelOfText(const FileContent& file, std::string_view text, ProtectionLevel level);
+
+// Both steps: runs the start-up check, then labels `text` (empty label for
+// an empty text) and empties it, as the caller's sample or chunk is used up
+// by the label.
+std::string HeuristicLabel(const FileContent& file, std::string& text,
+                           const LabelSettings& settings);
+// The same, the file read once for it.
 std::string HeuristicLabel(const std::string& path, std::string& text,
                            const LabelSettings& settings);
 

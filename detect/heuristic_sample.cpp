@@ -8,9 +8,8 @@
 #include <memory>
 #include <random>
 
-#include "core/file_bytes.h"
-#include "core/file_reader.h"
 #include "core/path_text.h"
+#include "detect/content_scanner.h"
 #include "detect/round_half_even.h"
 
 namespace karvo {
@@ -36,13 +35,20 @@ std::string HeuristicSampleOf(std::span<const uint8_t> bytes, ProtectionLevel le
   return sample;
 }
 
+std::string HeuristicSampleOf(const FileContent& content, ProtectionLevel level) {
+  if (!content.readable) return std::string();
+  if (level == ProtectionLevel::kExpert) {
+    return content.Searchable() ? HeuristicSampleOf(content.bytes, level) : std::string();
+  }
+  return HeuristicSampleOf(content.bytes.first(std::min(content.bytes.size(), kChunkSize)), level);
+}
+
+bool SampleNeedsWholeFile(ProtectionLevel level) { return level == ProtectionLevel::kExpert; }
+
 std::string ReadHeuristicSample(const std::string& path, ProtectionLevel level) {
-  Bytes bytes;
-  bool ok = level == ProtectionLevel::kExpert
-                ? ReadWholeFile(path, bytes, kMaxHeuristicFileSize) == FileStatus::kOk
-                : ReadFilePrefix(path, kChunkSize, bytes) == FileStatus::kOk;
-  if (!ok) return std::string();
-  return HeuristicSampleOf(bytes, level);
+  const HeldFile file(path, SampleNeedsWholeFile(level) ? HeldFile::Extent::kWhole
+                                                        : HeldFile::Extent::kHead);
+  return HeuristicSampleOf(file.content(), level);
 }
 
 bool IsBlankSample(std::string_view sample) {

@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "detect/file_content.h"
+
 namespace karvo {
 
 // The `protype` option: "0" Basic, "2" Expert, anything else (also empty)
@@ -22,17 +24,17 @@ ProtectionLevel ProtectionLevelOf(std::string_view protype);
 
 inline constexpr size_t kChunkSize = 2000;
 
-// Expert samples (the whole file) and the embedded-pattern search read whole
-// files; larger files are treated as unreadable, so a huge file cannot make
-// a check allocate without bound.
-inline constexpr uint64_t kMaxHeuristicFileSize = 64ull * 1024 * 1024;
-
 // Basic and Total: 2000 characters, the file's first bytes followed by
 // spaces when it is shorter. Expert: the whole file. A missing, unreadable
-// or oversized file gives the empty sample.
+// or oversized (kMaxHeuristicFileSize) file gives the empty sample.
 std::string ReadHeuristicSample(const std::string& path, ProtectionLevel level);
+// The same from the bytes a file's one read holds.
+std::string HeuristicSampleOf(const FileContent& content, ProtectionLevel level);
 // The same from bytes already in memory (for Expert, `bytes` is the file).
 std::string HeuristicSampleOf(std::span<const uint8_t> bytes, ProtectionLevel level);
+// Whether the sample at `level` needs the whole file (Expert), or only its
+// first kChunkSize bytes.
+bool SampleNeedsWholeFile(ProtectionLevel level);
 
 // An empty sample or one of spaces only ends every heuristic check of the
 // file.

@@ -29,7 +29,8 @@ bool IsRandomName(std::string_view text) {
   return plain >= 6;
 }
 
-bool InWatchedLocation(std::string_view path, bool system_process_only) {
+bool InWatchedLocation(std::string_view path, bool system_process_only,
+                       std::string_view profile_root) {
   for (std::string_view part : kNeverWatched) {
     if (UpperContains(path, part)) return false;
   }
@@ -37,7 +38,13 @@ bool InWatchedLocation(std::string_view path, bool system_process_only) {
   for (std::string_view part : kSystemLocations) {
     if (UpperContains(path, part)) return true;
   }
-  return false;
+  while (!profile_root.empty() && (profile_root.back() == '\\' || profile_root.back() == '/')) {
+    profile_root.remove_suffix(1);
+  }
+  if (profile_root.empty() || path.size() <= profile_root.size()) return false;
+  const char after = path[profile_root.size()];
+  return (after == '\\' || after == '/') &&
+         ToUpperAscii(path.substr(0, profile_root.size())) == ToUpperAscii(profile_root);
 }
 
 }  // namespace karvo

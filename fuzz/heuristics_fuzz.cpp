@@ -19,6 +19,7 @@
 #include "detect/content_tests.h"
 #include "detect/delimiter_lists.h"
 #include "detect/embedded_pattern.h"
+#include "detect/heuristic_facts.h"
 #include "detect/heuristic_sample.h"
 #include "detect/name_rules.h"
 #include "detect/own_files.h"
@@ -112,6 +113,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const int passes = HeuristicPassCount(path, level, pass_rule);
   Require(passes >= 0 && passes <= 3);
+
+  // What the scan's checks learn from the file's one read: the same sample,
+  // one entry a pass, names found in the chunk, a label wherever a report
+  // can use one.
+  size_t facts_draw = 0;
+  const UniformSource facts_random = [&] { return randoms[facts_draw++ % 2]; };
+  const HeuristicFacts facts =
+      HeuristicFactsOf(path, ContentOfBytes(file), {level, "CopyFileA", facts_random});
+  Require(!facts.blank && facts.word_found == WordCheckFinds(sample, "CopyFileA"));
+  Require(facts.exploit_a == exploit_a && facts.exploit_b == exploit_b);
+  Require(facts.passes.size() == static_cast<size_t>(HeuristicPassCount(path, level)));
+  for (const PassFacts& p : facts.passes) {
+    Require(p.embedded_basic.size() < kChunkSize && p.embedded_full.size() < kChunkSize);
+    if (!p.text.empty()) Require(!p.label.empty());
+  }
   for (int pass = 1; pass <= 3; ++pass) {
     const std::string_view chunk = PassChunk(sample, pass, random);
     Require(chunk.size() <= kChunkSize && Within(chunk, sample));

@@ -2,15 +2,15 @@
 
 #include <windows.h>
 
-#include "detect/checksum_detect.h"
+#include "detect/checksum_tables.h"
+#include "detect/content_scanner.h"
 #include "remedy/process_control.h"
 #include "winapi/wide_text.h"
 
 namespace karvo::scan {
 
-std::string DetectByChecksumAndKill(const std::string& path, const std::string& work_folder,
-                                    const std::function<void()>& yield) {
-  std::string name = DetectByChecksum(path, work_folder);
+std::string DetectByChecksumAndKill(const std::string& path, const std::function<void()>& yield) {
+  std::string name = ChecksumVerdictOfFile(LoadedChecksumTables(), path);
   if (name.empty()) return name;
   SetFileAttributesW(win::WidePath(path).c_str(), FILE_ATTRIBUTE_NORMAL);
   if (yield) yield();

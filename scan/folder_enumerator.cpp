@@ -12,6 +12,13 @@ bool FolderSet::Add(const std::string& path) {
   return true;
 }
 
+std::optional<FolderId> FolderIdentities::Identify(const std::string& path) {
+  if (auto known = ids_.find(path); known != ids_.end()) return known->second;
+  std::optional<FolderId> id = IdentifyFolder(path);
+  if (id) ids_.emplace(path, *id);
+  return id;
+}
+
 namespace {
 
 std::string ChildPath(const std::string& folder, const std::string& name) {
@@ -43,6 +50,7 @@ class Walker {
     entry.attributes = info->attributes;
     if (info->kind == EntryKind::kFile) {
       entry.size = info->size;
+      entry.written = info->written;
       if (entry.size < options_.min_file_size) return;
       if (visitor_.OnEntry(entry) == Visit::kStop) stopped_ = true;
     } else if (info->kind == EntryKind::kFolder) {
@@ -125,6 +133,7 @@ class Walker {
     switch (listed.kind) {
       case EntryKind::kFile: {
         entry.size = listed.size;
+        entry.written = listed.written;
         if (entry.size < options_.min_file_size) return Visit::kContinue;
         const Visit visit = visitor_.OnEntry(entry);
         if (visit == Visit::kStop) stopped_ = true;
@@ -138,7 +147,9 @@ class Walker {
           return visit;
         }
         if (visit == Visit::kSkip || !options_.recurse) return visit;
-        std::optional<FolderId> id = listed.id ? listed.id : IdentifyFolder(entry.path);
+        std::optional<FolderId> id = listed.id                ? listed.id
+                                     : options_.identities ? options_.identities->Identify(entry.path)
+                                                           : IdentifyFolder(entry.path);
         if (!id) {
           visitor_.OnError(entry.path, "cannot examine folder");
           return visit;

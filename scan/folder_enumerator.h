@@ -18,6 +18,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -34,6 +36,7 @@ struct FolderEntry {
   bool is_root = false;     // named by the caller
   uint32_t attributes = 0;  // kAttribute... values
   uint64_t size = 0;        // a file's length; 0 for a folder
+  WriteTime written;        // a file's last write
   std::string_view name() const { return std::string_view(path).substr(name_offset); }
 };
 
@@ -75,6 +78,19 @@ class EntryFunctionVisitor final : public FolderVisitor {
   std::function<Visit(const FolderEntry&)> on_entry_;
 };
 
+// The identity of each folder by its path, as it was first asked for: the
+// walks of one scan (its passes go over the same tree) take it once a folder
+// (asking the system costs an open of the folder each time). A folder put
+// in another's place meanwhile keeps the identity first found.
+class FolderIdentities {
+ public:
+  std::optional<FolderId> Identify(const std::string& path);
+  void Clear() { ids_.clear(); }
+
+ private:
+  std::map<std::string, FolderId> ids_;
+};
+
 // Folders a walk leaves out (e.g. the quarantine folder), named by any path
 // that reaches them.
 class FolderSet {
@@ -101,6 +117,9 @@ struct WalkOptions {
   std::function<void()> yield;  // once per listed entry
   std::function<bool()> stop;   // once per listed entry, after the yield
   const FolderSet* left_out = nullptr;
+  // Where the folders' identities are kept between walks (null: each walk
+  // asks the system).
+  FolderIdentities* identities = nullptr;
 };
 
 enum class WalkEnd { kFinished, kStopped };

@@ -36,11 +36,21 @@ struct FolderId {
 
 enum class EntryKind { kFile, kFolder, kLink, kOther };
 
+// When a file was last written, as core/file_reader.h's FileStamp counts
+// it: seconds since 1970 and the nanoseconds within the second (0 on
+// Windows, whose stat keeps whole seconds: both give the same stamp).
+struct WriteTime {
+  int64_t seconds = 0;
+  int64_t nanoseconds = 0;
+  bool operator==(const WriteTime&) const = default;
+};
+
 struct ListedEntry {
   std::string name;
   EntryKind kind = EntryKind::kOther;
   uint32_t attributes = 0;
   uint64_t size = 0;
+  WriteTime written;  // a file's
   std::optional<FolderId> id;  // a folder's, where the listing gives it
   std::string problem;         // why the entry could not be examined, if so
 };
@@ -50,6 +60,7 @@ struct RootInfo {
   EntryKind kind = EntryKind::kOther;  // kFile, kFolder or kOther
   uint32_t attributes = 0;
   uint64_t size = 0;
+  WriteTime written;
   std::optional<FolderId> id;
 };
 // Nothing (and `error` set) when the path cannot be examined.

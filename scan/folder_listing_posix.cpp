@@ -24,6 +24,14 @@ EntryKind KindOf(const struct stat& st) {
   return EntryKind::kOther;
 }
 
+WriteTime WrittenOf(const struct stat& st) {
+#ifdef __APPLE__
+  return {static_cast<int64_t>(st.st_mtime), static_cast<int64_t>(st.st_mtimespec.tv_nsec)};
+#else
+  return {static_cast<int64_t>(st.st_mtime), static_cast<int64_t>(st.st_mtim.tv_nsec)};
+#endif
+}
+
 std::string_view NameOf(const std::string& path) {
   const size_t cut = path.find_last_of('/');
   return cut == std::string::npos ? std::string_view(path) : std::string_view(path).substr(cut + 1);
@@ -43,6 +51,7 @@ std::optional<RootInfo> ExamineRoot(const std::string& path, std::string& error)
   info.kind = KindOf(st);
   info.attributes = AttributesOf(st, NameOf(path));
   info.size = info.kind == EntryKind::kFile ? static_cast<uint64_t>(st.st_size) : 0;
+  info.written = WrittenOf(st);
   if (info.kind == EntryKind::kFolder) {
     info.id = FolderId{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
   }
@@ -100,7 +109,10 @@ bool FolderListing::Next(ListedEntry& entry) {
     }
     entry.kind = KindOf(st);
     entry.attributes = AttributesOf(st, entry.name);
-    if (entry.kind == EntryKind::kFile) entry.size = static_cast<uint64_t>(st.st_size);
+    if (entry.kind == EntryKind::kFile) {
+      entry.size = static_cast<uint64_t>(st.st_size);
+      entry.written = WrittenOf(st);
+    }
     if (entry.kind == EntryKind::kFolder) {
       entry.id = FolderId{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
     }

@@ -19,13 +19,30 @@ std::string FolderOf(const FolderEntry& entry) { return entry.path.substr(0, ent
 
 FolderWalkers::FolderWalkers(ScanWindow& window, ScanFlags& flags, FileThreatReport& report,
                              WalkerChecks& checks, HeuristicScans& heuristics,
-                             ProgramFolderSource program_folder)
+                             FileVerdictCache& verdicts, ProgramFolderSource program_folder)
     : window_(window),
       flags_(flags),
       report_(report),
       checks_(checks),
       heuristics_(heuristics),
+      verdicts_(verdicts),
       program_folder_(std::move(program_folder)) {}
+
+ReadControl FolderWalkers::ScanControl() {
+  return ReadControl{[this] { window_.YieldOnce(); }, [this] { return flags_.scan_stopped; }};
+}
+
+void FolderWalkers::SignatureTests(const FolderEntry& entry, const std::string& folder,
+                                   const std::string& name, const ReadControl& control) {
+  const bool patterns = NeedsBytePatternTest(name);
+  const bool crc_list = NeedsCrcListTest(entry.size);
+  if (!patterns && !crc_list) return;
+  const std::shared_ptr<const FileVerdicts> verdicts =
+      verdicts_.Get(entry.path, StampOf(entry), control);
+  if (!verdicts) return;  // unreadable, or the read was stopped
+  if (patterns) checks_.CheckBytePatterns(folder, name, *verdicts);
+  if (crc_list) checks_.CheckCrcList(folder, name, *verdicts);
+}
 
 // ---- signature pass ----
 
@@ -36,6 +53,8 @@ int64_t FolderWalkers::MENGANALISA(const std::string& Kerja, const std::string& 
   const std::string start = WithTrailingSeparator(LokasiDir);
   const bool external_root = scan && checks_.IsExternalDriveRoot(start);
   if (external_root) TakeWormPieces(start);
+  const FileVerdictCache::Session session(verdicts_);
+  const ReadControl control = ScanControl();
   EntryFunctionVisitor visitor([&](const FolderEntry& entry) {
     if (entry.is_root || entry.is_folder) return Visit::kContinue;
     window_.ShowProgress();
@@ -44,8 +63,7 @@ int64_t FolderWalkers::MENGANALISA(const std::string& Kerja, const std::string& 
       const std::string folder = FolderOf(entry);
       const std::string name(entry.name());
       window_.CountExaminedFile();
-      if (NeedsBytePatternTest(name)) checks_.CheckBytePatterns(folder, name);
-      if (NeedsCrcListTest(entry.size)) checks_.CheckCrcList(folder, name);
+      SignatureTests(entry, folder, name, control);
       window_.StepProgress();
       if (external_root && folder == start) {
         if (MatchesSmallFileRule(name, entry.size, SmallFileRule::kDriveRoot)) {
@@ -63,6 +81,7 @@ int64_t FolderWalkers::MENGANALISA(const std::string& Kerja, const std::string& 
   options.recurse = window_.SubFolders();
   options.descent = Descent::kAfterListing;
   options.yield = [this] { window_.YieldOnce(); };
+  options.identities = verdicts_.folders();
   options.stop = [this] { return flags_.scan_stopped; };
   Walk(LokasiDir, options, visitor);
   return 0;
@@ -93,6 +112,7 @@ void FolderWalkers::TakeFromDriveRoot(const std::string& root, const std::string
 int64_t FolderWalkers::MENGANALISA_HITUNG(const std::string& Kerja, const std::string& LokasiDir) {
   (void)Kerja;  // always "Hitung"
   if (flags_.scan_stopped) return 0;
+  const FileVerdictCache::Session session(verdicts_);
   const bool sub_folders = window_.SubFolders();
   int64_t files = 0;
   std::string last_path;
@@ -117,6 +137,7 @@ int64_t FolderWalkers::MENGANALISA_HITUNG(const std::string& Kerja, const std::s
   options.recurse = sub_folders;
   options.descent = Descent::kAfterListing;
   options.yield = [this] { window_.YieldOnce(); };
+  options.identities = verdicts_.folders();
   options.stop = [this] { return flags_.scan_stopped; };
   Walk(LokasiDir, options, visitor);
   return files;
@@ -129,6 +150,9 @@ int64_t FolderWalkers::MENGANALISA_AUTO(const std::string& Kerja, const std::str
   const std::string root = WithTrailingSeparator(LokasiDir);
   const bool drive_root = scan && checks_.IsExternalDriveRoot(root);
   if (drive_root) TakeWormPieces(root);
+  const FileVerdictCache::Session session(verdicts_);
+  // The sweep runs it while no scan runs: its reads are never stopped.
+  const ReadControl control{[this] { window_.YieldOnce(); }, {}};
   int64_t files = 0;
   std::string first_name;
   EntryFunctionVisitor visitor([&](const FolderEntry& entry) {
@@ -153,8 +177,7 @@ int64_t FolderWalkers::MENGANALISA_AUTO(const std::string& Kerja, const std::str
         }
       }
       window_.CountExaminedFile();
-      if (NeedsBytePatternTest(name)) checks_.CheckBytePatterns(root, name);
-      if (NeedsCrcListTest(entry.size)) checks_.CheckCrcList(root, name);
+      SignatureTests(entry, root, name, control);
       window_.StepProgress();
       if (list_as_suspect) ListSmallFile(entry.path, entry.size);
     }
@@ -164,6 +187,7 @@ int64_t FolderWalkers::MENGANALISA_AUTO(const std::string& Kerja, const std::str
   WalkOptions options;
   options.recurse = false;
   options.yield = [this] { window_.YieldOnce(); };
+  options.identities = verdicts_.folders();
   Walk(root, options, visitor);
   return files;
 }
@@ -231,9 +255,10 @@ bool FolderWalkers::QuarantineOne(const std::string& path) {
 // ---- checksum-variant pass ----
 
 void FolderWalkers::ChecksumVariantWalk(const std::string& folder, bool descend) {
+  const FileVerdictCache::Session session(verdicts_);
   EntryFunctionVisitor visitor([&](const FolderEntry& entry) {
     if (entry.is_root || entry.is_folder) return Visit::kContinue;
-    CheckFileVariant(entry.path);
+    CheckFileVariant(entry.path, StampOf(entry));
     return Visit::kContinue;
   });
   WalkOptions options;
@@ -241,14 +266,33 @@ void FolderWalkers::ChecksumVariantWalk(const std::string& folder, bool descend)
   options.min_file_size = kChecksumMinSize;
   options.descent = Descent::kAfterListing;
   options.yield = [this] { window_.YieldOnce(); };
+  options.identities = verdicts_.folders();
   options.stop = [this] { return flags_.scan_stopped || flags_.area_scan_finished; };
   Walk(folder, options, visitor);
 }
 
 void FolderWalkers::CheckFileVariant(const std::string& path) {
+  CheckFileVariant(path, std::optional<FileStamp>());
+}
+
+void FolderWalkers::CheckFileVariant(const std::string& path, const FileStamp& stamp) {
+  CheckFileVariant(path, std::optional<FileStamp>(stamp));
+}
+
+void FolderWalkers::CheckFileVariant(const std::string& path,
+                                     const std::optional<FileStamp>& stamp) {
   window_.YieldOnce();
   if (flags_.area_scan_finished || flags_.scan_stopped) return;
-  const std::string name = checks_.DetectByChecksum(path);
+  // The sampled checksums whatever the file's size (a single file of the
+  // command line may be short).
+  const ReadControl control{[this] { window_.YieldOnce(); },
+                            [this] { return flags_.scan_stopped || flags_.area_scan_finished; }};
+  VerdictNeeds needs;
+  needs.engines = kEngineChecksum;
+  const std::shared_ptr<const FileVerdicts> verdicts =
+      stamp ? verdicts_.Get(path, *stamp, control, needs) : verdicts_.Get(path, control, needs);
+  if (flags_.area_scan_finished || flags_.scan_stopped) return;
+  const std::string name = verdicts ? checks_.DetectByChecksum(path, *verdicts) : std::string();
   if (!name.empty() && window_.AddThreatRecord(VariantCheckRecord(name, path))) {
     report_.DetectionBeep();
   }
@@ -260,10 +304,11 @@ void FolderWalkers::CheckFileVariant(const std::string& path) {
 
 void FolderWalkers::SystemFolderWalk(const std::string& folder, bool descend) {
   window_.AddCountedItems(MENGANALISA_HITUNG(kWorkCount, folder));
+  const FileVerdictCache::Session session(verdicts_);
   EntryFunctionVisitor visitor([&](const FolderEntry& entry) {
     if (entry.is_root || entry.is_folder) return Visit::kContinue;
-    CheckFileVariant(entry.path);
-    heuristics_.ContentCheckForLevel(entry.path);
+    CheckFileVariant(entry.path, StampOf(entry));
+    heuristics_.ContentCheckForLevel(entry.path, StampOf(entry));
     return Visit::kContinue;
   });
   WalkOptions options;
@@ -271,6 +316,7 @@ void FolderWalkers::SystemFolderWalk(const std::string& folder, bool descend) {
   options.min_file_size = kChecksumMinSize;
   options.descent = Descent::kAtOnce;
   options.yield = [this] { window_.YieldOnce(); };
+  options.identities = verdicts_.folders();
   options.stop = [this] { return flags_.scan_stopped || flags_.area_scan_finished; };
   Walk(folder, options, visitor);
 }

@@ -9,7 +9,9 @@
 //                      the area scan's sampled-checksum pass (ModScan)
 //   SystemFolderWalk   the system area's walker (ModScan)
 // Every walker shows the file it examines, counts it and moves the progress
-// bar; the repeat guards (the signature walker's stop mark, the counting
+// bar; a file's tests take the verdicts of its one read in the scan
+// (scan/file_verdicts.h: each walk keeps them while it runs, the scan
+// driver for the whole scan); the repeat guards (the signature walker's stop mark, the counting
 // walker's repeated path, the drive-root walker's repeated first name and
 // its 100000-file cap) end listings that never end.
 //
@@ -37,11 +39,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "scan/file_threat_report.h"
+#include "scan/file_verdicts.h"
 #include "scan/heuristic_scans.h"
 #include "scan/scan_flags.h"
 #include "scan/scan_window.h"
@@ -62,7 +66,7 @@ class FolderWalkers {
   using ProgramFolderSource = std::function<std::string()>;
 
   FolderWalkers(ScanWindow& window, ScanFlags& flags, FileThreatReport& report,
-                WalkerChecks& checks, HeuristicScans& heuristics,
+                WalkerChecks& checks, HeuristicScans& heuristics, FileVerdictCache& verdicts,
                 ProgramFolderSource program_folder);
 
   // The signature pass over a folder, into its sub-folders when "Sub
@@ -93,6 +97,7 @@ class FolderWalkers {
   // LVDetect row (once per path; the detection beep sounds for a new row);
   // LblJmlVariant counts the file.
   void CheckFileVariant(const std::string& path);
+  void CheckFileVariant(const std::string& path, const FileStamp& stamp);
   // The system area's walker: the folder's items are added to Label59, then
   // each file of 5121 bytes or more gets CheckFileVariant and the heuristic
   // content check; a sub-folder is walked where the listing meets it, when
@@ -122,12 +127,18 @@ class FolderWalkers {
   bool QuarantineSmallFile(const std::string& root, const std::string& path,
                            std::string_view name);
   bool QuarantineOne(const std::string& path);
+  // The signature tests of a file, on the verdicts of its read.
+  void SignatureTests(const FolderEntry& entry, const std::string& folder, const std::string& name,
+                      const ReadControl& control);
+  void CheckFileVariant(const std::string& path, const std::optional<FileStamp>& stamp);
+  ReadControl ScanControl();
 
   ScanWindow& window_;
   ScanFlags& flags_;
   FileThreatReport& report_;
   WalkerChecks& checks_;
   HeuristicScans& heuristics_;
+  FileVerdictCache& verdicts_;
   ProgramFolderSource program_folder_;
   // The worm's pieces the step took or left in the root being walked.
   std::vector<std::string> worm_pieces_;

@@ -16,9 +16,10 @@ class HeuristicActions {
  public:
   virtual ~HeuristicActions() = default;
   // ReportSuspect, ReportSuspectRtp or ReportSuspectRtpAlways with the text
-  // the check looked at (its label uses the text up).
-  virtual void ReportSuspect(SuspectReportKind kind, const std::string& path,
-                             std::string& text) = 0;
+  // the check looked at and the label the file's bytes give it (the
+  // report runs the label's start-up check and uses the text up).
+  virtual void ReportSuspect(SuspectReportKind kind, const std::string& path, std::string& text,
+                             const std::string& label) = 0;
   // SuspendProcessesByTitle (the deny list of critical processes holds).
   virtual void SuspendProcesses(const std::string& path) = 0;
   // WordCheckWarn's first steps: the file's attributes become normal, one

@@ -5,8 +5,6 @@
 #include "core/file_system.h"
 #include "core/path_text.h"
 #include "detect/content_tests.h"
-#include "detect/delimiter_lists.h"
-#include "detect/embedded_pattern.h"
 #include "detect/name_rules.h"
 #include "detect/own_files.h"
 #include "detect/word_check_report.h"
@@ -28,18 +26,49 @@ UniformSource RandomOf(const HeuristicSettings& settings) {
 
 HeuristicScans::HeuristicScans(ScanWindow& window, const ScanFlags& flags,
                                FileThreatReport& report, HeuristicActions& actions,
-                               SettingsSource settings)
+                               FileVerdictCache& verdicts, SettingsSource settings)
     : window_(window),
       flags_(flags),
       report_(report),
       actions_(actions),
+      verdicts_(verdicts),
       settings_(std::move(settings)) {}
+
+HeuristicFactsRequest HeuristicScans::FactsRequest() const {
+  const HeuristicSettings settings = settings_();
+  HeuristicFactsRequest request;
+  request.level = settings.level;
+  request.word = window_.SearchWord();
+  request.random = RandomOf(settings);
+  return request;
+}
+
+ReadControl HeuristicScans::Control(bool stoppable) const {
+  ReadControl control;
+  control.yield = [this] { window_.YieldOnce(); };
+  if (stoppable) control.stop = [this] { return flags_.scan_stopped; };
+  return control;
+}
+
+std::shared_ptr<const FileVerdicts> HeuristicScans::Facts(const FileRef& file,
+                                                          const std::string* word,
+                                                          const HeuristicSettings& settings,
+                                                          const ReadControl& control) {
+  VerdictNeeds needs;
+  needs.word = word;
+  needs.level = settings.level;
+  return file.stamp ? verdicts_.Get(file.path, *file.stamp, control, needs)
+                    : verdicts_.Get(file.path, control, needs);
+}
 
 // ---- the walks ----
 
 void HeuristicScans::SearchHeuristics(const std::string& folder) {
   if (!flags_.search_running) return;
   const HeuristicSettings settings = settings_();
+  const FileVerdictCache::Session session(verdicts_);
+  ReadControl control = Control(false);
+  control.stop = [this] { return flags_.scan_stopped || !flags_.search_running; };
   EntryFunctionVisitor visitor([&](const FolderEntry& entry) {
     if (entry.is_root) return Visit::kContinue;
     // Sub-folders count too: the counting pass counted them.
@@ -50,16 +79,19 @@ void HeuristicScans::SearchHeuristics(const std::string& folder) {
     if (entry.is_folder) return Visit::kContinue;
     const bool judged = IsForeign(entry.path, settings.program_folder,
                                   ExclusionRule::kHeuristicWalk, settings.windows_drive);
-    if (judged) WordList(entry.path, window_.SearchWord(), true, settings);
+    const FileStamp stamp = StampOf(entry);
+    const FileRef file{entry.path, &stamp};
+    if (judged) WordList(file, window_.SearchWord(), true, settings, control);
     window_.YieldOnce();
     actions_.SetRtpHalt(false);
-    if (judged) CheckFile(entry.path, false, settings);
+    if (judged) CheckFile(file, false, settings, control);
     return Visit::kContinue;
   });
   WalkOptions options;
   options.recurse = window_.SubFolders();
   options.descent = Descent::kAfterListing;
   options.yield = [this] { window_.YieldOnce(); };
+  options.identities = verdicts_.folders();
   options.stop = [this] { return flags_.scan_stopped || !flags_.search_running; };
   Walk(folder, options, visitor);
 }
@@ -68,6 +100,10 @@ void HeuristicScans::SweepHeuristics(const std::string& folder) {
   const HeuristicSettings settings = settings_();
   const std::string root = WithTrailingSeparator(folder);
   const bool drive_root = IsDriveRootFolder(root);
+  const FileVerdictCache::Session session(verdicts_);
+  // The sweep does not look at ScanStopped: its reads are never stopped.
+  const ReadControl control = Control(false);
+  const std::string word(kSearchWord);
   EntryFunctionVisitor visitor([&](const FolderEntry& entry) {
     if (entry.is_root) return Visit::kContinue;
     window_.CountExaminedFile();
@@ -76,67 +112,74 @@ void HeuristicScans::SweepHeuristics(const std::string& folder) {
     window_.ShowProgress();
     window_.StepProgress();
     const bool judged = IsForeign(entry.path, settings.program_folder);
+    const FileStamp stamp = StampOf(entry);
+    const FileRef file{entry.path, &stamp};
     if (judged) {
       if (settings.warn) {
-        WordWarn(entry.path, std::string(kSearchWord), settings);
+        WordWarn(file, word, settings, control);
       } else {
-        WordList(entry.path, std::string(kSearchWord), false, settings);
+        WordList(file, word, false, settings, control);
       }
     }
     window_.YieldOnce();
     actions_.SetRtpHalt(false);
-    if (judged) CheckFile(entry.path, true, settings);
+    if (judged) CheckFile(file, true, settings, control);
     return Visit::kContinue;
   });
   WalkOptions options;
   options.recurse = false;
   options.yield = [this] { window_.YieldOnce(); };
+  options.identities = verdicts_.folders();
   Walk(root, options, visitor);
 }
 
 // ---- word checks ----
 
 void HeuristicScans::WordCheck(const std::string& path, const std::string& word) {
-  WordList(path, word, true, settings_());
+  WordList(FileRef{path}, word, true, settings_(), Control(false));
 }
 
 void HeuristicScans::WordCheckSweep(const std::string& path, const std::string& word) {
-  WordList(path, word, false, settings_());
+  WordList(FileRef{path}, word, false, settings_(), Control(false));
 }
 
 void HeuristicScans::WordCheckWarn(const std::string& path, const std::string& word) {
-  WordWarn(path, word, settings_());
+  WordWarn(FileRef{path}, word, settings_(), Control(false));
 }
 
-void HeuristicScans::WordList(const std::string& path, const std::string& word, bool search,
-                              const HeuristicSettings& settings) {
+void HeuristicScans::WordList(const FileRef& file, const std::string& word, bool search,
+                              const HeuristicSettings& settings, const ReadControl& control) {
+  const std::string& path = file.path;
   if (!IsForeign(path, settings.program_folder)) return;
-  const std::string sample = ReadHeuristicSample(path, settings.level);
-  if (IsBlankSample(sample) || !WordCheckFinds(sample, word)) return;
+  const std::shared_ptr<const FileVerdicts> verdicts = Facts(file, &word, settings, control);
+  if (!verdicts) return;
+  const HeuristicFacts& facts = verdicts->heuristics;
+  if (facts.blank || !facts.word_found) return;
   const SuspectReportKind listed_as = search ? SuspectReportKind::kList : SuspectReportKind::kRtp;
   if (report_.SuspectListed(listed_as, path)) return;
-  std::string text = sample.substr(0, kChunkSize);
-  const std::string label = HeuristicLabel(path, text, LabelOf(settings));
+  RunLabelStartupCheck(LabelOf(settings));
   // The label's start-up check yields; the file may have been listed since.
   if (report_.SuspectListed(listed_as, path)) return;
   const SuspectRowTexts row =
       WordCheckRow(search ? WordCheckReport::kSearch : WordCheckReport::kRealTime, path,
-                   FileLength(path).value_or(0), label);
+                   FileLength(path).value_or(0), facts.word_label);
   report_.AddFileThreat(row.row, row.scan_status.value_or(std::string()));
   report_.DetectionBeep();
 }
 
-void HeuristicScans::WordWarn(const std::string& path, const std::string& word,
-                              const HeuristicSettings& settings) {
+void HeuristicScans::WordWarn(const FileRef& file, const std::string& word,
+                              const HeuristicSettings& settings, const ReadControl& control) {
+  const std::string& path = file.path;
   if (!IsForeign(path, settings.program_folder)) return;
-  const std::string sample = ReadHeuristicSample(path, settings.level);
-  if (IsBlankSample(sample) || !WordCheckFinds(sample, word)) return;
-  std::string text = sample.substr(0, kChunkSize);
-  const std::string label = HeuristicLabel(path, text, LabelOf(settings));
+  const std::shared_ptr<const FileVerdicts> verdicts = Facts(file, &word, settings, control);
+  if (!verdicts) return;
+  const HeuristicFacts& facts = verdicts->heuristics;
+  if (facts.blank || !facts.word_found) return;
+  RunLabelStartupCheck(LabelOf(settings));
   actions_.ReleaseFile(path);
-  const SuspectWarningTexts texts = WordCheckWarning(path, label);
+  const SuspectWarningTexts texts = WordCheckWarning(path, facts.word_label);
   window_.YieldOnce();
-  if (ChunkStartsAsProgram(sample)) {
+  if (facts.starts_as_program) {
     // A program is not shown; the shield still waits, as after a warning.
     actions_.SetRtpHalt(true);
     return;
@@ -147,109 +190,126 @@ void HeuristicScans::WordWarn(const std::string& path, const std::string& word,
 // ---- file checks ----
 
 void HeuristicScans::CheckFileHeuristics(const std::string& path) {
-  CheckFile(path, false, settings_());
+  CheckFile(FileRef{path}, false, settings_(), Control(true));
 }
 
 void HeuristicScans::CheckFileHeuristicsSweep(const std::string& path) {
-  CheckFile(path, true, settings_());
+  CheckFile(FileRef{path}, true, settings_(), Control(false));
 }
 
-void HeuristicScans::CheckFile(const std::string& path, bool sweep,
-                               const HeuristicSettings& settings) {
+void HeuristicScans::CheckFile(const FileRef& file, bool sweep, const HeuristicSettings& settings,
+                               const ReadControl& control) {
+  const std::string& path = file.path;
   if (!sweep && flags_.scan_stopped) return;
-  const std::optional<uint64_t> length = FileLength(path);
+  const std::optional<uint64_t> length = file.stamp ? file.stamp->size : FileLength(path);
   if (!length || TooLargeForFileCheck(*length)) return;
   if (!sweep && actions_.RtpHalt()) return;
   window_.YieldOnce();
   window_.ShowCurrentFile(path);
   if (UpperEndsWith(path, ".LNK")) {
-    Shortcut(path, sweep, settings);
+    Shortcut(file, sweep, settings, control);
   } else {
-    Content(path, ContentForm{settings.level == ProtectionLevel::kBasic, sweep}, settings);
+    Content(file, ContentForm{settings.level == ProtectionLevel::kBasic, sweep}, settings, control);
   }
   window_.YieldOnce();
 }
 
-void HeuristicScans::ShortcutCheck(const std::string& path) { Shortcut(path, false, settings_()); }
-
-void HeuristicScans::ShortcutCheckSweep(const std::string& path) {
-  Shortcut(path, true, settings_());
+void HeuristicScans::ShortcutCheck(const std::string& path) {
+  Shortcut(FileRef{path}, false, settings_(), Control(false));
 }
 
-void HeuristicScans::Shortcut(const std::string& path, bool sweep,
-                              const HeuristicSettings& settings) {
+void HeuristicScans::ShortcutCheckSweep(const std::string& path) {
+  Shortcut(FileRef{path}, true, settings_(), Control(false));
+}
+
+void HeuristicScans::Shortcut(const FileRef& file, bool sweep, const HeuristicSettings& settings,
+                              const ReadControl& control) {
+  const std::string& path = file.path;
   ShowShieldPath(path);
-  std::string sample = ReadHeuristicSample(path, settings.level);
-  if (IsBlankSample(sample) || sample[0] != 'L') return;
+  const std::shared_ptr<const FileVerdicts> verdicts = Facts(file, nullptr, settings, control);
+  if (!verdicts) return;
+  const HeuristicFacts& facts = verdicts->heuristics;
+  if (facts.blank || !facts.starts_with_l) return;
   // A report uses the sample up, so kind B is not reported after kind A.
-  if (HasShortcutExploitA(sample)) {
+  std::string sample = facts.sample_text;
+  if (facts.exploit_a && !sample.empty()) {
     actions_.SuspendProcesses(path);
-    Report(SuspectReportKind::kRtp, path, sample);
+    Report(SuspectReportKind::kRtp, path, sample, facts.sample_label);
   }
-  if (HasShortcutExploitB(sample)) {
+  if (facts.exploit_b && !sample.empty()) {
     actions_.SuspendProcesses(path);
-    Report(sweep ? SuspectReportKind::kRtpAlways : SuspectReportKind::kList, path, sample);
+    Report(sweep ? SuspectReportKind::kRtpAlways : SuspectReportKind::kList, path, sample,
+           facts.sample_label);
   }
 }
 
 void HeuristicScans::ContentCheck(const std::string& path) {
-  Content(path, ContentForm{false, false}, settings_());
+  Content(FileRef{path}, ContentForm{false, false}, settings_(), Control(false));
 }
 
 void HeuristicScans::ContentCheckBasic(const std::string& path) {
-  Content(path, ContentForm{true, false}, settings_());
+  Content(FileRef{path}, ContentForm{true, false}, settings_(), Control(false));
 }
 
 void HeuristicScans::ContentCheckSweep(const std::string& path) {
-  Content(path, ContentForm{false, true}, settings_());
+  Content(FileRef{path}, ContentForm{false, true}, settings_(), Control(false));
 }
 
 void HeuristicScans::ContentCheckBasicSweep(const std::string& path) {
-  Content(path, ContentForm{true, true}, settings_());
+  Content(FileRef{path}, ContentForm{true, true}, settings_(), Control(false));
 }
 
 void HeuristicScans::ContentCheckForLevel(const std::string& path) {
   const HeuristicSettings settings = settings_();
-  Content(path, ContentForm{settings.level == ProtectionLevel::kBasic, false}, settings);
+  Content(FileRef{path}, ContentForm{settings.level == ProtectionLevel::kBasic, false}, settings,
+          Control(true));
 }
 
-void HeuristicScans::Content(const std::string& path, ContentForm form,
-                             const HeuristicSettings& settings) {
+void HeuristicScans::ContentCheckForLevel(const std::string& path, const FileStamp& stamp) {
+  const HeuristicSettings settings = settings_();
+  ReadControl control = Control(false);
+  control.stop = [this] { return flags_.scan_stopped || flags_.area_scan_finished; };
+  Content(FileRef{path, &stamp}, ContentForm{settings.level == ProtectionLevel::kBasic, false},
+          settings, control);
+}
+
+void HeuristicScans::Content(const FileRef& file, ContentForm form,
+                             const HeuristicSettings& settings, const ReadControl& control) {
+  const std::string& path = file.path;
   ShowShieldPath(path);
-  std::string sample = ReadHeuristicSample(path, settings.level);
-  if (IsBlankSample(sample)) return;
+  const std::shared_ptr<const FileVerdicts> verdicts = Facts(file, nullptr, settings, control);
+  if (!verdicts) return;
+  const HeuristicFacts& facts = verdicts->heuristics;
+  if (facts.blank) return;
   const SuspectReportKind kind =
       form.sweep ? SuspectReportKind::kRtpAlways : SuspectReportKind::kList;
-  const UniformSource random = RandomOf(settings);
-  const int passes = HeuristicPassCount(path, settings.level);
-  for (int pass = 1; pass <= passes; ++pass) {
-    // A copy: a report in this pass empties the sample the chunk is cut from.
-    const std::string chunk(PassChunk(sample, pass, random));
-    if (HasShortcutExploitA(sample)) {
-      bool reported;
+  // A report in a pass uses the sample up: the exploit tests of the later
+  // passes find nothing in it.
+  std::string sample = facts.sample_text;
+  for (const PassFacts& pass : facts.passes) {
+    if (facts.exploit_a && !sample.empty()) {
+      bool reported = false;
       if (form.basic) {
-        reported = !ChunkStartsAsProgramOrArchive(chunk);
-      } else {
-        std::string current = chunk;
-        reported = !ChunkStartsAsProgram(chunk) &&
-                   IsRandomName(HeuristicLabelOfChunk(path, current, LabelOf(settings)));
+        reported = !pass.starts_as_program_or_archive;
+      } else if (!pass.starts_as_program) {
+        RunLabelStartupCheck(LabelOf(settings));
+        reported = IsRandomName(pass.label);
       }
       if (reported) {
         actions_.SuspendProcesses(path);
-        Report(kind, path, sample);
+        Report(kind, path, sample, facts.sample_label);
       }
     }
-    if (HasShortcutExploitB(sample) && !ChunkStartsAsProgramOrArchive(chunk)) {
+    if (facts.exploit_b && !sample.empty() && !pass.starts_as_program_or_archive) {
       actions_.SuspendProcesses(path);
-      Report(kind, path, sample);
+      Report(kind, path, sample, facts.sample_label);
     }
-    if (chunk.empty()) continue;
-    const DelimiterList slots =
-        form.basic ? BasicDelimiterList(chunk) : FullDelimiterList(chunk);
-    if (FindEmbeddedHexPattern(path, chunk, slots).empty() || IsBootFile(path)) continue;
-    if (!ChunkStartsAsProgramOrArchive(chunk)) {
-      std::string text = chunk;
-      Report(kind, path, text);
+    if (pass.empty) continue;
+    const std::string& name = form.basic ? pass.embedded_basic : pass.embedded_full;
+    if (name.empty() || IsBootFile(path)) continue;
+    if (!pass.starts_as_program_or_archive) {
+      std::string text = pass.text;
+      Report(kind, path, text, pass.label);
     }
     return;
   }
@@ -259,8 +319,9 @@ void HeuristicScans::ShowShieldPath(const std::string& path) {
   if (!flags_.scan_running && !actions_.SystemAreaFlag()) actions_.ShowShieldCurrentFile(path);
 }
 
-void HeuristicScans::Report(SuspectReportKind kind, const std::string& path, std::string& text) {
-  actions_.ReportSuspect(kind, path, text);
+void HeuristicScans::Report(SuspectReportKind kind, const std::string& path, std::string& text,
+                            const std::string& label) {
+  actions_.ReportSuspect(kind, path, text, label);
 }
 
 }  // namespace karvo::scan

@@ -5,9 +5,12 @@
 // content check. The checksum-variant walkers use the content check too.
 //
 // The verdicts are detect/'s (content_tests.h, heuristic_sample.h,
-// embedded_pattern.h, delimiter_lists.h); what a find leads to goes through
-// the ports: rows of the file threat list (FileThreatReport), the suspect
-// reports, process suspension and the shield's warning (HeuristicActions).
+// embedded_pattern.h, delimiter_lists.h), worked out from the bytes of the
+// file's one read (detect/heuristic_facts.h, kept with its other verdicts by
+// scan/file_verdicts.h: a walk keeps them while it runs, the scan driver for
+// the whole scan); what a find leads to goes through the ports: rows of the
+// file threat list (FileThreatReport), the suspect reports, process
+// suspension and the shield's warning (HeuristicActions).
 //
 // Departures from the routines as first written, each for a reason:
 //  - the embedded-pattern test counts only a prefix written as a
@@ -26,11 +29,13 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "detect/heuristic_label.h"
 #include "detect/heuristic_sample.h"
 #include "scan/file_threat_report.h"
+#include "scan/file_verdicts.h"
 #include "scan/heuristic_actions.h"
 #include "scan/scan_flags.h"
 #include "scan/scan_window.h"
@@ -56,7 +61,12 @@ class HeuristicScans {
   using SettingsSource = std::function<HeuristicSettings()>;
 
   HeuristicScans(ScanWindow& window, const ScanFlags& flags, FileThreatReport& report,
-                 HeuristicActions& actions, SettingsSource settings);
+                 HeuristicActions& actions, FileVerdictCache& verdicts, SettingsSource settings);
+
+  // What the file's read works the heuristic facts out for: the protection
+  // level, the word of the search (txtKata) and the source of the third
+  // pass's chunk.
+  HeuristicFactsRequest FactsRequest() const;
 
   // The on-demand search over a folder (and its sub-folders when "Sub
   // Folder" is ticked): only while the search runs; every entry counted in
@@ -102,28 +112,47 @@ class HeuristicScans {
   void ContentCheckSweep(const std::string& path);
   void ContentCheckBasicSweep(const std::string& path);
   // ContentCheck, or ContentCheckBasic at the Basic level (the
-  // checksum-variant walkers' heuristic file test).
+  // checksum-variant walkers' heuristic file test); `stamp` is the file's as
+  // its listing gives it.
   void ContentCheckForLevel(const std::string& path);
+  void ContentCheckForLevel(const std::string& path, const FileStamp& stamp);
 
  private:
   struct ContentForm {
     bool basic = false;
     bool sweep = false;
   };
-  void WordList(const std::string& path, const std::string& word, bool search,
-                const HeuristicSettings& settings);
-  void WordWarn(const std::string& path, const std::string& word,
-                const HeuristicSettings& settings);
-  void CheckFile(const std::string& path, bool sweep, const HeuristicSettings& settings);
-  void Shortcut(const std::string& path, bool sweep, const HeuristicSettings& settings);
-  void Content(const std::string& path, ContentForm form, const HeuristicSettings& settings);
+  // The file met by a walk (its listing's stamp) or on its own (asked for).
+  struct FileRef {
+    const std::string& path;
+    const FileStamp* stamp = nullptr;
+  };
+  // The facts of the file's read at the settings' level, with `word` as
+  // the word checks' word (null: the word does not matter); null when the
+  // file cannot be read (or the read was stopped).
+  std::shared_ptr<const FileVerdicts> Facts(const FileRef& file, const std::string* word,
+                                            const HeuristicSettings& settings,
+                                            const ReadControl& control);
+  ReadControl Control(bool stoppable) const;
+  void WordList(const FileRef& file, const std::string& word, bool search,
+                const HeuristicSettings& settings, const ReadControl& control);
+  void WordWarn(const FileRef& file, const std::string& word, const HeuristicSettings& settings,
+                const ReadControl& control);
+  void CheckFile(const FileRef& file, bool sweep, const HeuristicSettings& settings,
+                 const ReadControl& control);
+  void Shortcut(const FileRef& file, bool sweep, const HeuristicSettings& settings,
+                const ReadControl& control);
+  void Content(const FileRef& file, ContentForm form, const HeuristicSettings& settings,
+               const ReadControl& control);
   void ShowShieldPath(const std::string& path);
-  void Report(SuspectReportKind kind, const std::string& path, std::string& text);
+  void Report(SuspectReportKind kind, const std::string& path, std::string& text,
+              const std::string& label);
 
   ScanWindow& window_;
   const ScanFlags& flags_;
   FileThreatReport& report_;
   HeuristicActions& actions_;
+  FileVerdictCache& verdicts_;
   SettingsSource settings_;
 };
 

@@ -20,19 +20,8 @@ ProgramHeuristicActions::ProgramHeuristicActions(ContextSource context, FileThre
       yield_(std::move(yield)) {}
 
 void ProgramHeuristicActions::ReportSuspect(SuspectReportKind kind, const std::string& path,
-                                            std::string& text) {
-  const CheckContext context = context_();
-  switch (kind) {
-    case SuspectReportKind::kList:
-      scan::ReportSuspect(path, text, context, report_);
-      return;
-    case SuspectReportKind::kRtp:
-      ReportSuspectRtp(path, text, context, report_);
-      return;
-    case SuspectReportKind::kRtpAlways:
-      ReportSuspectRtpAlways(path, text, context, report_);
-      return;
-  }
+                                            std::string& text, const std::string& label) {
+  ReportSuspectWithLabel(kind, path, text, label, context_(), report_);
 }
 
 void ProgramHeuristicActions::SuspendProcesses(const std::string& path) {

@@ -29,8 +29,8 @@ class ProgramHeuristicActions final : public HeuristicActions {
   ProgramHeuristicActions(ContextSource context, FileThreatReport& report, ShieldWarnings& shield,
                           ShieldSide side, std::function<void()> yield);
 
-  void ReportSuspect(SuspectReportKind kind, const std::string& path,
-                     std::string& text) override;
+  void ReportSuspect(SuspectReportKind kind, const std::string& path, std::string& text,
+                     const std::string& label) override;
   void SuspendProcesses(const std::string& path) override;
   void ReleaseFile(const std::string& path) override;
   void ShowFileWarning(const SuspectWarningTexts& texts) override;

@@ -4,7 +4,8 @@
 
 #include <utility>
 
-#include "detect/checksum_detect.h"
+#include "core/file_bytes.h"
+#include "core/file_system.h"
 #include "remedy/activity_log.h"
 #include "remedy/decoys.h"
 #include "scan/file_checks.h"
@@ -22,16 +23,19 @@ ProgramWalkerChecks::ProgramWalkerChecks(ContextSource context, FileThreatReport
       quarantine_(std::move(quarantine)),
       sweep_processes_(std::move(sweep_processes)) {}
 
-void ProgramWalkerChecks::CheckBytePatterns(const std::string& folder, const std::string& name) {
-  CEK_DENGAN_STRING(folder, name, context_(), report_);
+void ProgramWalkerChecks::CheckBytePatterns(const std::string& folder, const std::string& name,
+                                            const FileVerdicts& verdicts) {
+  CEK_DENGAN_STRING(folder, name, verdicts, context_(), report_);
 }
 
-void ProgramWalkerChecks::CheckCrcList(const std::string& folder, const std::string& name) {
-  CEK_DENGAN_CRC(folder, name, context_(), report_);
+void ProgramWalkerChecks::CheckCrcList(const std::string& folder, const std::string& name,
+                                       const FileVerdicts& verdicts) {
+  CEK_DENGAN_CRC(folder, name, verdicts, context_(), report_);
 }
 
-std::string ProgramWalkerChecks::DetectByChecksum(const std::string& path) {
-  return karvo::DetectByChecksum(path, context_().work_folder);
+std::string ProgramWalkerChecks::DetectByChecksum(const std::string&,
+                                                  const FileVerdicts& verdicts) {
+  return verdicts.checksum;
 }
 
 bool ProgramWalkerChecks::Quarantine(const std::string& path, const std::string& threat) {

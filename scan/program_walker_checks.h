@@ -28,9 +28,11 @@ class ProgramWalkerChecks final : public WalkerChecks {
   ProgramWalkerChecks(ContextSource context, FileThreatReport& report, RegistryReport* rows,
                       QuarantineStep quarantine, std::function<void()> sweep_processes = {});
 
-  void CheckBytePatterns(const std::string& folder, const std::string& name) override;
-  void CheckCrcList(const std::string& folder, const std::string& name) override;
-  std::string DetectByChecksum(const std::string& path) override;
+  void CheckBytePatterns(const std::string& folder, const std::string& name,
+                         const FileVerdicts& verdicts) override;
+  void CheckCrcList(const std::string& folder, const std::string& name,
+                    const FileVerdicts& verdicts) override;
+  std::string DetectByChecksum(const std::string& path, const FileVerdicts& verdicts) override;
   bool Quarantine(const std::string& path, const std::string& threat) override;
   // Its bytes are those of the program folder's "KARVO_AV.exe.exe".
   bool IsAutorunBlocker(const std::string& path) override;

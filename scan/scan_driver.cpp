@@ -25,12 +25,13 @@ std::vector<std::string> SplitList(const std::string& list) {
 }  // namespace
 
 ScanDriver::ScanDriver(ScanDriverWindow& window, ScanFlags& flags, FolderWalkers& walkers,
-                       HeuristicScans& heuristics, AreaScanSteps steps,
+                       HeuristicScans& heuristics, FileVerdictCache& verdicts, AreaScanSteps steps,
                        std::function<std::string()> existing_drive_roots)
     : window_(window),
       flags_(flags),
       walkers_(walkers),
       heuristics_(heuristics),
+      verdicts_(verdicts),
       steps_(std::move(steps)),
       existing_drive_roots_(std::move(existing_drive_roots)) {}
 
@@ -118,6 +119,9 @@ void ScanDriver::cmdCari_Click() {
   ShowSearchRunning(true);
   window_.ClearResultLists();
   const bool full_scan = window_.FullScanSelected();
+  // Each file is read once in the scan: the passes after the first that
+  // meets it take its kept verdicts.
+  const FileVerdictCache::Session session(verdicts_);
 
   // The counting pass sizes the progress bar; the heuristic pass follows.
   if (!flags_.scan_stopped) {
@@ -244,7 +248,10 @@ void ScanDriver::ScanCommandLineTarget(const std::string& folder_list,
   ShowSearchRunning(true);
   flags_.scan_folder_list = folder_list;
   flags_.scan_file_list = file_list;
-  ScanNow(0, true);
+  {
+    const FileVerdictCache::Session session(verdicts_);
+    ScanNow(0, true);
+  }
   flags_.scan_stopped = true;
   CommonEnd();
   window_.StartDirectoryMonitor();

@@ -13,6 +13,7 @@
 #include <functional>
 #include <string>
 
+#include "scan/file_verdicts.h"
 #include "scan/folder_walkers.h"
 #include "scan/heuristic_scans.h"
 #include "scan/scan_flags.h"
@@ -42,8 +43,10 @@ struct AreaScanSteps {
 class ScanDriver {
  public:
   // `existing_drive_roots`: the roots of the drives that exist, "C:\|D:\".
+  // `verdicts` keeps every file's verdicts from its one read for the rest
+  // of the scan.
   ScanDriver(ScanDriverWindow& window, ScanFlags& flags, FolderWalkers& walkers,
-             HeuristicScans& heuristics, AreaScanSteps steps,
+             HeuristicScans& heuristics, FileVerdictCache& verdicts, AreaScanSteps steps,
              std::function<std::string()> existing_drive_roots);
 
   // The START SCAN button. Reading "START SCAN": the folder dialog (Folder
@@ -86,6 +89,7 @@ class ScanDriver {
   ScanFlags& flags_;
   FolderWalkers& walkers_;
   HeuristicScans& heuristics_;
+  FileVerdictCache& verdicts_;
   AreaScanSteps steps_;
   std::function<std::string()> existing_drive_roots_;
   // A start between its first step and the STOP SCAN caption (the folder

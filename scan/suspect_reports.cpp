@@ -11,37 +11,51 @@
 namespace karvo::scan {
 namespace {
 
+// `label`: the label's bytes part, or null to read the file for it.
 void Report(SuspectReportKind kind, const std::string& path, std::string& text,
-            const CheckContext& context, FileThreatReport& report) {
+            const std::string* label, const CheckContext& context, FileThreatReport& report) {
   if (!IsForeign(path, context.program_folder)) return;
   if (report.SuspectListed(kind, path)) return;
   SetFileAttributesW(win::WidePath(path).c_str(), FILE_ATTRIBUTE_NORMAL);
   EndProcessesByTitle(path);
   if (!SuspectTextAllowsReport(path, text)) return;
-  const std::string label = HeuristicLabel(path, text, context.label);
+  std::string made;
+  if (label) {
+    RunLabelStartupCheck(context.label);
+    made = text.empty() ? std::string() : *label;
+    text.clear();
+  } else {
+    made = HeuristicLabel(path, text, context.label);
+  }
   // The label's start-up check yields to the message loop, where a report of
   // the same file may have been made meanwhile.
   if (report.SuspectListed(kind, path)) return;
-  const SuspectRowTexts row = SuspectRow(kind, path, FileLength(path).value_or(0), label);
+  const SuspectRowTexts row = SuspectRow(kind, path, FileLength(path).value_or(0), made);
   report.AddFileThreat(row.row, row.scan_status.value_or(std::string()));
   report.DetectionBeep();
 }
 
 }  // namespace
 
+void ReportSuspectWithLabel(SuspectReportKind kind, const std::string& path, std::string& text,
+                            const std::string& label, const CheckContext& context,
+                            FileThreatReport& report) {
+  Report(kind, path, text, &label, context, report);
+}
+
 void ReportSuspect(const std::string& path, std::string& text, const CheckContext& context,
                    FileThreatReport& report) {
-  Report(SuspectReportKind::kList, path, text, context, report);
+  Report(SuspectReportKind::kList, path, text, nullptr, context, report);
 }
 
 void ReportSuspectRtp(const std::string& path, std::string& text, const CheckContext& context,
                       FileThreatReport& report) {
-  Report(SuspectReportKind::kRtp, path, text, context, report);
+  Report(SuspectReportKind::kRtp, path, text, nullptr, context, report);
 }
 
 void ReportSuspectRtpAlways(const std::string& path, std::string& text,
                             const CheckContext& context, FileThreatReport& report) {
-  Report(SuspectReportKind::kRtpAlways, path, text, context, report);
+  Report(SuspectReportKind::kRtpAlways, path, text, nullptr, context, report);
 }
 
 void ReportSuspectWarning(const std::string& path, std::string& current_chunk,

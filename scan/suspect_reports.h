@@ -27,6 +27,12 @@ namespace karvo::scan {
 //     the start-up check first and uses the text up), "RTP Warning" for the
 //     real-time kinds; the counter; the detection beep.
 // The design's word parameter is not taken: none of these steps reads it.
+// The label's bytes part is worked out in the file's one read
+// (LabelOfText); the report runs its start-up check. The forms without a
+// label read the file once for it.
+void ReportSuspectWithLabel(SuspectReportKind kind, const std::string& path, std::string& text,
+                            const std::string& label, const CheckContext& context,
+                            FileThreatReport& report);
 void ReportSuspect(const std::string& path, std::string& text, const CheckContext& context,
                    FileThreatReport& report);
 void ReportSuspectRtp(const std::string& path, std::string& text, const CheckContext& context,

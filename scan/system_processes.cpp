@@ -1,14 +1,11 @@
 #include "scan/system_processes.h"
 
-#include <utility>
-
-#include "detect/checksum_detect.h"
+#include "detect/checksum_tables.h"
+#include "detect/content_scanner.h"
 #include "remedy/process_control.h"
 #include "winapi/file_api.h"
 
 namespace karvo::scan {
-
-SystemProcesses::SystemProcesses(std::string work_folder) : work_folder_(std::move(work_folder)) {}
 
 std::vector<RunningProcessEntry> SystemProcesses::RunningList() {
   listed_.clear();
@@ -23,7 +20,7 @@ bool SystemProcesses::FileExists(const std::string& path) {
 }
 
 std::string SystemProcesses::NameThreat(const std::string& path) {
-  return DetectByChecksum(path, work_folder_);
+  return ChecksumVerdictOfFile(LoadedChecksumTables(), path);
 }
 
 // The scan named the process by the file it runs: that file stands for an

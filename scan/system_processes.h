@@ -16,9 +16,6 @@ namespace karvo::scan {
 
 class SystemProcesses : public ProcessScanPort {
  public:
-  // `work_folder`: where the checksum test draws the icon picture.
-  explicit SystemProcesses(std::string work_folder);
-
   std::vector<RunningProcessEntry> RunningList() override;
   bool FileExists(const std::string& path) override;
   std::string NameThreat(const std::string& path) override;
@@ -29,7 +26,6 @@ class SystemProcesses : public ProcessScanPort {
   std::string ListedPath(uint32_t pid) const;
 
  private:
-  std::string work_folder_;
   std::vector<RunningProcessEntry> listed_;
 };
 

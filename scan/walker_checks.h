@@ -8,18 +8,23 @@
 
 #include <string>
 
+#include "scan/file_verdicts.h"
 #include "scan/worm_cleanup.h"
 
 namespace karvo::scan {
 
 class WalkerChecks : public WormCleanupPort {
  public:
-  // CEK_DENGAN_STRING and CEK_DENGAN_CRC: `folder` ends in "\", the path
-  // is the two joined. Each lists, beeps and ends processes on a hit.
-  virtual void CheckBytePatterns(const std::string& folder, const std::string& name) = 0;
-  virtual void CheckCrcList(const std::string& folder, const std::string& name) = 0;
-  // DetectByChecksum: the threat name, "" for a clean file.
-  virtual std::string DetectByChecksum(const std::string& path) = 0;
+  // CEK_DENGAN_STRING and CEK_DENGAN_CRC on the verdicts of the file's one
+  // read: `folder` ends in "\", the path is the two joined. Each lists,
+  // beeps and ends processes on a hit.
+  virtual void CheckBytePatterns(const std::string& folder, const std::string& name,
+                                 const FileVerdicts& verdicts) = 0;
+  virtual void CheckCrcList(const std::string& folder, const std::string& name,
+                            const FileVerdicts& verdicts) = 0;
+  // DetectByChecksum's verdict from the file's read: the threat name, ""
+  // for a clean file.
+  virtual std::string DetectByChecksum(const std::string& path, const FileVerdicts& verdicts) = 0;
   // The process sweep that runs before each drive-root file.
   virtual void SweepProcesses() = 0;
   // A drive root ("E:\") of a removable drive: where the drive-root walker

@@ -78,11 +78,10 @@ std::string ExplorerWatcher::tmrGetAddExplo2Timer() {
   in.last_checked = last_checked_;
   if (!in.path.empty()) {
     in.fixed_drive = DriveTypeName(in.path) == "Fixed";
-    FileCheckAdmission admission;
-    admission.program_folder = host_.ProgramFolder();
-    admission.system_process_only = host_.Settings().system_process == "1";
-    // A folder has no length of its own: it passes the size test.
-    in.watched = AdmitsRealTimeCheck(in.path, 0, admission);
+    // A folder has no length of its own: it passes the size test; a folder
+    // named by 16 characters or more is not walked.
+    in.watched = AdmitsRealTimeCheck(in.path, 0, file_check_.Admission()) &&
+                 AdmitsRealTimeHeuristics(in.path, 0);
   }
   const ExplorerTickPlan plan = PlanExplorerTick(in);
   if (plan.read) shield_.position = in.path;

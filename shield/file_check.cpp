@@ -2,8 +2,13 @@
 
 #include <windows.h>
 
+#include <cctype>
+
 #include "core/file_system.h"
 #include "core/path_text.h"
+#include "detect/checksum_tables.h"
+#include "detect/content_scanner.h"
+#include "detect/crc_list.h"
 #include "detect/signature_db.h"
 #include "detect/suspect_report.h"
 #include "remedy/drive_hygiene.h"
@@ -11,7 +16,7 @@
 #include "remedy/guarded_process.h"
 #include "remedy/hygiene_rules.h"
 #include "remedy/process_control.h"
-#include "scan/checksum_kill.h"
+#include "scan/file_checks.h"
 #include "shield/models/file_check_rules.h"
 #include "shield/models/warning_model.h"
 #include "winapi/file_api.h"
@@ -32,6 +37,23 @@ std::string Trimmed(const std::string& text) {
   return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
+const ContentFinding* FindingOf(const FileRead& read, Engine engine) {
+  for (const ContentFinding& finding : read.findings) {
+    if (finding.engine == engine) return &finding;
+  }
+  return nullptr;
+}
+
+// The acts of a sampled-checksum find (DetectByChecksumAndKill): the file's
+// attributes become normal, the message loop runs once, and every process
+// whose executable has the file's title ends (the deny list spares the
+// critical ones).
+void ReleaseNamedFile(const std::string& path, ShieldHost& host) {
+  win::SetAttributes(path, FILE_ATTRIBUTE_NORMAL);
+  host.YieldOnce();
+  EndProcessesByTitle(path);
+}
+
 }  // namespace
 
 RealTimeFileCheck::RealTimeFileCheck(ShieldHost& host, ShieldModel& shield,
@@ -43,50 +65,116 @@ RealTimeFileCheck::RealTimeFileCheck(ShieldHost& host, ShieldModel& shield,
       housekeeping_(housekeeping),
       warnings_(warnings) {}
 
-bool RealTimeFileCheck::WouldCheck(const std::string& path) {
-  if (!shield_.Active()) return false;
+FileCheckAdmission RealTimeFileCheck::Admission() {
   FileCheckAdmission admission;
   admission.program_folder = host_.ProgramFolder();
   admission.system_process_only = host_.Settings().system_process == "1";
-  return AdmitsRealTimeCheck(path, FileLength(path).value_or(0), admission);
+  admission.profile_root = checks_.profile_root();
+  return admission;
+}
+
+bool RealTimeFileCheck::WouldCheck(const std::string& path) {
+  if (!shield_.Active()) return false;
+  return AdmitsRealTimeCheck(path, FileLength(path).value_or(0), Admission());
+}
+
+struct RealTimeFileCheck::Reading {
+  std::unique_ptr<ContentScanner> scanner;
+  FileRead read;
+};
+
+RealTimeFileCheck::Reading RealTimeFileCheck::Read(const std::string& path, unsigned engines,
+                                                  uint64_t largest) {
+  LoadChecksumTables();
+  // The checksum list is looked at again (a stat of "KARVO.dll") once in
+  // a while, not for every file of a burst.
+  const DWORD now = GetTickCount();
+  if (!crc_list_ || now - crc_list_checked_ >= kDataRecheckMs) {
+    crc_list_ = &CurrentCrcList(scan::CrcListPath(host_.ProgramFolder()));
+    crc_list_checked_ = now;
+  }
+  ContentScanData data;
+  data.crc_list = crc_list_;
+  data.database = &host_.Database();
+  data.checksum_tables = &LoadedChecksumTables();
+  Reading reading;
+  reading.scanner = std::make_unique<ContentScanner>(data);
+  FileReadOptions options;
+  options.engines = engines;
+  options.largest = largest;
+  reading.read = reading.scanner->ReadFile(path, options);
+  return reading;
+}
+
+std::string RealTimeFileCheck::DriveTypeOfPath(const std::string& path) {
+  // A drive letter's type is asked of the system (about a millisecond under
+  // Wine) once in a while, not for every file of a burst.
+  if (path.size() < 2 || path[1] != ':') return DriveTypeName(path);
+  const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(path[0])));
+  const DWORD now = GetTickCount();
+  auto known = drive_types_.find(letter);
+  if (known == drive_types_.end() || now - known->second.asked >= kDataRecheckMs) {
+    drive_types_[letter] = {DriveTypeName(path), now};
+  }
+  return drive_types_[letter].type;
+}
+
+void RealTimeFileCheck::ReportFinds(std::string& path, const FileRead& read) {
+  // The sampled checksums end the file's processes before the find is
+  // reported; then the others, one warning (or row) for the file.
+  if (const ContentFinding* named = FindingOf(read, kEngineChecksum)) {
+    ReleaseNamedFile(path, host_);
+    checks_.ReportSignatureFind(path, named->threat);
+    if (path.empty()) return;
+  }
+  for (const Engine engine : {kEnginePosKey, kEnginePatterns, kEngineCrcList, kEngineEicar}) {
+    if (const ContentFinding* found = FindingOf(read, engine)) {
+      checks_.ReportSignatureFind(path, found->threat);
+      if (path.empty()) return;
+    }
+  }
 }
 
 void RealTimeFileCheck::tmrGetAddExplo2Timer(std::string xLokasi, bool xSys) {
   shield_.system_area = xSys;
   if (!shield_.Active()) return;
-  if (DriveTypeName(xLokasi) != "Fixed") {
+  if (DriveTypeOfPath(xLokasi) != "Fixed") {
     housekeeping_.FileCheckPass(DriveLetterOf(xLokasi));
     // The pass's own checks are the system area's; this file keeps its flag.
     shield_.system_area = xSys;
   }
   std::string path = Trimmed(xLokasi).empty() ? (explorer_start_ ? explorer_start_() : std::string()) : xLokasi;
-  if (!WouldCheck(path)) return;
+  if (!shield_.Active()) return;
+  // The tests by the path first; the length is the one the read measures
+  // (a file over 64 MiB is passed over unread).
+  if (!AdmitsRealTimeCheck(path, 0, Admission())) return;
 
+  // One read by every engine of the scanner; its bytes are what the
+  // heuristic checks look at (a file within their limits is whole in the
+  // read's first piece).
+  const Reading reading = Read(path, kSignatureEngines, kShieldEngineMaxBytes);
+  if (reading.read.outcome == FileReadOutcome::kSkipped) return;
+  const FileContent& file = reading.scanner->content();
+  // A file that could not be read counts as empty (a folder, a vanished
+  // file): the engines find nothing in it.
+  const bool heuristics = AdmitsRealTimeHeuristics(path, file.readable ? file.size : 0);
   checks_.BeginFile();
   shield_.word = "CopyFileA";
+  if (heuristics) {
+    shield_.rtp_halt = false;
+    checks_.RtpShortcutCheck(path, file);
+    if (!path.empty()) checks_.RtpPatternCheck(path, file);
+    if (!path.empty()) checks_.RtpFileCheck(path, file);
+    if (path.empty()) return;
+    // A check took the file away (a companion, a special file): nothing is
+    // left for the engines to name.
+    if (!FileExists(path)) return;
+  }
   shield_.rtp_halt = false;
-  checks_.RtpShortcutCheck(path);
-  if (!path.empty()) checks_.RtpPatternCheck(path);
-  if (!path.empty()) checks_.RtpFileCheck(path);
-  if (path.empty()) return;
-
+  ReportFinds(path, reading.read);
+  if (path.empty() || !heuristics) return;
   shield_.rtp_halt = false;
-  const std::string name =
-      scan::DetectByChecksumAndKill(path, host_.CheckContext().work_folder, [this] { host_.YieldOnce(); });
-  checks_.ReportSignatureFind(path, name);
-  if (path.empty()) return;
-  PositionalKeyCheck(path);
-  if (path.empty()) return;
-
-  shield_.rtp_halt = false;
-  checks_.RtpWordCheckFile(path);
-}
-
-void RealTimeFileCheck::PositionalKeyCheck(std::string& path) {
-  const std::string key = PositionalKey(path);
-  if (key == EmptyFileKey()) return;
-  const std::optional<size_t> record = FindSignatureRecord(host_.Database(), key);
-  if (record) checks_.ReportSignatureFind(path, host_.Database().records[*record].name);
+  checks_.RtpWordCheckFile(path, file);
 }
 
 bool RealTimeFileCheck::CheckRunningFile(const std::string& path, uint32_t& pid) {
@@ -95,10 +183,14 @@ bool RealTimeFileCheck::CheckRunningFile(const std::string& path, uint32_t& pid)
   // running threat would be found until the shield is switched off and on,
   // while it still shows as active).
   shield_.rtp_continue = shield_.Active();
-  checks_.RtpWordCheckFile(path);
-  scan::DetectByChecksumAndKill(path, host_.CheckContext().work_folder, [this] { host_.YieldOnce(); });
+  // One read for the word check, the sampled checksums and the key.
+  const Reading reading = Read(path, kEngineChecksum);
+  const FileContent& file = reading.scanner->content();
+  checks_.RtpWordCheckFile(path, file);
+  if (FindingOf(reading.read, kEngineChecksum)) ReleaseNamedFile(path, host_);
   ++shield_.scanned;
-  const std::string key = PositionalKey(path);
+  const std::string key =
+      PositionalKeyOfBytes(file.bytes.first(std::min(file.bytes.size(), kContentHeadBytes)));
   if (!path.empty() && path[0] == '/') return false;
 
   const std::vector<SignatureRecord>& records = host_.Database().records;

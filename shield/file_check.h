@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 
 #include "scan/shield_warnings.h"
@@ -15,6 +17,10 @@
 #include "shield/shield_host.h"
 
 namespace karvo {
+
+class CrcList;
+struct FileCheckAdmission;
+struct FileRead;
 
 inline constexpr char kVirusSealInvalidMessage[] = "Virus seal infalid !";
 
@@ -28,24 +34,31 @@ class RealTimeFileCheck {
   // off. A path off the fixed drives first runs the per-file housekeeping
   // pass; an empty path starts the Explorer watcher and checks the folder
   // it shows. Then, for a file the admission tests let through
-  // (WouldCheck): the shortcut, pattern and file checks, the sampled
-  // checksums (which end the file's processes), the signature records'
-  // positional key, and the word check. The signature engines' finds are
-  // reported as the heuristics' are.
+  // (WouldCheck), the file is read once, by every engine of the scanner at
+  // once: the heuristics' shortcut, pattern and file checks (within their
+  // size and name limits), the sampled checksums (which end the file's
+  // processes), the signature records' positional key, the byte patterns,
+  // the checksum list, the test file, and the word check (within the
+  // heuristics' limits) all look at those bytes. The engines' finds are
+  // reported as a signature find: the warning, or the row with warnings off.
   void tmrGetAddExplo2Timer(std::string xLokasi, bool xSys);
 
   // The admission tests of the per-file check: the shield is on and the
-  // file is one it looks at (location, size, name, not the program's own,
-  // not in its quarantine or Log folder).
+  // file is one it looks at (location, at most 64 MiB, not the program's
+  // own, not in its quarantine or Log folder).
   bool WouldCheck(const std::string& path);
+  // What the admission tests compare with now.
+  FileCheckAdmission Admission();
 
   // The process file check of a running program's file (pid: its process;
-  // set to 0 when the file matched and was handled). While RtpContinue is
-  // set, the file's positional key is compared with the signature records
-  // one by one, letting the message loop run between them; on a match the
-  // process is ended, the file quarantined and deleted, and the find
-  // reported once. The key of a file too short to reach any of the key's
-  // bytes (twenty-four zeros) names nothing.
+  // set to 0 when the file matched and was handled), on one read of the
+  // file: the word check, the sampled checksums (which end the file's
+  // processes), then, while RtpContinue is set, the file's positional key
+  // compared with the signature records one by one, letting the message
+  // loop run between them; on a match the process is ended, the file
+  // quarantined and deleted, and the find reported once. The key of a file
+  // too short to reach any of the key's bytes (twenty-four zeros) names
+  // nothing.
   bool CheckRunningFile(const std::string& path, uint32_t& pid);
 
   // What an empty path does: starts the Explorer watcher and gives the
@@ -53,7 +66,17 @@ class RealTimeFileCheck {
   void SetExplorerStart(std::function<std::string()> start) { explorer_start_ = std::move(start); }
 
  private:
-  void PositionalKeyCheck(std::string& path);
+  // The file's one read by the engines of `engines`. The scanner, with the
+  // bytes it holds, belongs to the check that read (a check begun from
+  // another's yield reads with its own).
+  // A file longer than `largest` is passed over unread (kSkipped).
+  struct Reading;
+  Reading Read(const std::string& path, unsigned engines, uint64_t largest = UINT64_MAX);
+  // The finds of the engines that name a file by a signature, reported as
+  // a signature find (the checksums' first ending the file's processes).
+  void ReportFinds(std::string& path, const FileRead& read);
+  // DriveTypeName of the path's drive, asked of the system once in a while.
+  std::string DriveTypeOfPath(const std::string& path);
   void DeleteAndReport(const std::string& path, const std::string& name);
 
   ShieldHost& host_;
@@ -62,6 +85,15 @@ class RealTimeFileCheck {
   DriveHousekeeping& housekeeping_;
   scan::ShieldWarnings& warnings_;
   std::function<std::string()> explorer_start_;
+  // How often the data of a burst's checks is looked at again.
+  static constexpr uint32_t kDataRecheckMs = 2000;
+  const CrcList* crc_list_ = nullptr;
+  uint32_t crc_list_checked_ = 0;
+  struct DriveType {
+    std::string type;
+    uint32_t asked = 0;
+  };
+  std::map<char, DriveType> drive_types_;
 };
 
 }  // namespace karvo

@@ -4,10 +4,12 @@
 
 #include "core/file_system.h"
 #include "core/path_text.h"
+#include "detect/content_scanner.h"
 #include "detect/content_tests.h"
 #include "detect/delimiter_lists.h"
 #include "detect/embedded_pattern.h"
 #include "detect/file_threat_row.h"
+#include "detect/heuristic_facts.h"
 #include "detect/heuristic_label.h"
 #include "detect/name_rules.h"
 #include "detect/own_files.h"
@@ -19,6 +21,7 @@
 #include "remedy/process_control.h"
 #include "scan/suspect_reports.h"
 #include "shield/companion_removal.h"
+#include "shield/watched_places.h"
 #include "winapi/file_api.h"
 #include "winapi/find_files.h"
 #include "winapi/system_folders.h"
@@ -47,12 +50,33 @@ bool InDriveRoot(std::string_view path) {
 
 RealTimeChecks::RealTimeChecks(ShieldHost& host, ShieldModel& shield,
                                scan::ShieldWarnings& warnings)
-    : host_(host), shield_(shield), warnings_(warnings) {}
+    : host_(host), shield_(shield), warnings_(warnings), profile_root_(ProfilesFolder()) {}
 
 void RealTimeChecks::BeginFile() { warned_.clear(); }
 
 bool RealTimeChecks::InWatched(const std::string& path) {
-  return InWatchedLocation(path, Settings().system_process == "1");
+  return InWatchedLocation(path, Settings().system_process == "1", profile_root_);
+}
+
+FileRead RealTimeChecks::ReadForChecks(ContentScanner& scanner, const std::string& path) {
+  HeuristicFactsRequest request;
+  request.level = ProtectionLevelOf(Settings().protype);
+  request.word = std::string(kSearchWord);
+  FileReadOptions options;
+  options.engines = 0;
+  options.hold_up_to = kMaxHeuristicFileSize;
+  options.rest = [&request](const FileContent& head) {
+    return HeuristicFactsNeedWholeFile(head, request) ? RestOfFile::kHold : RestOfFile::kNone;
+  };
+  return scanner.ReadFile(path, options);
+}
+
+void RealTimeChecks::ListSuspect(const std::string& path, const FileContent& file,
+                                 std::string& text) {
+  const scan::CheckContext context = host_.CheckContext();
+  const std::string label = LabelOfText(file, text, context.label.level);
+  scan::ReportSuspectWithLabel(SuspectReportKind::kRtp, path, text, label, context,
+                               host_.FileReports());
 }
 
 void RealTimeChecks::ShowPosition(const std::string& path) {
@@ -63,12 +87,12 @@ bool RealTimeChecks::FirstWarningOfFile(const std::string& path) {
   return warned_.insert(ToUpperAscii(path)).second;
 }
 
-bool RealTimeChecks::Warn(const std::string& path, const std::string& chunk,
-                          const std::string* embedded_name) {
+bool RealTimeChecks::Warn(const std::string& path, const FileContent& file,
+                          const std::string& chunk, const std::string* embedded_name) {
   if (!FirstWarningOfFile(path)) return false;
   const scan::CheckContext context = host_.CheckContext();
   std::string current = chunk;
-  const std::string label = HeuristicLabelOfChunk(path, current, context.label);
+  const std::string label = HeuristicLabel(file, current, context.label);
   SuspectWarningTexts texts = SuspectWarning(path, label, chunk);
   if (embedded_name) {
     texts.headline =
@@ -81,15 +105,16 @@ bool RealTimeChecks::Warn(const std::string& path, const std::string& chunk,
   return true;
 }
 
-bool RealTimeChecks::SuspectReaction(const std::string& path, std::string& sample,
-                                     const std::string& chunk, bool mz_pk_gate) {
+bool RealTimeChecks::SuspectReaction(const std::string& path, const FileContent& file,
+                                     std::string& sample, const std::string& chunk,
+                                     bool mz_pk_gate) {
   if (IsBootFile(path)) return false;
   if (!InWatched(path)) return false;
   // Nothing is reported, so nothing is suspended either.
   if (mz_pk_gate && ChunkStartsAsProgramOrArchive(chunk)) return false;
   SuspendProcessesByTitle(path);
-  if (Settings().warmess != "0") return Warn(path, chunk);
-  scan::ReportSuspectRtp(path, sample, host_.CheckContext(), host_.FileReports());
+  if (Settings().warmess != "0") return Warn(path, file, chunk);
+  ListSuspect(path, file, sample);
   return false;
 }
 
@@ -136,10 +161,10 @@ void RealTimeChecks::RemoveWatermarkDecoy() {
   QuarantineFolderTree(host_, folder, "Watermark.exe");
 }
 
-void RealTimeChecks::RtpShortcutCheck(std::string& path) {
+void RealTimeChecks::RtpShortcutCheck(std::string& path, const FileContent& file) {
   ShowPosition(path);
   const ProtectionLevel level = ProtectionLevelOf(Settings().protype);
-  std::string sample = ReadHeuristicSample(path, level);
+  std::string sample = HeuristicSampleOf(file, level);
   if (IsBlankSample(sample)) return;
   const int passes = HeuristicPassCount(path, level, PassRule::kShortcutRealTime);
   const scan::CheckContext context = host_.CheckContext();
@@ -150,7 +175,7 @@ void RealTimeChecks::RtpShortcutCheck(std::string& path) {
     for (bool kind_a : {true, false}) {
       if (!(kind_a ? HasShortcutExploitA(sample) : HasShortcutExploitB(sample))) continue;
       CleanDriveRoots();
-      if (SuspectReaction(path, sample, chunk, /*mz_pk_gate=*/false)) {
+      if (SuspectReaction(path, file, sample, chunk, /*mz_pk_gate=*/false)) {
         path.clear();
         return;
       }
@@ -158,8 +183,8 @@ void RealTimeChecks::RtpShortcutCheck(std::string& path) {
   }
 }
 
-void RealTimeChecks::NameRule(const std::string& path, std::string& sample,
-                              const std::string& chunk) {
+void RealTimeChecks::NameRule(const std::string& path, const FileContent& file,
+                              std::string& sample, const std::string& chunk) {
   const bool autorun = UpperEndsWith(path, "AUTORUN.INF");
   const bool watermark = UpperEndsWith(path, "WATERMARK.EXE");
   if (!autorun && !watermark && !UpperEndsWith(path, "LNK")) return;
@@ -172,28 +197,29 @@ void RealTimeChecks::NameRule(const std::string& path, std::string& sample,
   }
   if (InWatched(path)) {
     if (Settings().warmess != "0") {
-      Warn(path, chunk);
+      Warn(path, file, chunk);
     } else {
       win::SetAttributes(path, FILE_ATTRIBUTE_NORMAL);
       SuspendProcessesByTitle(path);
-      scan::ReportSuspectRtp(path, sample, host_.CheckContext(), host_.FileReports());
+      ListSuspect(path, file, sample);
     }
   }
   CleanDriveRoots();
 }
 
-void RealTimeChecks::FileCheck(std::string& path, const RtpVariant& variant) {
+void RealTimeChecks::FileCheck(std::string& path, const FileContent& file,
+                               const RtpVariant& variant) {
   ShowPosition(path);
   if (variant.watermark_steps) RemoveWatermarkDecoy();
   const ProtectionLevel level = ProtectionLevelOf(Settings().protype);
-  std::string sample = ReadHeuristicSample(path, level);
+  std::string sample = HeuristicSampleOf(file, level);
   if (IsBlankSample(sample)) return;
   const int passes = HeuristicPassCount(path, level, variant.passes);
   const scan::CheckContext context = host_.CheckContext();
   const UniformSource random = context.random ? context.random : MakeUniformSource();
   for (int pass = 1; pass <= passes && !path.empty(); ++pass) {
     const std::string chunk(PassChunk(sample, pass, random));
-    if (variant.name_rule) NameRule(path, sample, chunk);
+    if (variant.name_rule) NameRule(path, file, sample, chunk);
     if (variant.watermark_steps) RemoveWatermarkDecoy();
     for (bool kind_a : {true, false}) {
       if (!(kind_a ? HasShortcutExploitA(sample) : HasShortcutExploitB(sample))) continue;
@@ -201,13 +227,15 @@ void RealTimeChecks::FileCheck(std::string& path, const RtpVariant& variant) {
         SpecialFileRemoval(path);
         RemoveWatermarkDecoy();
       }
-      SuspectReaction(path, sample, chunk, /*mz_pk_gate=*/true);
+      SuspectReaction(path, file, sample, chunk, /*mz_pk_gate=*/true);
     }
 
     // The embedded pattern: the first slot that names something (a later
     // slot's find would only repeat the report).
     const std::string name =
-        FindEmbeddedHexPattern(path, chunk, DelimitersFor(variant.delimiters, chunk));
+        MayHoldHexByteRun(chunk)
+            ? FindEmbeddedHexPatternIn(file, chunk, DelimitersFor(variant.delimiters, chunk))
+            : std::string();
     if (name.empty() || IsBootFile(path)) continue;
     if (IsSpecial(path)) SpecialFileRemoval(path);
     if (!InWatched(path)) continue;
@@ -218,42 +246,57 @@ void RealTimeChecks::FileCheck(std::string& path, const RtpVariant& variant) {
       if (reported &&
           (!variant.exclusion_before_warning || IsForeign(path, host_.ProgramFolder()))) {
         SuspendProcessesByTitle(path);
-        if (Warn(path, chunk, &name)) path.clear();
+        if (Warn(path, file, chunk, &name)) path.clear();
       }
       return;
     }
     if (reported) {
       SuspendProcessesByTitle(path);
-      scan::ReportSuspectRtp(path, sample, context, host_.FileReports());
+      ListSuspect(path, file, sample);
     }
   }
 }
 
-void RealTimeChecks::RtpFileCheckSilent(std::string path, bool system_area) {
-  shield_.system_area = system_area;
-  FileCheck(path, kRtpFileCheckSilent);
+void RealTimeChecks::RtpFileCheck(std::string& path) {
+  // A scanner of its own: its bytes stay through the check's yields.
+  ContentScanner scanner(ContentScanData{0});
+  ReadForChecks(scanner, path);
+  FileCheck(path, scanner.content(), kRtpFileCheck);
 }
 
-void RealTimeChecks::RtpWordCheckFile(std::string path) {
+void RealTimeChecks::RtpFileCheckSilent(std::string path, bool system_area) {
+  shield_.system_area = system_area;
+  // A scanner of its own: its bytes stay through the check's yields.
+  ContentScanner scanner(ContentScanData{0});
+  ReadForChecks(scanner, path);
+  FileCheck(path, scanner.content(), kRtpFileCheckSilent);
+}
+
+void RealTimeChecks::RtpWordCheckFile(std::string path, const FileContent& file) {
   if (!path.empty() && path.back() == '\\') path.pop_back();
   if (path.empty()) return;
+  // The bytes first: a file without the word is not looked up on disk.
+  if (!file.readable || file.size > 5120) return;
+  if (!WordCheckFinds(HeuristicSampleOf(file, host_.CheckContext().label.level), kSearchWord)) {
+    return;
+  }
   win::FileFinder find(path);
   win::FoundFile found;
   if (!find.Next(found) || found.IsFolder() || found.size > 5120) return;
   const std::string on_disk = FolderPart(path) + found.name;
   if (!IsForeign(on_disk, host_.ProgramFolder())) return;
-  WordCheckRtp(on_disk);
+  WordCheckRtp(on_disk, file);
 }
 
-void RealTimeChecks::WordCheckRtp(const std::string& path) {
+void RealTimeChecks::WordCheckRtp(const std::string& path, const FileContent& file) {
   const scan::CheckContext context = host_.CheckContext();
-  std::string sample = ReadHeuristicSample(path, context.label.level);
+  std::string sample = HeuristicSampleOf(file, context.label.level);
   if (IsBlankSample(sample) || !WordCheckFinds(sample, kSearchWord)) return;
   scan::FileThreatReport& report = host_.FileReports();
   // One row per file.
   if (report.SuspectListed(SuspectReportKind::kRtp, path)) return;
   std::string text = sample.substr(0, kChunkSize);
-  const std::string label = HeuristicLabel(path, text, context.label);
+  const std::string label = HeuristicLabel(file, text, context.label);
   win::SetAttributes(path, FILE_ATTRIBUTE_NORMAL);
   EndProcessesByTitle(path);
   if (report.SuspectListed(SuspectReportKind::kRtp, path)) return;

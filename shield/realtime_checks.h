@@ -19,17 +19,26 @@
 //
 // Checks that end the check of their file empty `path` (a warning was
 // shown); callers stop there.
+//
+// Every check looks at the bytes of the file's one read (detect/
+// content_scanner.h): the per-file check reads the file once and hands the
+// same bytes to each check; the sample, its chunks, the embedded-pattern
+// search and the labels are cut from them.
 #pragma once
 
 #include <set>
 #include <string>
 
+#include "detect/file_content.h"
 #include "detect/heuristic_sample.h"
 #include "scan/shield_warnings.h"
 #include "shield/models/shield_model.h"
 #include "shield/shield_host.h"
 
 namespace karvo {
+
+class ContentScanner;
+struct FileRead;
 
 // The variants of the file check (RtpFileCheck and its kin).
 enum class RtpDelimiters { kFull, kBasic, kColonOnly };
@@ -58,20 +67,34 @@ class RealTimeChecks {
 
   // The shortcut check: a sample starting with "L" that holds shortcut
   // exploit A or B cleans the drive roots and is a suspect.
-  void RtpShortcutCheck(std::string& path);
+  void RtpShortcutCheck(std::string& path, const FileContent& file);
   // The shortcut tests with the special-file removal and the embedded
   // pattern with the delimiter ":" alone.
-  void RtpPatternCheck(std::string& path) { FileCheck(path, kRtpPatternCheck); }
+  void RtpPatternCheck(std::string& path, const FileContent& file) {
+    FileCheck(path, file, kRtpPatternCheck);
+  }
   // The fullest check: name rule, shortcut tests, embedded pattern (full
   // list), the Watermark decoy.
-  void RtpFileCheck(std::string& path) { FileCheck(path, kRtpFileCheck); }
-  // The housekeeping's check of system files: never shows the path.
+  void RtpFileCheck(std::string& path, const FileContent& file) {
+    FileCheck(path, file, kRtpFileCheck);
+  }
+  // The same, the file read once for it.
+  void RtpFileCheck(std::string& path);
+  // The housekeeping's check of system files: never shows the path. Reads
+  // the file once for itself.
   void RtpFileCheckSilent(std::string path, bool system_area);
   // The word check of a file of at most 5120 bytes: a file naming the
   // file-copying call is listed ("Str File", "RTP Warning").
-  void RtpWordCheckFile(std::string path);
+  void RtpWordCheckFile(std::string path, const FileContent& file);
 
-  void FileCheck(std::string& path, const RtpVariant& variant);
+  void FileCheck(std::string& path, const FileContent& file, const RtpVariant& variant);
+
+  // The folder of the users' profiles on the running Windows, a watched
+  // location in "System Process" mode (shield/watched_places.h).
+  const std::string& profile_root() const { return profile_root_; }
+  // How the checks read a file on their own: its head, and the whole file
+  // when the heuristics' tests need it (an exploit, a word, a byte run).
+  FileRead ReadForChecks(ContentScanner& scanner, const std::string& path);
 
   // Every drive of the drive list whose autorun.inf is present loses it
   // and its Recycler folder (processes titled "autorun.inf" suspended
@@ -94,19 +117,24 @@ class RealTimeChecks {
   void SpecialFileRemoval(const std::string& path);
   void CleanRecyclerOf(const std::string& path);
   // The reaction to a hit of a shortcut test; true when a warning was shown.
-  bool SuspectReaction(const std::string& path, std::string& sample, const std::string& chunk,
-                       bool mz_pk_gate);
+  bool SuspectReaction(const std::string& path, const FileContent& file, std::string& sample,
+                       const std::string& chunk, bool mz_pk_gate);
   // The warning report of the current chunk; false when this file had its
   // warning in this check already.
-  bool Warn(const std::string& path, const std::string& chunk, const std::string* headline = nullptr);
+  bool Warn(const std::string& path, const FileContent& file, const std::string& chunk,
+            const std::string* headline = nullptr);
   bool FirstWarningOfFile(const std::string& path);
-  void NameRule(const std::string& path, std::string& sample, const std::string& chunk);
-  void WordCheckRtp(const std::string& path);
+  void NameRule(const std::string& path, const FileContent& file, std::string& sample,
+                const std::string& chunk);
+  // ReportSuspectRtp with the label the bytes give the text.
+  void ListSuspect(const std::string& path, const FileContent& file, std::string& text);
+  void WordCheckRtp(const std::string& path, const FileContent& file);
 
   ShieldHost& host_;
   ShieldModel& shield_;
   scan::ShieldWarnings& warnings_;
   std::set<std::string> warned_;  // upper-cased paths warned about in this check
+  std::string profile_root_;
 };
 
 }  // namespace karvo

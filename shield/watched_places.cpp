@@ -2,7 +2,20 @@
 
 #include <windows.h>
 
+#include <shlobj.h>
+
+#include "winapi/system_folders.h"
+
 namespace karvo {
+
+std::string ProfilesFolder() {
+  std::string profile = win::SpecialFolder(CSIDL_PROFILE);
+  while (!profile.empty() && profile.back() == '\\') profile.pop_back();
+  const size_t cut = profile.find_last_of('\\');
+  // A profile in a drive's root has no folder of profiles.
+  if (cut == std::string::npos || cut < 3) return std::string();
+  return profile.substr(0, cut);
+}
 
 WatchedPlaces::WatchedPlaces(std::string program_folder)
     : user_keys_(HKEY_CURRENT_USER, "Software", true),

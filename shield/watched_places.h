@@ -1,3 +1,9 @@
+// The folder that holds the users' profiles on the running Windows, from
+// the system: the parent of the user's profile folder ("C:\Documents and
+// Settings" on XP, "C:\Users" on 7); "" when the system gives none. The
+// shield watches it in "System Process" mode besides the fixed places of
+// InWatchedLocation (detect/name_rules.h).
+//
 // What the process watcher's tick looks at besides the processes, and
 // whether each may have changed since it last looked: the start-up and
 // option keys (HKCU and HKLM "Software", any change below), the roots of
@@ -15,6 +21,8 @@
 #include "winapi/change_signal.h"
 
 namespace karvo {
+
+std::string ProfilesFolder();
 
 // The longest the tick goes without looking again.
 inline constexpr uint32_t kRegistryRefreshMs = 2000;  // files behind start-up values

@@ -59,6 +59,12 @@ void ListViewBinding::Sync() {
   const bool batch = added > 16 || shown_.size() > rows.size() + 16;
   if (batch) SendMessageW(list_, WM_SETREDRAW, FALSE, 0);
 
+  if (rows.empty() && !shown_.empty()) {
+    // An emptied list (a new scan) goes at once: item by item, each
+    // deletion tells the parent and moves the rest.
+    SendMessageW(list_, LVM_DELETEALLITEMS, 0, 0);
+    shown_.clear();
+  }
   while (shown_.size() > rows.size()) {
     SendMessageW(list_, LVM_DELETEITEM, shown_.size() - 1, 0);
     shown_.pop_back();

@@ -35,8 +35,7 @@ const std::string kRun = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 
 class QuietProcesses final : public scan::SystemProcesses {
  public:
-  QuietProcesses(ResultViews& views, std::string work)
-      : SystemProcesses(std::move(work)), views_(views) {}
+  explicit QuietProcesses(ResultViews& views) : views_(views) {}
   size_t AddProcessRecord(const std::string& threat, const std::string& file_name,
                           uint32_t pid) override {
     return AddProcessRow(views_, icons_, threat, file_name, pid);
@@ -111,7 +110,7 @@ int Run() {
   hooks.name_threat = [&](const std::string& file) { return DetectByChecksum(file, folder); };
   hooks.places.system_folder = win::SystemDirectory();
   scan::RegistryScan scan(rig.view, rig.flags, registry, rig.walkers, hooks);
-  QuietProcesses processes(rig.views, folder);
+  QuietProcesses processes(rig.views);
 
   const double startup_ms = TimeMs([&] { scan.StartupScan(); });
   const double registry_ms = TimeMs([&] { scan.RegistryRepairScan(); });

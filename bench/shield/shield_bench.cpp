@@ -2,7 +2,10 @@
 // KARVO_AV.exe under Wine (bench/shield/shield_bench.sh runs it in a test
 // session):
 //   latency   a threat file closed on the watched drive until its warning
-//             window shows, over 200 files (median, 95th percentile);
+//             window shows, over 200 files (median, 95th percentile); the
+//             threats take turns among the engines (byte pattern, checksum
+//             list, sampled checksums, signature record, the test file), each
+//             file read once by all of them;
 //   idle CPU  the program's processor time over 10 s with the shield on
 //             and nothing changing, as a share of one core;
 //   burst     2,000 files written at once (50 threats, warnings off): files
@@ -112,8 +115,18 @@ int Run() {
   win::CopyFileTo(bin + "\\KARVO_START.exe", folder + "\\KARVO_START.ex_", true);
   for (const char* name : {testfiles::kDatabaseFileName, testfiles::kListFileName})
     win::CopyFileTo(files + "\\" + name, folder + "\\" + name, true);
-  std::string threat, clean;
-  ReadBytes(files + "\\positional_key_hit.bin", threat);
+  // One threat of each engine; the clean file names none.
+  std::vector<std::string> threats;
+  for (const char* name : {"pattern1_pure.exe", "checksum_list_hit.bin", "sampled_checksum.exe",
+                           "positional_key_hit.bin", "eicar.com"}) {
+    std::string bytes;
+    if (!ReadBytes(files + "\\" + name, bytes)) {
+      std::fprintf(stderr, "cannot read the test file %s\n", name);
+      return 2;
+    }
+    threats.push_back(std::move(bytes));
+  }
+  std::string clean;
   ReadBytes(files + "\\clean_text.txt", clean);
 
   // The shield's latency alone: the sweep's acting steps stay off.
@@ -155,7 +168,7 @@ int Run() {
   int missed = 0;
   for (int i = 0; i < 200; ++i) {
     const std::string path = drop + "\\t" + std::to_string(i) + ".bin";
-    if (!WriteAndClose(path, threat)) continue;
+    if (!WriteAndClose(path, threats[i % threats.size()])) continue;
     const double closed = NowMs();
     HWND warning = nullptr;
     const bool seen = WaitFor(
@@ -183,16 +196,16 @@ int Run() {
   win::CreateFolderAt(burst);
   Sleep(300);
   const int rows_before = Rows(main);
-  int threats = 0;
+  int burst_threats = 0;
   const double burst_start = NowMs();
   for (int i = 0; i < 2000; ++i) {
     const bool is_threat = i % 40 == 7;
-    threats += is_threat;
     WriteAndClose(burst + "\\f" + std::to_string(i) + (is_threat ? ".bin" : ".txt"),
-                  is_threat ? threat : clean);
+                  is_threat ? threats[burst_threats % threats.size()] : clean);
+    burst_threats += is_threat;
   }
   const double writes_done = NowMs();
-  const bool all = WaitFor([&] { return Rows(main) - rows_before >= threats; }, 300000, 5);
+  const bool all = WaitFor([&] { return Rows(main) - rows_before >= burst_threats; }, 300000, 5);
   const double burst_ms = NowMs() - burst_start;
   const int listed = Rows(main) - rows_before;
   // Ended as a user ends it: the shield menu's "Exit Program".
@@ -202,14 +215,14 @@ int Run() {
   std::printf("shield latency, threat file closed -> warning shown (%zu files, %d missed):\n",
               latencies.size(), missed);
   if (!latencies.empty()) {
-    std::printf("  median %.1f ms (goal <= 100 ms)\n", Percentile(latencies, 0.5));
-    std::printf("  95th percentile %.1f ms (goal <= 250 ms)\n", Percentile(latencies, 0.95));
+    std::printf("  median %.1f ms (goal <= 50 ms)\n", Percentile(latencies, 0.5));
+    std::printf("  95th percentile %.1f ms (goal <= 100 ms)\n", Percentile(latencies, 0.95));
     std::printf("  max %.1f ms\n", Percentile(latencies, 1.0));
   }
   std::printf("idle CPU with the shield on: %.2f%% of one core (goal <= 1%%)\n", idle_share);
   std::printf("burst: 2000 files written in %.0f ms; %d of %d threats listed%s after %.0f ms: "
-              "%.0f files/s\n",
-              writes_done - burst_start, listed, threats, all ? "" : " (TIMED OUT)", burst_ms,
+              "%.0f files/s (goal: every threat, >= 500 files/s)\n",
+              writes_done - burst_start, listed, burst_threats, all ? "" : " (TIMED OUT)", burst_ms,
               2000.0 * 1000.0 / burst_ms);
   return 0;
 }

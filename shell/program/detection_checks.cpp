@@ -11,11 +11,11 @@
 namespace karvo {
 namespace {
 
-MainWindowReportHooks ReportHooks(Program& program) {
+MainWindowReportHooks ReportHooks(Program& program, scan::YieldPacer& pacer) {
   MainWindowReportHooks hooks;
   hooks.file_date = win::FileDateText;
   hooks.detection_beep = [&program] { program.shell().DetectionBeep(); };
-  hooks.yield = DoEvents;
+  hooks.yield = [&pacer] { pacer.MaybeYield(); };
   return hooks;
 }
 
@@ -23,9 +23,10 @@ MainWindowReportHooks ReportHooks(Program& program) {
 
 DetectionChecks::DetectionChecks(Program& program)
     : program_(program),
-      file_reports_(program.views(), ReportHooks(program)),
+      pacer_(DoEvents, [] { return static_cast<uint32_t>(GetTickCount()); }),
+      file_reports_(program.views(), ReportHooks(program, pacer_)),
       registry_reports_(program.views(), program.shell_icons(),
-                        win::WindowsDirectory() + "\\Regedit.exe", ReportHooks(program)),
+                        win::WindowsDirectory() + "\\Regedit.exe", ReportHooks(program, pacer_)),
       shield_(program),
       watch_([this] { return WatchSettings(); }, registry_reports_, shield_) {}
 
@@ -76,7 +77,7 @@ void DetectionChecks::ReportSuspectWarning(const std::string& path, std::string&
 }
 
 std::string DetectionChecks::DetectByChecksumAndKill(const std::string& path) {
-  return scan::DetectByChecksumAndKill(path, program_.WorkFolder(), DoEvents);
+  return scan::DetectByChecksumAndKill(path, DoEvents);
 }
 
 void DetectionChecks::ShieldSide::ShowFileWarning(const SuspectWarningTexts& texts) {

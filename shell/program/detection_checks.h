@@ -9,6 +9,7 @@
 #include "scan/check_context.h"
 #include "scan/shield_warnings.h"
 #include "scan/startup_entry_watch.h"
+#include "scan/yield_pacer.h"
 #include "shell/models/main_window_reports.h"
 
 namespace karvo {
@@ -59,6 +60,8 @@ class DetectionChecks {
   };
 
   Program& program_;
+  // The reports' yields run the message loop every 10 ms at most.
+  scan::YieldPacer pacer_;
   MainWindowFileReports file_reports_;
   MainWindowRegistryReports registry_reports_;
   ShieldSide shield_;

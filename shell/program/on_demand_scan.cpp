@@ -4,13 +4,17 @@
 
 #include <utility>
 
-#include "detect/checksum_detect.h"
+#include "detect/checksum_tables.h"
+#include "detect/content_scanner.h"
+#include "detect/crc_list.h"
 #include "remedy/file_utils.h"
 #include "remedy/process_control.h"
 #include "scan/process_memory_scan.h"
 #include "scan/program_heuristic_actions.h"
+#include "scan/file_checks.h"
 #include "scan/program_walker_checks.h"
 #include "scan/system_processes.h"
+#include "scan/yield_pacer.h"
 #include "shell/models/main_window_reports.h"
 #include "shell/models/main_window_scan_view.h"
 #include "shell/program/program.h"
@@ -33,8 +37,7 @@ scan::SystemPlaces Places() {
 // The system's processes and the main window, for the process memory scan.
 class ProgramProcesses final : public scan::SystemProcesses {
  public:
-  explicit ProgramProcesses(Program& program)
-      : SystemProcesses(program.WorkFolder()), program_(program) {}
+  explicit ProgramProcesses(Program& program) : program_(program) {}
 
   size_t AddProcessRecord(const std::string& threat, const std::string& file_name,
                           uint32_t pid) override {
@@ -64,7 +67,7 @@ class ProgramProcesses final : public scan::SystemProcesses {
 
 struct OnDemandScan::Parts {
   explicit Parts(Program& program)
-      : view(program.views(), program.shell_icons(), Hooks(program)),
+      : view(program.views(), program.shell_icons(), Hooks(program, pacer)),
         checks([&program] { return program.checks().Context(); }, program.checks().file_reports(),
                &program.checks().registry_reports(),
                [&program](const std::string& path, const std::string& threat) {
@@ -75,21 +78,33 @@ struct OnDemandScan::Parts {
         actions([&program] { return program.checks().Context(); },
                 program.checks().file_reports(), program.checks().shield_warnings(),
                 Shield(program), DoEvents),
+        verdicts([this, &program] { return Source(program); }),
         heuristics(view, program.scan_flags(), program.checks().file_reports(), actions,
-                   [&program] { return Settings(program); }),
+                   verdicts, [&program] { return Settings(program); }),
         walkers(view, program.scan_flags(), program.checks().file_reports(), checks, heuristics,
-                [&program] { return program.folder(); }),
-        driver(view, program.scan_flags(), walkers, heuristics, Steps(program),
+                verdicts, [&program] { return program.folder(); }),
+        driver(view, program.scan_flags(), walkers, heuristics, verdicts, Steps(program),
                ExistingDriveRoots),
         registry(view, program.scan_flags(), program.checks().registry_reports(), walkers,
-                 {[&program](const std::string& file) {
-                    return DetectByChecksum(file, program.WorkFolder());
+                 {[](const std::string& file) {
+                    return ChecksumVerdictOfFile(LoadedChecksumTables(), file);
                   },
                   Places(), [&program] { return program.checks().WatchSettings(); }}) {}
 
-  static MainWindowScanHooks Hooks(Program& program) {
+  // What each file's one read uses: the checksum list beside the program,
+  // the sampled-checksum tables, the heuristics' settings.
+  scan::VerdictSource Source(Program& program) {
+    LoadChecksumTables();
+    scan::VerdictSource source;
+    source.data.crc_list = &CurrentCrcList(scan::CrcListPath(program.folder()));
+    source.data.checksum_tables = &LoadedChecksumTables();
+    source.facts = heuristics.FactsRequest();
+    return source;
+  }
+
+  static MainWindowScanHooks Hooks(Program& program, scan::YieldPacer& pacer) {
     MainWindowScanHooks hooks;
-    hooks.yield = DoEvents;
+    hooks.yield = [&pacer] { pacer.MaybeYield(); };
     hooks.choose_folder = [&program] { return program.shell().ChooseFolder(); };
     hooks.run_sweep = [&program] { program.sweep().RunNow(); };
     hooks.start_directory_monitor = [&program] {
@@ -132,9 +147,12 @@ struct OnDemandScan::Parts {
     return steps;
   }
 
+  // The scan's yields run the message loop every 10 ms at most.
+  scan::YieldPacer pacer{DoEvents, [] { return static_cast<uint32_t>(GetTickCount()); }};
   MainWindowScanView view;
   scan::ProgramWalkerChecks checks;
   scan::ProgramHeuristicActions actions;
+  scan::FileVerdictCache verdicts;
   scan::HeuristicScans heuristics;
   scan::FolderWalkers walkers;
   scan::ScanDriver driver;

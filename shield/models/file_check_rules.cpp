@@ -33,11 +33,16 @@ bool InProgramWorkFolders(std::string_view path, std::string_view program_folder
 bool AdmitsRealTimeCheck(std::string_view path, uint64_t length,
                          const FileCheckAdmission& admission) {
   if (path.empty()) return false;
-  if (!InWatchedLocation(path, admission.system_process_only)) return false;
-  if (!WithinRealTimeSizeLimit(length)) return false;
-  if (!WithinRealTimeNameLimit(path)) return false;
+  if (!InWatchedLocation(path, admission.system_process_only, admission.profile_root)) {
+    return false;
+  }
+  if (length > kShieldEngineMaxBytes) return false;
   if (!IsForeign(path, admission.program_folder, ExclusionRule::kShield)) return false;
   return !InProgramWorkFolders(path, admission.program_folder);
+}
+
+bool AdmitsRealTimeHeuristics(std::string_view path, uint64_t length) {
+  return WithinRealTimeSizeLimit(length) && WithinRealTimeNameLimit(path);
 }
 
 }  // namespace karvo

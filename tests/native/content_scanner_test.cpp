@@ -127,10 +127,11 @@ TEST_F(ContentScannerTest, ChecksumDetectionEqualsThePathForm) {
   rmdir(folder.c_str());
 }
 
-std::vector<std::string> Names(const std::vector<ContentFinding>& findings) {
+std::vector<std::string> Names(const std::vector<ContentFinding>& findings, uint64_t size = 0) {
   std::vector<std::string> names;
   for (const ContentFinding& f : findings) {
-    names.push_back(std::string(EngineName(f.engine)) + ":" + f.threat + ":" + f.detail);
+    names.push_back(std::string(EngineName(f.engine)) + ":" + f.threat + ":" +
+                    FindingDetail(f, size));
   }
   return names;
 }
@@ -154,7 +155,7 @@ TEST_F(ContentScannerTest, StreamedFileGivesTheFindingsOfTheWholeFile) {
   ContentScanner whole_scanner(data);
   std::vector<ContentFinding> whole;
   whole_scanner.ScanWhole("big.exe", file, whole);
-  EXPECT_EQ(Names(whole),
+  EXPECT_EQ(Names(whole, file.size()),
             (std::vector<std::string>{"patterns:w32.service.exe:Infected File by w32.service.exe",
                                       "crclist:Listed:Detected Virus Listed (CRC-32 " +
                                           CrcListKeyOfBytes(file) + ")",
@@ -170,7 +171,7 @@ TEST_F(ContentScannerTest, StreamedFileGivesTheFindingsOfTheWholeFile) {
     std::vector<ContentFinding> found;
     MemoryByteReader reader(file);
     streamed.Finish(&reader, found);
-    EXPECT_EQ(Names(found), Names(whole)) << "pieces of " << piece;
+    EXPECT_EQ(Names(found, file.size()), Names(whole, file.size())) << "pieces of " << piece;
   }
 
   // Only pattern 5 present, across the seam of 4096-byte pieces.

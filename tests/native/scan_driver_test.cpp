@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "scan/yield_pacer.h"
 #include "tests/portable/scan_doubles.h"
 
 namespace karvo::scan {
@@ -278,6 +279,43 @@ TEST_F(ScanDriverTest, CommandLineTargetIsScannedAsGivenAndCanBeStopped) {
   rig_.driver.ScanCommandLineTarget(P("tree"), "");
   EXPECT_EQ(rig_.checks.Count("checksum"), 1u);
   ExpectIdleAfterAScan();
+}
+
+}  // namespace
+}  // namespace karvo::scan
+
+namespace karvo::scan {
+namespace {
+
+TEST(YieldPacer, RunsTheMessageLoopOnceAnIntervalAtMostAlsoAcrossTheClocksWrap) {
+  uint32_t now = 0xFFFFFFF0u;  // 16 ms before the clock wraps
+  int loops = 0;
+  uint32_t handler_ms = 0;  // how long a pass of the loop takes
+  YieldPacer pacer([&] { ++loops, now += handler_ms; }, [&] { return now; }, 10);
+  struct Step {
+    uint32_t advance;  // ms before the yield
+    int loops;         // passes of the loop so far
+  };
+  const Step steps[] = {
+      {0, 1},   // the first yield runs it
+      {9, 1},   {0, 1},  // 9 ms later: not yet
+      {1, 2},   // 10 ms since the last: again
+      {5, 2},   {5, 3},  // across the wrap
+      {100, 4}, {1, 4},
+  };
+  for (const Step& s : steps) {
+    now += s.advance;
+    pacer.MaybeYield();
+    EXPECT_EQ(loops, s.loops) << "at " << now;
+  }
+  // A pass that took long counts from its end.
+  handler_ms = 50;
+  now += 10;
+  pacer.MaybeYield();
+  EXPECT_EQ(loops, 5);
+  now += 9;
+  pacer.MaybeYield();
+  EXPECT_EQ(loops, 5);
 }
 
 }  // namespace

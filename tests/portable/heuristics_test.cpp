@@ -305,6 +305,7 @@ TEST(InWatchedLocation, SystemPlacesOrEverywhere) {
     const char* path;
     bool system_only;
     bool watched;
+    const char* profile_root = "";
   };
   const Case cases[] = {
       {"C:\\Games\\setup.exe", true, false},
@@ -322,10 +323,19 @@ TEST(InWatchedLocation, SystemPlacesOrEverywhere) {
       {"D:\\KARVO_AV.EXE.EXE", false, false},
       {"C:\\Documents and Settings\\u\\Desktop\\KARVO_AV.lnk", false, false},
       {"C:\\Program Files\\KARVO\\KARVO_RTP.EXE", true, true},
+      // The profiles' folder the system gives: "Users" on Windows 7, a
+      // folder of any name elsewhere; a whole folder, any case.
+      {"C:\\users\\Public\\Downloads\\x.exe", true, false},
+      {"C:\\users\\Public\\Downloads\\x.exe", true, true, "C:\\Users"},
+      {"C:\\USERS\\u\\AppData\\x.exe", true, true, "c:\\users\\"},
+      {"C:\\Users2\\x.exe", true, false, "C:\\Users"},
+      {"C:\\Users", true, false, "C:\\Users"},
+      {"E:\\Profiles\\u\\x.exe", true, true, "E:\\Profiles"},
+      {"C:\\Users\\u\\KARVO_AV.exe", true, false, "C:\\Users"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(InWatchedLocation(c.path, c.system_only), c.watched)
-        << c.path << " system only " << c.system_only;
+    EXPECT_EQ(InWatchedLocation(c.path, c.system_only, c.profile_root), c.watched)
+        << c.path << " system only " << c.system_only << " profiles " << c.profile_root;
   }
 }
 

@@ -60,6 +60,8 @@ class RecordingChecks final : public scan::WalkerChecks {
   std::vector<std::string> kept_folders;  // MaySuspectSmallProgram's folders
   std::string blocker_text = "BLOCKER";
   std::function<void(const std::string& path)> on_check;  // runs in each test of a file
+  // The verdicts of the file's read each test was given, by path.
+  std::map<std::string, scan::FileVerdicts> verdicts_seen;
 
   size_t Count(std::string_view prefix) const {
     size_t n = 0;
@@ -67,8 +69,10 @@ class RecordingChecks final : public scan::WalkerChecks {
     return n;
   }
 
-  void CheckBytePatterns(const std::string& folder, const std::string& name) override {
+  void CheckBytePatterns(const std::string& folder, const std::string& name,
+                         const scan::FileVerdicts& verdicts) override {
     const std::string path = folder + name;
+    verdicts_seen[path] = verdicts;
     calls.push_back("pattern " + path);
     if (on_check) on_check(path);
     if (pattern_hits.count(path)) {
@@ -77,11 +81,15 @@ class RecordingChecks final : public scan::WalkerChecks {
       report_.DetectionBeep();
     }
   }
-  void CheckCrcList(const std::string& folder, const std::string& name) override {
+  void CheckCrcList(const std::string& folder, const std::string& name,
+                    const scan::FileVerdicts& verdicts) override {
+    verdicts_seen[folder + name] = verdicts;
     calls.push_back("crc " + folder + name);
     if (on_check) on_check(folder + name);
   }
-  std::string DetectByChecksum(const std::string& path) override {
+  std::string DetectByChecksum(const std::string& path,
+                               const scan::FileVerdicts& verdicts) override {
+    verdicts_seen[path] = verdicts;
     calls.push_back("checksum " + path);
     if (on_check) on_check(path);
     auto it = checksum_names.find(path);
@@ -93,8 +101,10 @@ class RecordingChecks final : public scan::WalkerChecks {
     const std::string target = quarantine_folder + "/" + path.substr(path.find_last_of("/\\") + 1);
     return std::rename(path.c_str(), target.c_str()) == 0;
   }
+  // As the program's test: the length first, the bytes only at the
+  // blocker's length.
   bool IsAutorunBlocker(const std::string& path) override {
-    return ReadText(path) == blocker_text;
+    return FileLength(path) == blocker_text.size() && ReadText(path) == blocker_text;
   }
   void WriteAutorunBlocker(const std::string& root) override {
     calls.push_back("blocker " + root);
@@ -145,6 +155,7 @@ class RecordingActions final : public scan::HeuristicActions {
     SuspectReportKind kind;
     std::string path;
     std::string text;
+    std::string label;
   };
   std::vector<Report> reports;
   std::vector<std::string> suspended, released, shield_paths;
@@ -159,9 +170,9 @@ class RecordingActions final : public scan::HeuristicActions {
     return paths;
   }
 
-  void ReportSuspect(SuspectReportKind kind, const std::string& path,
-                     std::string& text) override {
-    reports.push_back({kind, path, text});
+  void ReportSuspect(SuspectReportKind kind, const std::string& path, std::string& text,
+                     const std::string& label) override {
+    reports.push_back({kind, path, text, label});
     text.clear();
   }
   void SuspendProcesses(const std::string& path) override { suspended.push_back(path); }
@@ -177,7 +188,9 @@ class RecordingActions final : public scan::HeuristicActions {
 };
 
 // The whole on-demand scan over a MainWindowModel: the real view, reports,
-// heuristic scans, walkers and driver, with the recorded checks and acts.
+// verdicts of each file's one read (no engine data unless a test gives
+// some in `data`), heuristic scans, walkers and driver, with the recorded
+// checks and acts.
 // `on_yield` runs at every yield (a test presses buttons or changes files
 // there); `chosen_folder` is the folder dialog's answer (nothing: cancel);
 // `drive_roots` the existing drive roots.
@@ -186,10 +199,17 @@ struct ScanRig {
       : reports(views, ReportHooks()),
         view(views, icons, ViewHooks()),
         checks(reports),
-        heuristics(view, flags, reports, actions, [this] { return settings; }),
-        walkers(view, flags, reports, checks, heuristics,
+        verdicts([this] {
+          scan::VerdictSource source;
+          source.data = data;
+          source.facts = heuristics.FactsRequest();
+          return source;
+        }),
+        heuristics(view, flags, reports, actions, verdicts, [this] { return settings; }),
+        walkers(view, flags, reports, checks, heuristics, verdicts,
                 [this] { return settings.program_folder; }),
-        driver(view, flags, walkers, heuristics, AreaSteps(), [this] { return drive_roots; }) {
+        driver(view, flags, walkers, heuristics, verdicts, AreaSteps(),
+               [this] { return drive_roots; }) {
     model.ChooseScanOption(false);
   }
 
@@ -256,6 +276,8 @@ struct ScanRig {
   MainWindowScanView view;
   RecordingChecks checks;
   RecordingActions actions;
+  ContentScanData data{0};  // the engines' data the reads use
+  scan::FileVerdictCache verdicts;
   scan::HeuristicScans heuristics;
   scan::FolderWalkers walkers;
   scan::ScanDriver driver;

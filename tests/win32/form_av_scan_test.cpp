@@ -263,23 +263,44 @@ const char* const kPassStatuses[] = {
 };
 
 TEST_F(FormAvScanTest, StopScanInEachPassStopsAtOnceAndSkipsTheLaterPasses) {
-  // Enough files that every pass runs a while under Wine.
+  // Enough files and folders that every pass runs a while under Wine, and
+  // its status shows (the window shows its model every 100 ms): each file
+  // is read once in the scan, so the passes after the first take little
+  // time a file, and a folder costs each pass its listing.
   const std::string tree = MakeScratchFolder("D:", "stop tree");
   const std::string filler(6000, 'f');
-  for (int folder = 0; folder < 40; ++folder) {
+  for (int folder = 0; folder < 200; ++folder) {
     const std::string sub = tree + "\\folder " + std::to_string(folder);
     ASSERT_TRUE(win::CreateFolderAt(sub));
-    for (int file = 0; file < 150; ++file) {
+    for (int file = 0; file < (folder == 0 ? 150 : 60); ++file) {
       ASSERT_TRUE(WriteBytes(sub + "\\file " + std::to_string(file) + ".txt", filler));
     }
   }
   StartAndShow();
   for (size_t pass = 0; pass < std::size(kPassStatuses); ++pass) {
     SCOPED_TRACE(kPassStatuses[pass]);
-    StartFolderScan(tree);
-    ASSERT_TRUE(WaitUntil([&] { return program_.Text(kIdLblPesan) == kPassStatuses[pass]; },
-                          kScanTimeoutMs, 1))
-        << "the pass never came";
+    // The window shows its model every 100 ms (the status blinking): a
+    // pass that went by unseen is looked for in another scan.
+    bool came = false;
+    std::string seen;
+    for (int attempt = 0; attempt < 3 && !came; ++attempt) {
+      StartFolderScan(tree);
+      ASSERT_TRUE(WaitUntil(
+          [&] { return program_.Text(ButtonControlId(FormAvButton::kStartScan)) == "STOP SCAN"; },
+          10000, 1));
+      std::string last = "-";
+      ASSERT_TRUE(WaitUntil(
+          [&] {
+            const std::string now = program_.Text(kIdLblPesan);
+            if (now != last) seen += "\n  " + (last = now);
+            came = now == kPassStatuses[pass];
+            return came || (now == kDone && program_.Text(ButtonControlId(
+                                                FormAvButton::kStartScan)) == "START SCAN");
+          },
+          kScanTimeoutMs, 1))
+          << "the scan did not end; statuses:" << seen;
+    }
+    ASSERT_TRUE(came) << "the pass never came in three scans; statuses:" << seen;
     const DWORD pressed = GetTickCount();
     program_.Click(ButtonControlId(FormAvButton::kStartScan));  // reads STOP SCAN
     // Follow the walk until it has stood still for a second: the last

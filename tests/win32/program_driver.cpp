@@ -143,6 +143,13 @@ bool ProgramUnderTest::FolderDialogOpen() const {
   return FindProcessWindow(pid_, kDialogClass, true) != nullptr;
 }
 
+bool ProgramUnderTest::CancelFolderDialog(DWORD timeout_ms) const {
+  HWND dialog = FindProcessWindow(pid_, kDialogClass, true);
+  if (!dialog) return false;
+  PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+  return WaitUntil([&] { return !IsWindow(dialog); }, timeout_ms, 10);
+}
+
 bool ProgramUnderTest::AnswerFolderDialog(const std::string& folder, DWORD timeout_ms) const {
   HWND dialog = nullptr;
   if (!WaitUntil([&] { return (dialog = FindProcessWindow(pid_, kDialogClass, true)) != nullptr; },

@@ -62,6 +62,8 @@ class ProgramUnderTest {
   bool AnswerFolderDialog(const std::string& folder, DWORD timeout_ms = 10000) const;
   // The dialog is open.
   bool FolderDialogOpen() const;
+  // The open dialog cancelled; false when none is open or it stays.
+  bool CancelFolderDialog(DWORD timeout_ms = 10000) const;
 
   // The rows of a list view of the main window, each its cells in column
   // order (read through LVM_GETITEMTEXTW with buffers in the program's

@@ -627,8 +627,7 @@ TEST_F(RegistryScanTest, RunValueNameCheckFlagsForeignTextAndDeletesOnlyUnderAut
 // The process scan's window side over the real model, its message recorded.
 class RecordingProcesses final : public scan::SystemProcesses {
  public:
-  RecordingProcesses(ResultViews& views, std::string work_folder)
-      : SystemProcesses(std::move(work_folder)), views_(views) {}
+  explicit RecordingProcesses(ResultViews& views) : views_(views) {}
   size_t AddProcessRecord(const std::string& threat, const std::string& file_name,
                           uint32_t pid) override {
     return AddProcessRow(views_, icons_, threat, file_name, pid);
@@ -675,7 +674,7 @@ TEST_F(RegistryScanTest, ProcessScanEndsTheInfectedProgramAndSparesTheCleanOne) 
   ASSERT_NE(infected, nullptr);
   ASSERT_NE(bystander, nullptr);
 
-  RecordingProcesses system(rig_.views, folder_);
+  RecordingProcesses system(rig_.views);
   scan::ProcessMemoryScan(rig_.view, system).Run();
 
   EXPECT_TRUE(HasEnded(*infected));

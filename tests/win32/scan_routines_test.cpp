@@ -201,11 +201,11 @@ TEST_F(RoutinesTest, ChecksumAndKillEndsTheNamedFilesProcessesOnly) {
 
   int yields = 0;
   const auto yield = [&] { ++yields; };
-  EXPECT_EQ(scan::DetectByChecksumAndKill(clean, folder_, yield), "");
+  EXPECT_EQ(scan::DetectByChecksumAndKill(clean, yield), "");
   EXPECT_EQ(yields, 0);
   EXPECT_TRUE(MakesProgress(*clean_run));
 
-  EXPECT_EQ(scan::DetectByChecksumAndKill(named, folder_, yield),
+  EXPECT_EQ(scan::DetectByChecksumAndKill(named, yield),
             Listed("sampled_checksum.exe").threat);
   EXPECT_EQ(yields, 1);
   EXPECT_EQ(Attributes(named) & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY), 0u);

@@ -392,6 +392,8 @@ TEST_F(ShieldChecksTest, ShortcutsBesideAnAutorunInfGoOnlyInADriveRoot) {
 
 TEST_F(ShieldChecksTest, ThePerFileCheckReportsEachEnginesFindOnceAndLooksAtNothingElse) {
   TestFiles();
+  // The checksum list beside the program.
+  CopyTestFile(testfiles::kListFileName, program_ + "\\" + testfiles::kListFileName);
   host_->database.records.push_back({testfiles::kPosKeyThreat, "", "", "", ""});
   for (const testfiles::TestFile& f : test_files_) {
     if (f.engine == "poskey") {
@@ -410,11 +412,18 @@ TEST_F(ShieldChecksTest, ThePerFileCheckReportsEachEnginesFindOnceAndLooksAtNoth
   const Case cases[] = {
       {"sampled_checksum.exe", "checksum.exe", checksum_name.c_str()},
       {"positional_key_hit.bin", "poskey.bin", testfiles::kPosKeyThreat},
+      {"pattern1_pure.exe", "pattern.exe", "w32.service.exe"},
+      {"pattern6_in_host.exe", "in host.exe", "w32.spooler"},
+      {"checksum_list_hit.bin", "listed.bin", testfiles::kCrcListThreat},
+      {"eicar.com", "eicar.com", "EICAR-Test-File"},
       {"clean_text.txt", "clean.txt", ""},
       {"clean_program.exe", "clean_prog.exe", ""},
       {"clean_eicar_with_tail.txt", "eicar_tail.txt", ""},
-      // Named 16 characters long: not looked at.
-      {"sampled_checksum.exe", "checksum_123.exe", ""},
+      {"near_miss_truncated.exe", "near_miss.exe", ""},
+      // Named 16 characters or more: the heuristics pass it over, every
+      // engine still names it.
+      {"sampled_checksum.exe", "checksum_123.exe", checksum_name.c_str()},
+      {"pattern2_in_host.exe", "a program of a long name.exe", "w32.Burmecia"},
   };
   host_->settings.warmess = "1";
   for (const Case& c : cases) {
@@ -432,13 +441,22 @@ TEST_F(ShieldChecksTest, ThePerFileCheckReportsEachEnginesFindOnceAndLooksAtNoth
   }
   EXPECT_TRUE(host_->reports.rows.empty());
 
-  // The word check lists its find whatever the warning option.
+  // The word check lists its find whatever the warning option...
   const std::string word = files_ + "\\copyfile.txt";
   CopyTestFile("copyfile_word.txt", word);
   file_check_->tmrGetAddExplo2Timer(word, false);
   ASSERT_EQ(host_->reports.rows.size(), 1u);
   EXPECT_EQ(host_->reports.rows[0].row.scanning_type, "Str File");
   EXPECT_EQ(host_->reports.rows[0].row.file_name, word);
+  // ...within the heuristics' limits only: not under a long name, nor in a
+  // file over 50 KB.
+  std::string text;
+  ASSERT_TRUE(ReadBytes(test_folder_ + "\\copyfile_word.txt", text));
+  ASSERT_TRUE(WriteBytes(files_ + "\\copyfile_long_name.txt", text));
+  ASSERT_TRUE(WriteBytes(files_ + "\\copyfile_big.txt", text + std::string(60000, ' ')));
+  file_check_->tmrGetAddExplo2Timer(files_ + "\\copyfile_long_name.txt", false);
+  file_check_->tmrGetAddExplo2Timer(files_ + "\\copyfile_big.txt", false);
+  EXPECT_EQ(host_->reports.rows.size(), 1u);
 
   // The program's own files and its quarantine folder are never looked at.
   const std::string store = program_ + "\\quarantine";
@@ -449,6 +467,24 @@ TEST_F(ShieldChecksTest, ThePerFileCheckReportsEachEnginesFindOnceAndLooksAtNoth
   file_check_->tmrGetAddExplo2Timer(store + "\\worm.exe", false);
   file_check_->tmrGetAddExplo2Timer(program_ + "\\karvo_start.EXE", false);
   EXPECT_TRUE(warnings_.files.empty());
+}
+
+TEST_F(ShieldChecksTest, InSystemProcessModeTheProfilesFolderOfTheSystemIsWatched) {
+  // The system's profile folder is C:\users\<user> under Wine, as on
+  // Windows 7: its parent holds every user's files.
+  EXPECT_TRUE(EqualsUpper(checks_->profile_root(), "C:\\users")) << checks_->profile_root();
+  host_->settings.system_process = "1";
+  host_->settings.warmess = "1";
+  const std::string users = MakeScratchFolder("C:\\users\\Public", "shield users");
+  const std::string elsewhere = MakeScratchFolder("D:", "shield elsewhere");
+  ASSERT_FALSE(users.empty() || elsewhere.empty());
+  CopyTestFile("pattern1_pure.exe", users + "\\dropped.exe");
+  CopyTestFile("pattern1_pure.exe", elsewhere + "\\dropped.exe");
+  file_check_->tmrGetAddExplo2Timer(elsewhere + "\\dropped.exe", false);
+  EXPECT_TRUE(warnings_.files.empty()) << "a folder outside the watched places";
+  file_check_->tmrGetAddExplo2Timer(users + "\\dropped.exe", false);
+  ASSERT_EQ(warnings_.files.size(), 1u);
+  EXPECT_EQ(warnings_.files[0].location, users + "\\dropped.exe");
 }
 
 // ------------------------------------------------------------ process file check

@@ -31,6 +31,8 @@
 #include <string>
 #include <vector>
 
+#include "detect/byte_patterns.h"
+#include "detect/eicar.h"
 #include "detect/signature_db.h"
 #include "remedy/process_control.h"
 #include "shell/windows/main_window.h"
@@ -318,6 +320,60 @@ TEST_F(ShieldProgramTest, AThreatCopiedOntoTheWatchedDriveIsWarnedAboutOnceUntil
   const std::string again = Drop("positional_key_hit.bin", "pk_again.bin");
   EXPECT_EQ(AwaitWarning(warning), again);
   if (warning) CloseWarning(warning);
+}
+
+TEST_F(ShieldProgramTest, EveryEngineNamesAThreatInAUsersFolderAndCleanFilesAreLeftAlone) {
+  // The default mode watches the system's folders only; a user's folder of
+  // Windows 7 lies under C:\users (the profiles' folder the system gives).
+  const std::string users = MakeScratchFolder("C:\\users", "karvo drop");
+  ASSERT_FALSE(users.empty());
+  HWND shield = StartProgram();
+  ASSERT_NE(shield, nullptr);
+  ASSERT_TRUE(BoxChecked(shield, frm_test::OptionControlId(OptionControl::kAutoQua2)))
+      << "not the first start's \"System Process\" mode";
+  const std::string& checksum_name = test_files_[0].threat;  // sampled_checksum.exe
+  ASSERT_EQ(test_files_[0].engine, "checksum");
+  // A 5 MB program with a byte pattern deep inside, named beyond the 15
+  // characters the heuristics look at.
+  std::string big(5 << 20, '\x5A');
+  big.replace(0, 2, "MZ");
+  const std::string pattern = HexToBytes("e8b3b6fbff8945f033d2");
+  big.replace(big.size() - 40000, pattern.size(), pattern);
+  const std::string big_source = files_ + "\\five megabyte threat.exe";
+  ASSERT_TRUE(WriteBytes(big_source, big));
+
+  struct Case {
+    std::string source;  // in files_
+    std::string as;      // its name under C:\users
+    std::string threat;  // "" for a clean file
+  };
+  const Case cases[] = {
+      {"pattern1_pure.exe", "pattern1_pure.exe", "w32.service.exe"},
+      {"checksum_list_hit.bin", "listed by the checksum list.bin", testfiles::kCrcListThreat},
+      {"eicar.com", "eicar.com", std::string(kEicarThreatName)},
+      {"sampled_checksum.exe", "sampled checksum program.exe", checksum_name},
+      {"five megabyte threat.exe", "five megabyte threat.exe", "w32.spooler"},
+      {"clean_text.txt", "clean text file.txt", ""},
+      {"clean_program.exe", "clean program file.exe", ""},
+      {"near_miss_changed.exe", "near miss.exe", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.as);
+    const std::string target = users + "\\" + c.as;
+    ASSERT_TRUE(win::CopyFileTo(files_ + "\\" + c.source, target, false));
+    HWND warning = nullptr;
+    if (c.threat.empty()) {
+      EXPECT_EQ(AwaitWarning(warning, 2500), "") << "a warning for a clean file";
+      EXPECT_NE(Attributes(target), INVALID_FILE_ATTRIBUTES) << "a clean file was taken";
+    } else {
+      EXPECT_EQ(AwaitWarning(warning), target);
+      if (warning) {
+        EXPECT_EQ(ChildText(warning, FrmWarning::kThreatId), c.threat);
+      }
+    }
+    if (warning) CloseWarning(warning);
+  }
+  EndProgram(shield);
 }
 
 TEST_F(ShieldProgramTest, OptionsSurviveARestartAndABurstLosesNoThreat) {

@@ -223,7 +223,7 @@ struct WalkerOnStick {
                  const QuarantineOutcome outcome = QuarantineFile(program_folder, path, threat, std::function<void()>());
                  return outcome.stored && outcome.removed;
                }),
-        walkers(rig.view, rig.flags, rig.reports, checks, rig.heuristics,
+        walkers(rig.view, rig.flags, rig.reports, checks, rig.heuristics, rig.verdicts,
                 [this] { return program_folder; }) {
     rig.settings.program_folder = program;
   }
