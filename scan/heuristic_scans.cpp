@@ -112,6 +112,7 @@ void HeuristicScans::WordList(const std::string& path, const std::string& word, 
                               const HeuristicSettings& settings) {
   if (!IsForeign(path, settings.program_folder)) return;
   const std::string sample = ReadHeuristicSample(path, settings.level);
+  actions_.AllocationStep(sample.size());
   if (IsBlankSample(sample) || !WordCheckFinds(sample, word)) return;
   const SuspectReportKind listed_as = search ? SuspectReportKind::kList : SuspectReportKind::kRtp;
   if (report_.SuspectListed(listed_as, path)) return;
@@ -130,6 +131,7 @@ void HeuristicScans::WordWarn(const std::string& path, const std::string& word,
                               const HeuristicSettings& settings) {
   if (!IsForeign(path, settings.program_folder)) return;
   const std::string sample = ReadHeuristicSample(path, settings.level);
+  actions_.AllocationStep(sample.size());
   if (IsBlankSample(sample) || !WordCheckFinds(sample, word)) return;
   std::string text = sample.substr(0, kChunkSize);
   const std::string label = HeuristicLabel(path, text, LabelOf(settings));
@@ -168,6 +170,7 @@ void HeuristicScans::CheckFile(const std::string& path, bool sweep,
     Content(path, ContentForm{settings.level == ProtectionLevel::kBasic, sweep}, settings);
   }
   window_.YieldOnce();
+  actions_.TakeProgramFolderSystemFile();
 }
 
 void HeuristicScans::ShortcutCheck(const std::string& path) { Shortcut(path, false, settings_()); }
@@ -180,6 +183,7 @@ void HeuristicScans::Shortcut(const std::string& path, bool sweep,
                               const HeuristicSettings& settings) {
   ShowShieldPath(path);
   std::string sample = ReadHeuristicSample(path, settings.level);
+  actions_.AllocationStep(sample.size());
   if (IsBlankSample(sample) || sample[0] != 'L') return;
   // A report uses the sample up, so kind B is not reported after kind A.
   if (HasShortcutExploitA(sample)) {
@@ -217,6 +221,7 @@ void HeuristicScans::Content(const std::string& path, ContentForm form,
                              const HeuristicSettings& settings) {
   ShowShieldPath(path);
   std::string sample = ReadHeuristicSample(path, settings.level);
+  actions_.AllocationStep(sample.size());
   if (IsBlankSample(sample)) return;
   const SuspectReportKind kind =
       form.sweep ? SuspectReportKind::kRtpAlways : SuspectReportKind::kList;

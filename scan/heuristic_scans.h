@@ -7,7 +7,9 @@
 // The verdicts are detect/'s (content_tests.h, heuristic_sample.h,
 // embedded_pattern.h, delimiter_lists.h); what a find leads to goes through
 // the ports: rows of the file threat list (FileThreatReport), the suspect
-// reports, process suspension and the shield's warning (HeuristicActions).
+// reports, process suspension and the shield's warning (HeuristicActions),
+// which also take the memory booster's allocation step for each sample
+// read.
 //
 // Departures from the routines as first written, each for a reason:
 //  - the embedded-pattern test counts only a prefix written as a
@@ -81,8 +83,9 @@ class HeuristicScans {
 
   // The file check: nothing for a file over 750 KB; ".LNK" files go to the
   // shortcut check, others to the content check of the protection level
-  // (Basic at protype "0"). The search's form does nothing once the scan
-  // is stopped or while the shield's warning is open.
+  // (Basic at protype "0"); then a yield, and the program folder's "SYSTEM"
+  // file goes to the quarantine. The search's form does nothing once the
+  // scan is stopped or while the shield's warning is open.
   void CheckFileHeuristics(const std::string& path);
   void CheckFileHeuristicsSweep(const std::string& path);
 

@@ -74,7 +74,10 @@ struct OnDemandScan::Parts {
                [&program] { program.sweep().SweepProcessesNow(); }),
         actions([&program] { return program.checks().Context(); },
                 program.checks().file_reports(), program.checks().shield_warnings(),
-                Shield(program), DoEvents),
+                Shield(program), DoEvents,
+                [&program](const std::string& path, const std::string& threat) {
+                  return program.QuarantineForeignFile(path, threat);
+                }),
         heuristics(view, program.scan_flags(), program.checks().file_reports(), actions,
                    [&program] { return Settings(program); }),
         walkers(view, program.scan_flags(), program.checks().file_reports(), checks, heuristics,
