@@ -15,6 +15,7 @@ HeuristicFacts HeuristicFactsOf(const std::string& path, const FileContent& file
   facts.size = file.size;
   const std::string sample = HeuristicSampleOf(file, request.level);
   facts.readable = !sample.empty();
+  facts.sample_length = sample.size();
   facts.blank = IsBlankSample(sample);
   if (facts.blank) return facts;
   facts.starts_with_l = sample[0] == 'L';

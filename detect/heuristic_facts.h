@@ -52,6 +52,7 @@ struct HeuristicFacts {
 
   bool readable = false;  // the sample could be taken
   uint64_t size = 0;      // the file's length when read
+  uint64_t sample_length = 0;  // the heuristic sample's length
   bool blank = true;      // IsBlankSample: every check of the file ends at once
   bool starts_with_l = false;      // the sample's first character is "L"
   bool starts_as_program = false;  // the sample starts with "MZ"

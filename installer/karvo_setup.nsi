@@ -165,13 +165,16 @@ Section "KARVO ANTI VIRUS" SecProgram
   !insertmacro REMOVE_PROGRAM_FILE "$INSTDIR\KARVO_START.exe"
   !insertmacro CLEAR_ATTRIBUTES "$INSTDIR\KARVO_AV.ex_"
   !insertmacro CLEAR_ATTRIBUTES "$INSTDIR\KARVO_AV.exe.exe"
+  !insertmacro CLEAR_ATTRIBUTES "$INSTDIR\KARVO"
   !insertmacro CLEAR_ATTRIBUTES "$INSTDIR\KARVO_START.ex_"
   ClearErrors
-  ; The program, its backup (the launcher restores the program from it) and
-  ; the AutoRun blocker and decoy source, all the same program.
+  ; The program, its backup (the launcher restores the program from it),
+  ; the AutoRun blocker and decoy source, and the source of the guard file
+  ; the shield puts in "Program Files" first ("KARVO"), all the same program.
   File "/oname=KARVO_AV.exe" "${KARVO_AV}"
   File "/oname=KARVO_AV.ex_" "${KARVO_AV}"
   File "/oname=KARVO_AV.exe.exe" "${KARVO_AV}"
+  File "/oname=KARVO" "${KARVO_AV}"
   ; The launcher and its backup (the program repairs the launcher from it).
   File "/oname=KARVO_START.exe" "${KARVO_START}"
   File "/oname=KARVO_START.ex_" "${KARVO_START}"
@@ -303,9 +306,11 @@ Section "un.KARVO ANTI VIRUS"
   !insertmacro REMOVE_PROGRAM_FILE "$INSTDIR\KARVO_START.exe"
   !insertmacro CLEAR_ATTRIBUTES "$INSTDIR\KARVO_AV.ex_"
   !insertmacro CLEAR_ATTRIBUTES "$INSTDIR\KARVO_AV.exe.exe"
+  !insertmacro CLEAR_ATTRIBUTES "$INSTDIR\KARVO"
   !insertmacro CLEAR_ATTRIBUTES "$INSTDIR\KARVO_START.ex_"
   Delete "$INSTDIR\KARVO_AV.ex_"
   Delete "$INSTDIR\KARVO_AV.exe.exe"
+  Delete "$INSTDIR\KARVO"
   Delete "$INSTDIR\KARVO_START.ex_"
   Delete "$INSTDIR\Signature.KVOGuard"
   Delete "$INSTDIR\KARVO.dll"

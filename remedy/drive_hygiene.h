@@ -49,10 +49,16 @@ class DriveHygiene {
   // attempt. A deleted file gives the warning label "Virus Deleted !".
   CleanResult CleanVirusWithGuards(const std::string& path, const std::string& threat_name);
 
-  // Every file in `folder` that is not one of the program's own is erased
-  // (its running processes ended first) and replaced by a read-only folder
-  // of the same name holding one inner folder, so it cannot come back.
-  void CleanProgramFolder(const std::string& folder);
+  // The program's quarantine step for a file the folder guard takes: true
+  // when the file was stored and is gone from its place.
+  using QuarantineFn = std::function<bool(const std::string& path, const std::string& threat)>;
+  // Every file in `folder` that is not one of the program's own goes to the
+  // quarantine through `quarantine` (its running processes ended first;
+  // no engine named it, so it is never erased) and is replaced by a
+  // read-only folder of the same name holding one inner folder, so it
+  // cannot come back. A file the quarantine could not take stays, and no
+  // folder is made.
+  void CleanProgramFolder(const std::string& folder, const QuarantineFn& quarantine);
 
  private:
   // Step shared by both cleans once the file is gone: the folder decoy and

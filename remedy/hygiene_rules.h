@@ -54,6 +54,10 @@ std::string RecyclerPath(std::string_view drive);  // X:\Recycler
 std::string ThreatDeletedText(std::string_view threat_name);   // "KARVO <name>  KARVO"
 std::string ThreatSurvivedText(std::string_view threat_name);  // "Program", CR LF, name
 
+// The threat the activity log gives a file the program folder guard took
+// into the quarantine.
+inline constexpr char kProgramFolderGuardThreat[] = "Foreign file in the program folder";
+
 // The name of the folder created inside a locked folder: the character with
 // code 129 in the system's ANSI code page, the name, and that character
 // again. `mark` is that character as UTF-8 text (the Windows side decodes

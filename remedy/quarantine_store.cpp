@@ -149,7 +149,11 @@ QuarantineOutcome QuarantineFile(const std::string& program_folder, const std::s
   if (steps.yield) steps.yield();
   // The programs running it let go of it (the deny list spares the
   // system's and the program's own).
-  EndProcessesByTitle(path);
+  if (steps.end_namesakes) {
+    EndProcessesByTitle(path);
+  } else {
+    EndProcessesRunningFile(path);
+  }
 
   WindowsQuarantineFiles files;
   const StoreResult result =

@@ -44,6 +44,10 @@ QuarantineOutcome QuarantineFile(const std::string& program_folder, const std::s
 struct QuarantineSteps {
   std::function<void()> yield;
   std::function<void(const std::string& container)> stored;
+  // False: only the processes that run this very file are ended, never a
+  // program elsewhere that merely shares its name (for a file no engine
+  // named, whose name says nothing about those programs).
+  bool end_namesakes = true;
 };
 QuarantineOutcome QuarantineFile(const std::string& program_folder, const std::string& path,
                                  const std::string& threat, const QuarantineSteps& steps);

@@ -6,6 +6,7 @@
 // (scan/program_heuristic_actions.h); tests record them.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "detect/suspect_report.h"
@@ -37,6 +38,13 @@ class HeuristicActions {
   virtual bool RtpHalt() const = 0;
   virtual void SetRtpHalt(bool halt) = 0;
   virtual bool SystemAreaFlag() const = 0;
+
+  // The memory booster's allocation step with the length of the text a
+  // check examined.
+  virtual void AllocationStep(size_t length) { (void)length; }
+  // After each file check: the file named "SYSTEM" in the program's folder,
+  // if there is one, into the quarantine (never erased).
+  virtual void TakeProgramFolderSystemFile() {}
 };
 
 }  // namespace karvo::scan

@@ -57,8 +57,11 @@ std::shared_ptr<const FileVerdicts> HeuristicScans::Facts(const FileRef& file,
   VerdictNeeds needs;
   needs.word = word;
   needs.level = settings.level;
-  return file.stamp ? verdicts_.Get(file.path, *file.stamp, control, needs)
-                    : verdicts_.Get(file.path, control, needs);
+  std::shared_ptr<const FileVerdicts> verdicts =
+      file.stamp ? verdicts_.Get(file.path, *file.stamp, control, needs)
+                 : verdicts_.Get(file.path, control, needs);
+  if (verdicts) actions_.AllocationStep(verdicts->heuristics.sample_length);
+  return verdicts;
 }
 
 // ---- the walks ----
@@ -212,6 +215,7 @@ void HeuristicScans::CheckFile(const FileRef& file, bool sweep, const HeuristicS
     Content(file, ContentForm{settings.level == ProtectionLevel::kBasic, sweep}, settings, control);
   }
   window_.YieldOnce();
+  actions_.TakeProgramFolderSystemFile();
 }
 
 void HeuristicScans::ShortcutCheck(const std::string& path) {

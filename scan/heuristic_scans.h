@@ -10,7 +10,8 @@
 // scan/file_verdicts.h: a walk keeps them while it runs, the scan driver for
 // the whole scan); what a find leads to goes through the ports: rows of the
 // file threat list (FileThreatReport), the suspect reports, process
-// suspension and the shield's warning (HeuristicActions).
+// suspension and the shield's warning (HeuristicActions), which also take
+// the memory booster's allocation step for each sample taken.
 //
 // Departures from the routines as first written, each for a reason:
 //  - the embedded-pattern test counts only a prefix written as a
@@ -91,8 +92,9 @@ class HeuristicScans {
 
   // The file check: nothing for a file over 750 KB; ".LNK" files go to the
   // shortcut check, others to the content check of the protection level
-  // (Basic at protype "0"). The search's form does nothing once the scan
-  // is stopped or while the shield's warning is open.
+  // (Basic at protype "0"); then a yield, and the program folder's "SYSTEM"
+  // file goes to the quarantine. The search's form does nothing once the
+  // scan is stopped or while the shield's warning is open.
   void CheckFileHeuristics(const std::string& path);
   void CheckFileHeuristicsSweep(const std::string& path);
 

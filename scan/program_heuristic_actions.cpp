@@ -2,8 +2,11 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <climits>
 #include <utility>
 
+#include "remedy/memory_booster.h"
 #include "remedy/process_control.h"
 #include "scan/suspect_reports.h"
 #include "winapi/file_api.h"
@@ -12,12 +15,14 @@ namespace karvo::scan {
 
 ProgramHeuristicActions::ProgramHeuristicActions(ContextSource context, FileThreatReport& report,
                                                  ShieldWarnings& shield, ShieldSide side,
-                                                 std::function<void()> yield)
+                                                 std::function<void()> yield,
+                                                 QuarantineFn quarantine)
     : context_(std::move(context)),
       report_(report),
       shield_(shield),
       side_(std::move(side)),
-      yield_(std::move(yield)) {}
+      yield_(std::move(yield)),
+      quarantine_(std::move(quarantine)) {}
 
 void ProgramHeuristicActions::ReportSuspect(SuspectReportKind kind, const std::string& path,
                                             std::string& text, const std::string& label) {
@@ -50,6 +55,19 @@ void ProgramHeuristicActions::SetRtpHalt(bool halt) {
 
 bool ProgramHeuristicActions::SystemAreaFlag() const {
   return side_.system_area_flag && side_.system_area_flag();
+}
+
+void ProgramHeuristicActions::AllocationStep(size_t length) {
+  Malloc(static_cast<int32_t>(std::min<size_t>(length, INT32_MAX)));
+}
+
+void ProgramHeuristicActions::TakeProgramFolderSystemFile() {
+  const std::string folder = context_().program_folder;
+  if (folder.empty() || !quarantine_) return;
+  const std::string path = folder + kProgramFolderSystemFile;
+  const DWORD attributes = win::Attributes(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return;
+  quarantine_(path, kProgramFolderSystemFileThreat);
 }
 
 }  // namespace karvo::scan

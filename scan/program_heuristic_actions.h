@@ -22,12 +22,21 @@ struct ShieldSide {
   std::function<bool()> system_area_flag;
 };
 
+// The name of the program folder's file the file checks take away, and
+// the threat the activity log gives it.
+inline constexpr char kProgramFolderSystemFile[] = "\\SYSTEM";
+inline constexpr char kProgramFolderSystemFileThreat[] = "SYSTEM file in the program folder";
+
 class ProgramHeuristicActions final : public HeuristicActions {
  public:
   using ContextSource = std::function<CheckContext()>;
+  // The program's quarantine step: true when the file was stored and is
+  // gone from its place.
+  using QuarantineFn = std::function<bool(const std::string& path, const std::string& threat)>;
 
   ProgramHeuristicActions(ContextSource context, FileThreatReport& report, ShieldWarnings& shield,
-                          ShieldSide side, std::function<void()> yield);
+                          ShieldSide side, std::function<void()> yield,
+                          QuarantineFn quarantine = {});
 
   void ReportSuspect(SuspectReportKind kind, const std::string& path, std::string& text,
                      const std::string& label) override;
@@ -38,6 +47,9 @@ class ProgramHeuristicActions final : public HeuristicActions {
   bool RtpHalt() const override;
   void SetRtpHalt(bool halt) override;
   bool SystemAreaFlag() const override;
+  // Malloc with the length.
+  void AllocationStep(size_t length) override;
+  void TakeProgramFolderSystemFile() override;
 
  private:
   ContextSource context_;
@@ -45,6 +57,7 @@ class ProgramHeuristicActions final : public HeuristicActions {
   ShieldWarnings& shield_;
   ShieldSide side_;
   std::function<void()> yield_;
+  QuarantineFn quarantine_;
 };
 
 }  // namespace karvo::scan

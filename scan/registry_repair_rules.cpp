@@ -215,6 +215,12 @@ std::vector<uint32_t> DistinctViewRoots(const std::vector<ViewedKey>& keys) {
   return roots;
 }
 
+std::vector<std::string> ImpostorValueNames(std::string_view program) {
+  return {std::string(program), std::string(program) + ".exe"};
+}
+
+std::string ImpostorImage(std::string_view program) { return std::string(program) + ".exe"; }
+
 std::string JoinThreatNames(const std::vector<std::string>& names) {
   std::string joined;
   for (const std::string& name : names) {

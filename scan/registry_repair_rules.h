@@ -127,6 +127,43 @@ struct ViewedKey {
 // an earlier one (a key shared by the views is read once).
 std::vector<uint32_t> DistinctViewRoots(const std::vector<ViewedKey>& keys);
 
+// The start-up values named after three Windows programs (ctfmon, wuauclt,
+// alg) that the periodic sweep and the shield's process watcher look for:
+// a value named after the program, or the same followed by ".exe", under
+// the user's Run key or the machine's Run, RunOnce and RunOnceEx keys.
+// Windows starts none of these programs from there, so whatever such a
+// value holds it is flagged (the Run-value name check with nothing
+// allowed), and the program of that name is ended.
+struct ImpostorStartupName {
+  uint32_t root = 0;
+  std::string_view key;
+  std::string_view program;  // "ctfmon"
+};
+inline constexpr std::string_view kStartupRunKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+inline constexpr std::string_view kStartupRunOnceKey =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
+inline constexpr std::string_view kStartupRunOnceExKey =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\RunOnceEx";
+// In the order they are checked.
+inline constexpr ImpostorStartupName kImpostorStartupNames[] = {
+    {kRootCurrentUser, kStartupRunKey, "ctfmon"},
+    {kRootCurrentUser, kStartupRunKey, "wuauclt"},
+    {kRootCurrentUser, kStartupRunKey, "alg"},
+    {kRootLocalMachine, kStartupRunKey, "ctfmon"},
+    {kRootLocalMachine, kStartupRunOnceKey, "ctfmon"},
+    {kRootLocalMachine, kStartupRunOnceExKey, "ctfmon"},
+    {kRootLocalMachine, kStartupRunKey, "wuauclt"},
+    {kRootLocalMachine, kStartupRunOnceKey, "wuauclt"},
+    {kRootLocalMachine, kStartupRunOnceExKey, "wuauclt"},
+    {kRootLocalMachine, kStartupRunKey, "alg"},
+    {kRootLocalMachine, kStartupRunOnceKey, "alg"},
+    {kRootLocalMachine, kStartupRunOnceExKey, "alg"},
+};
+// The two value names checked for a program, the short one first.
+std::vector<std::string> ImpostorValueNames(std::string_view program);
+// "<program>.exe": the image a flagged value's program runs as.
+std::string ImpostorImage(std::string_view program);
+
 // The process memory scan's joined threat names: the first, then each
 // further one not yet in the text, each after " , ".
 std::string JoinThreatNames(const std::vector<std::string>& names);

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -245,6 +246,29 @@ void RegistryScan::CheckDwordIn(const DwordCheck& check) {
 
 bool RegistryScan::RunValueNameCheck(uint32_t root, const std::string& key_path,
                                      const std::string& value_name, const std::string& allowed) {
+  bool flagged = false;
+  for (uint32_t view_root : WalkedViewRoots(root, key_path, hooks_.views))
+    flagged = RunValueNameCheckIn(view_root, key_path, value_name, allowed) || flagged;
+  return flagged;
+}
+
+std::vector<std::string> RegistryScan::CheckImpostorStartupNames() {
+  std::vector<std::string> images;
+  for (const ImpostorStartupName& entry : kImpostorStartupNames) {
+    const std::string key(entry.key);
+    bool flagged = false;
+    // Both names are checked (and listed) whatever the first one gave.
+    for (const std::string& name : ImpostorValueNames(entry.program))
+      flagged = RunValueNameCheck(entry.root, key, name, "") || flagged;
+    const std::string image = ImpostorImage(entry.program);
+    if (flagged && std::find(images.begin(), images.end(), image) == images.end())
+      images.push_back(image);
+  }
+  return images;
+}
+
+bool RegistryScan::RunValueNameCheckIn(uint32_t root, const std::string& key_path,
+                                       const std::string& value_name, const std::string& allowed) {
   uint32_t type = REG_NONE;
   std::string data;
   if (!ReadRegistryText(root, key_path, value_name, kMaxStartupValueBytes, type, data)) {

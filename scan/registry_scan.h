@@ -19,6 +19,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "scan/folder_walkers.h"
 #include "scan/registry_listing.h"
@@ -81,12 +82,20 @@ class RegistryScan {
   // In each view of the check's key.
   void CheckString(const StringCheck& check);
   void CheckDword(const DwordCheck& check);
-  // A Run value whose text is not `allowed`: a LVRegDet row ("Suspected
-  // String Value", tag Delete); with autoqua "1" the value is logged and
-  // deleted ("Deleted", or "Cannot Deleted"). True when the value was
-  // flagged.
+  // A Run value whose trimmed text is neither empty nor `allowed` (compared
+  // without regard to case), in each view of the key: a LVRegDet row
+  // ("Suspected String Value", tag Delete) and the detection beep; with
+  // autoqua "1" the value is logged and deleted ("Deleted" and
+  // LblJmlThreatClean one more, or "Cannot Deleted"). A value whose row is
+  // listed already is no new finding: no row, no beep, no deletion. True
+  // when the value was flagged in a view.
   bool RunValueNameCheck(uint32_t root, const std::string& key_path,
                          const std::string& value_name, const std::string& allowed);
+  // The start-up values named after Windows programs (kImpostorStartupNames),
+  // each name through the Run-value name check with nothing allowed: the
+  // images of the programs whose values were flagged, each once, in the
+  // table's order. The caller ends them (as "opend" says).
+  std::vector<std::string> CheckImpostorStartupNames();
 
  private:
   bool Finished() const { return flags_.area_scan_finished || flags_.scan_stopped; }
@@ -101,6 +110,8 @@ class RegistryScan {
                          bool value_mode);
   void CheckStringIn(const StringCheck& check);
   void CheckDwordIn(const DwordCheck& check);
+  bool RunValueNameCheckIn(uint32_t root, const std::string& key_path,
+                           const std::string& value_name, const std::string& allowed);
 
   ScanWindow& window_;
   ScanFlags& flags_;

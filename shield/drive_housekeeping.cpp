@@ -143,7 +143,9 @@ void DriveHousekeeping::CopyKarvoToProgramFiles() {
   const std::string folder = host_.ProgramFolder();
   const std::string target = ProgramFilesMicrosoft(Places().system_drive, false);
   if (folder.empty() || win::Exists(target)) return;
-  win::CopyFileTo(folder + "\\KARVO", target, false);
+  // Read-only, as every guard file is, so a dropper cannot write over it.
+  if (win::CopyFileTo(folder + kProgramFilesGuardSourceName, target, false))
+    win::SetAttributes(target, FILE_ATTRIBUTE_READONLY);
 }
 
 void DriveHousekeeping::BoosterPass() { host_.BoosterPass(); }

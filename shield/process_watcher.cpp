@@ -6,12 +6,9 @@
 
 #include "core/path_text.h"
 #include "remedy/guarded_process.h"
-#include "remedy/mod_registry.h"
+#include "remedy/memory_booster.h"
 #include "remedy/process_control.h"
 #include "remedy/process_rules.h"
-#include "scan/registry_listing.h"
-#include "scan/registry_report.h"
-#include "scan/startup_entry_rules.h"
 #include "winapi/file_api.h"
 #include "winapi/module_files.h"
 #include "winapi/process_snapshot.h"
@@ -23,7 +20,8 @@ namespace karvo {
 
 namespace {
 
-constexpr char kCurrentVersion[] = "Software\\Microsoft\\Windows\\CurrentVersion";
+// The memory booster's allocation step of each tick, in bytes.
+constexpr int32_t kWatcherAllocation = 16;
 // Room for the modules of one process (EnumProcessModules).
 constexpr size_t kModuleRoom = 1024;
 
@@ -217,45 +215,10 @@ void ProcessWatcher::SweepModules() {
 }
 
 void ProcessWatcher::SuspiciousStartupValues() {
-  const ShieldSettings settings = host_.Settings();
-  scan::RegistryReport* report = host_.RegistryReports();
-  const RegistryViews views = scan::SystemRegistryViews();
-  for (const SuspiciousStartupValue& row : kSuspiciousStartupValues) {
-    const ModRegistry::RootCode machine_or_user =
-        row.machine ? ModRegistry::kLocalMachine : ModRegistry::kCurrentUser;
-    const std::string key = std::string(kCurrentVersion) + std::string(row.key);
-    bool found = false;
-    // In each registry view (both under WOW64; the row's root names it).
-    for (const ModRegistry::RootCode root : scan::WalkedViewRoots(machine_or_user, key, views)) {
-      for (std::string_view name : {row.short_name, row.long_name}) {
-        std::string data;
-        if (ModRegistry::ReadRegStringEx(root, key, std::string(name), data) != ERROR_SUCCESS)
-          continue;
-        if (data.find_first_not_of(' ') == std::string::npos) continue;
-        found = true;
-        size_t row_number = 0;
-        if (report) {
-          row_number = report->AddRegistryRecord({std::string(name),
-                                                  ModRegistry::RegLocationText(root, key, name),
-                                                  "Reg Autorun Value",
-                                                  scan::DeleteTag(root, key, name)});
-          // A value listed already is no new finding: no beep.
-          if (row_number != 0) {
-            report->ShowRegistryCount();
-            report->DetectionBeep();
-          }
-        }
-        if (settings.autoqua == "1") {
-          const bool deleted =
-              ModRegistry::DeleteRegValue(root, key, std::string(name)) == ERROR_SUCCESS;
-          if (report && row_number != 0)
-            report->SetRegistryInformation(row_number, deleted ? "Deleted" : "Cannot Deleted");
-        }
-      }
-    }
-    // The row's own program, never the process that happened to be looked at.
-    if (found) EndImagePerOption(row.image, settings.opend);
-  }
+  const std::string opend = host_.Settings().opend;
+  // Each flagged value's own program, never the process that happened to
+  // be looked at.
+  for (const std::string& image : host_.CheckImpostorStartupNames()) EndImagePerOption(image, opend);
 }
 
 void ProcessWatcher::tmrProcRefTimer() {
@@ -294,6 +257,7 @@ void ProcessWatcher::tmrProcRefTimer() {
     file_check_.tmrGetAddExplo2Timer("", false);  // starts the Explorer watcher
     if (plan.startup_delete_detections) host_.DeleteShieldDetections();
   }
+  Malloc(kWatcherAllocation);
   if (plan.warning_popup) {
     host_.ShowStatusWarning(kWarningHeading, {kWarningLines[0], kWarningLines[1], kWarningLines[2]});
     host_.ClearDetectionAlert();

@@ -55,9 +55,10 @@ class ProcessWatcher {
   // before goes to the per-file check.
   void SweepModules();
 
-  // The suspicious start-up values named after Windows programs: a value
-  // found is listed (once), deleted with autoqua "1", and the row's
-  // program ended as "opend" says.
+  // The suspicious start-up values named after Windows programs, through
+  // the program's Run-value name check (a row once per value, the value
+  // logged and deleted with autoqua "1"); each flagged value's program is
+  // ended as "opend" says.
   void SuspiciousStartupValues();
 
  private:

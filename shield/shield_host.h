@@ -106,10 +106,15 @@ class ShieldHost {
   virtual void StartFreeMem() {}
 
   // What the process watcher reaches in the program: the start-up entry
-  // watch over its keys; the main window's registry list (null: none);
+  // watch over its keys; the impostor start-up names; the main window's
+  // registry list (null: none);
   // the status popup with a heading (red) and three lines of the caller's;
   // the detection alert's flag (BeepPlayed), read and cleared.
   virtual void RunStartupEntryWatch() {}
+  // The start-up values named after Windows programs through the
+  // Run-value name check (rows, deletions under autoqua): the images of
+  // the programs whose values were flagged.
+  virtual std::vector<std::string> CheckImpostorStartupNames() { return {}; }
   virtual scan::RegistryReport* RegistryReports() { return nullptr; }
   virtual void ShowStatusWarning(const std::string& heading, const std::array<std::string, 3>& lines) {
     (void)heading;

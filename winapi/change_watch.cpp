@@ -6,8 +6,11 @@
 
 namespace karvo::win {
 
-KeyWatch::KeyWatch(HKEY root, std::wstring path)
-    : root_(root), path_(std::move(path)), event_(CreateEventW(nullptr, TRUE, TRUE, nullptr)) {}
+KeyWatch::KeyWatch(HKEY root, std::wstring path, REGSAM view)
+    : root_(root),
+      path_(std::move(path)),
+      view_(view),
+      event_(CreateEventW(nullptr, TRUE, TRUE, nullptr)) {}
 
 bool KeyWatch::Changed(bool quiet) {
   if (!event_) return true;
@@ -18,7 +21,9 @@ bool KeyWatch::Changed(bool quiet) {
   // The key, or failing it the closest parent that opens.
   std::wstring path = path_;
   for (;;) {
-    if (RegOpenKeyExW(root_, path.c_str(), 0, KEY_NOTIFY, key_.Receive()) == ERROR_SUCCESS) break;
+    if (RegOpenKeyExW(root_, path.c_str(), 0, KEY_NOTIFY | view_, key_.Receive()) ==
+        ERROR_SUCCESS)
+      break;
     key_.Reset();
     const size_t slash = path.find_last_of(L'\\');
     if (slash == std::wstring::npos) break;

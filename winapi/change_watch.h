@@ -23,7 +23,9 @@ namespace karvo::win {
 
 class KeyWatch {
  public:
-  KeyWatch(HKEY root, std::wstring path);
+  // `view`: KEY_WOW64_64KEY or KEY_WOW64_32KEY for a key of that registry
+  // view, 0 for the process's own.
+  KeyWatch(HKEY root, std::wstring path, REGSAM view = 0);
   KeyWatch(const KeyWatch&) = delete;
   KeyWatch& operator=(const KeyWatch&) = delete;
 
@@ -37,6 +39,7 @@ class KeyWatch {
  private:
   HKEY root_;
   std::wstring path_;
+  REGSAM view_;
   UniqueKey key_;
   UniqueHandle event_;
 };

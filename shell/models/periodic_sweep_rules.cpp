@@ -50,11 +50,4 @@ void PutBackAutoQuarantine(DriveScanOptions& o, bool was_ticked) {
   o.warmess = was_ticked ? "0" : "1";
 }
 
-EndMode ImpostorEnding(std::string_view value, std::string_view value_exe, std::string_view opend) {
-  if (value.empty() && value_exe.empty()) return EndMode::kNone;
-  return EndModeFromOption(opend);
-}
-
-std::string ImpostorImage(std::string_view program) { return std::string(program) + ".exe"; }
-
 }  // namespace karvo

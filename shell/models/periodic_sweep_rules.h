@@ -1,17 +1,12 @@
 // Decisions of the main window's periodic sweep (Timer1_Timer) that need no
-// Windows call: the status blink, the external drives already handled, the
-// impostor start-up names, and the shield options an external-drive scan
-// sets aside and puts back.
+// Windows call: the status blink, the external drives already handled, and
+// the shield options an external-drive scan sets aside and puts back.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <set>
 #include <string>
 #include <string_view>
-
-#include "detect/heuristic_label.h"
-#include "remedy/process_rules.h"
 
 namespace karvo {
 
@@ -69,42 +64,5 @@ struct DriveScanOptions {
 // Before the scan: auto quarantine off; returns the state to put back.
 bool SetAsideAutoQuarantine(DriveScanOptions& options);
 void PutBackAutoQuarantine(DriveScanOptions& options, bool was_ticked);
-
-// The impostor start-up names: a Run value named after a Windows program
-// (or the same followed by ".exe") that holds anything ends the processes
-// of that image.
-struct ImpostorEntry {
-  uint32_t root = 0;  // registry root code
-  std::string_view key;
-  std::string_view program;  // "ctfmon", "wuauclt", "alg"
-};
-inline constexpr std::string_view kRunKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
-inline constexpr std::string_view kRunOnceKey =
-    "Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
-inline constexpr std::string_view kRunOnceExKey =
-    "Software\\Microsoft\\Windows\\CurrentVersion\\RunOnceEx";
-inline constexpr std::array<ImpostorEntry, 12> kImpostorEntries = {{
-    {kRootCurrentUser, kRunKey, "ctfmon"},
-    {kRootCurrentUser, kRunKey, "wuauclt"},
-    {kRootCurrentUser, kRunKey, "alg"},
-    {kRootLocalMachine, kRunKey, "ctfmon"},
-    {kRootLocalMachine, kRunOnceKey, "ctfmon"},
-    {kRootLocalMachine, kRunOnceExKey, "ctfmon"},
-    {kRootLocalMachine, kRunKey, "wuauclt"},
-    {kRootLocalMachine, kRunOnceKey, "wuauclt"},
-    {kRootLocalMachine, kRunOnceExKey, "wuauclt"},
-    {kRootLocalMachine, kRunKey, "alg"},
-    {kRootLocalMachine, kRunOnceKey, "alg"},
-    {kRootLocalMachine, kRunOnceExKey, "alg"},
-}};
-
-// How the processes of a flagged impostor are ended ("opend": "1" the
-// process alone, "0" with its tree, else not at all); kNone when neither
-// value (`value`, `value_exe`: their trimmed data, "" when missing) holds
-// anything.
-EndMode ImpostorEnding(std::string_view value, std::string_view value_exe, std::string_view opend);
-
-// "<program>.exe", the image the ending names.
-std::string ImpostorImage(std::string_view program);
 
 }  // namespace karvo

@@ -77,7 +77,10 @@ struct OnDemandScan::Parts {
                [&program] { program.sweep().SweepProcessesNow(); }),
         actions([&program] { return program.checks().Context(); },
                 program.checks().file_reports(), program.checks().shield_warnings(),
-                Shield(program), DoEvents),
+                Shield(program), DoEvents,
+                [&program](const std::string& path, const std::string& threat) {
+                  return program.QuarantineForeignFile(path, threat);
+                }),
         verdicts([this, &program] { return Source(program); }),
         heuristics(view, program.scan_flags(), program.checks().file_reports(), actions,
                    verdicts, [&program] { return Settings(program); }),

@@ -2,11 +2,13 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string_view>
 #include <vector>
 
+#include "detect/heuristic_label.h"
 #include "remedy/drive_sweep.h"
 #include "remedy/file_utils.h"
 #include "remedy/forced_removal.h"
@@ -14,6 +16,8 @@
 #include "remedy/mod_registry.h"
 #include "remedy/process_control.h"
 #include "remedy/process_sweep.h"
+#include "scan/registry_listing.h"
+#include "scan/registry_repair_rules.h"
 #include "scan/walker_rules.h"
 #include "shell/models/main_window_reports.h"
 #include "shell/models/startup_rules.h"
@@ -93,6 +97,23 @@ HKEY RootHandle(uint32_t root) {
   return root == kRootCurrentUser ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE;
 }
 
+// A watch of each key of the impostor start-up names in each registry view
+// the Run-value name check reads.
+std::vector<std::unique_ptr<win::KeyWatch>> ImpostorKeyWatches() {
+  std::vector<std::unique_ptr<win::KeyWatch>> watches;
+  std::vector<std::pair<uint32_t, std::string_view>> keys;
+  for (const scan::ImpostorStartupName& entry : scan::kImpostorStartupNames) {
+    const std::pair<uint32_t, std::string_view> key{entry.root, entry.key};
+    if (std::find(keys.begin(), keys.end(), key) != keys.end()) continue;
+    keys.push_back(key);
+    for (uint32_t view_root : ViewRoots(entry.root, scan::SystemRegistryViews()))
+      watches.push_back(std::make_unique<win::KeyWatch>(
+          RootHandle(RegistryBaseRoot(view_root)), win::Wide(std::string(entry.key)),
+          ModRegistry::ViewAccess(view_root)));
+  }
+  return watches;
+}
+
 }  // namespace
 
 struct PeriodicSweep::Watches {
@@ -128,15 +149,11 @@ struct PeriodicSweep::Watches {
   DWORD drive_mask_now = 0;
   std::array<unsigned, 26> drive_types{};
   win::KeyWatch options{HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run"};
-  win::KeyWatch user_run{HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run"};
-  win::KeyWatch machine_run{HKEY_LOCAL_MACHINE,
-                            L"Software\\Microsoft\\Windows\\CurrentVersion\\Run"};
-  win::KeyWatch machine_run_once{HKEY_LOCAL_MACHINE,
-                                 L"Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce"};
-  win::KeyWatch machine_run_once_ex{HKEY_LOCAL_MACHINE,
-                                    L"Software\\Microsoft\\Windows\\CurrentVersion\\RunOnceEx"};
-  // The impostor endings found by the last read of the keys.
-  std::array<EndMode, kImpostorEntries.size()> impostors{};
+  // The keys of the impostor start-up names, in each registry view the
+  // check reads (both on 64-bit Windows).
+  std::vector<std::unique_ptr<win::KeyWatch>> impostor_keys = ImpostorKeyWatches();
+  // The images whose impostor values the last check flagged.
+  std::vector<std::string> impostor_images;
 
   // True when none of the watched handles is signalled.
   bool Quiet() const {
@@ -144,9 +161,8 @@ struct PeriodicSweep::Watches {
     for (const std::unique_ptr<win::KeyWatch>& key : startup) handles.push_back(key->Handle());
     for (const win::FolderWatch& root : roots) handles.push_back(root.Handle());
     for (const win::FolderWatch& root : other_roots) handles.push_back(root.Handle());
-    for (const win::KeyWatch* key :
-         {&options, &user_run, &machine_run, &machine_run_once, &machine_run_once_ex})
-      handles.push_back(key->Handle());
+    handles.push_back(options.Handle());
+    for (const std::unique_ptr<win::KeyWatch>& key : impostor_keys) handles.push_back(key->Handle());
     return win::NoneSignalled(handles);
   }
 };
@@ -361,29 +377,18 @@ void PeriodicSweep::DriveRootChecksumCheck(const std::string& root) {
   }
 }
 
+// Step 15: the Run-value name check over the impostor start-up names
+// (rows, and deletions under autoqua) whenever one of their keys changed;
+// while a value stays, every sweep ends its program again.
 void PeriodicSweep::CheckImpostors() {
   Watches& w = *watches_;
-  // Each changed key is read again; an unchanged one keeps its findings.
-  const bool user_changed = w.user_run.Changed(w.quiet);
-  const bool run = w.machine_run.Changed(w.quiet), run_once = w.machine_run_once.Changed(w.quiet),
-             run_once_ex = w.machine_run_once_ex.Changed(w.quiet);
-  const std::string& opend = program_.options().opend;
-  for (size_t i = 0; i < kImpostorEntries.size(); ++i) {
-    const ImpostorEntry& e = kImpostorEntries[i];
-    const bool changed = e.root == kRootCurrentUser ? user_changed
-                         : e.key == kRunKey          ? run
-                         : e.key == kRunOnceKey      ? run_once
-                                                     : run_once_ex;
-    if (changed) {
-      const std::string key(e.key), name(e.program);
-      std::string value, value_exe;
-      ModRegistry::ReadRegStringEx(e.root, key, name, value);
-      ModRegistry::ReadRegStringEx(e.root, key, name + ".exe", value_exe);
-      w.impostors[i] = ImpostorEnding(TrimSpaces(value), TrimSpaces(value_exe), opend);
-    }
-    // While the value is there, every sweep ends the program again.
-    if (w.impostors[i] != EndMode::kNone) EndImage(ImpostorImage(e.program), w.impostors[i]);
-  }
+  // Every key asked, so that each arms its next notification.
+  bool changed = false;
+  for (const std::unique_ptr<win::KeyWatch>& key : w.impostor_keys)
+    changed = key->Changed(w.quiet) || changed;
+  if (changed) w.impostor_images = program_.scan().registry().CheckImpostorStartupNames();
+  for (const std::string& image : w.impostor_images)
+    EndImagePerOption(image, program_.options().opend);
 }
 
 bool PeriodicSweep::CanSweepProcesses() const {
@@ -467,7 +472,9 @@ void PeriodicSweep::Timer1_Timer() {
   clock.Lap(6);
   // 7. Program folder guard, launcher, booster.
   if (folder_changed) {
-    GuardProgramFolder(folder);
+    GuardProgramFolder(folder, [this](const std::string& path, const std::string& threat) {
+      return program_.QuarantineForeignFile(path, threat);
+    });
     RepairLauncher(folder, program_.delivered_launcher_length());
   }
   clock.Lap(9);

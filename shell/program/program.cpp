@@ -161,6 +161,16 @@ QuarantineOutcome Program::Quarantine(const std::string& path, const std::string
   return outcome;
 }
 
+bool Program::QuarantineForeignFile(const std::string& path, const std::string& threat) {
+  QuarantineSteps steps;
+  steps.yield = DoEvents;
+  steps.end_namesakes = false;
+  const QuarantineOutcome outcome = QuarantineFile(folder(), path, threat, steps);
+  if (!outcome.stored || !outcome.removed) return false;
+  findings_.MarkQuarantined(path);
+  return true;
+}
+
 QuarantineLabel Program::QuarantineFromWarning(const std::string& path, const std::string& threat) {
   const QuarantineLabel label = Quarantine_ThreadVariantVirus(folder(), path, threat, DoEvents);
   if (label.text == kQuarantineDoneText) findings_.MarkQuarantined(path);

@@ -110,6 +110,10 @@ class Program {
   // the shield, the sweep): stored in the quarantine folder, and every
   // finding of the file says so.
   QuarantineOutcome Quarantine(const std::string& path, const std::string& threat);
+  // The same for a file no engine named (the program folder guard's):
+  // only the processes running this very file are ended, not programs
+  // elsewhere of the same name. True when it was stored and is gone.
+  bool QuarantineForeignFile(const std::string& path, const std::string& threat);
   // The shield's warning window's quarantine of one file.
   QuarantineLabel QuarantineFromWarning(const std::string& path, const std::string& threat);
 

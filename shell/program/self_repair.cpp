@@ -50,7 +50,7 @@ bool SameFileBytes(const std::string& a, const std::string& b) {
   }
 }
 
-// The program folder guard erases every foreign file of the folder, so it
+// The program folder guard takes every foreign file of the folder, so it
 // runs only in an installation and never on a drive root.
 bool IsInstallationFolder(const std::string& folder) {
   if (folder.size() <= 3) return false;  // "C:" or "C:\"
@@ -123,11 +123,12 @@ void SwitchAutoRunOff() {
                              kNoDriveAutoRunValue, kNoDriveAutoRunAllDrives);
 }
 
-void GuardProgramFolder(const std::string& program_folder) {
+void GuardProgramFolder(const std::string& program_folder,
+                        const DriveHygiene::QuarantineFn& quarantine) {
   if (!IsInstallationFolder(program_folder)) return;
   DriveHygiene hygiene(program_folder);
   hygiene.SetYield(DoEvents);
-  hygiene.CleanProgramFolder(program_folder);
+  hygiene.CleanProgramFolder(program_folder, quarantine);
 }
 
 }  // namespace karvo

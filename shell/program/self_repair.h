@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "remedy/drive_hygiene.h"
+
 namespace karvo {
 
 // The launcher repair: a missing launcher, or one whose length is not the
@@ -36,7 +38,10 @@ void SwitchAutoRunOff();
 // The program folder guard, only in an installation (the main program's
 // backup "KARVO_AV.ex_" is delivered with it) and never on a drive root: a
 // copy of the program started from a folder of the user's (Downloads, the
-// desktop) must not touch the user's files there.
-void GuardProgramFolder(const std::string& program_folder);
+// desktop) must not touch the user's files there. Each foreign file goes
+// through `quarantine`, the program's quarantine step (never erased), and
+// a locked folder takes its place.
+void GuardProgramFolder(const std::string& program_folder,
+                        const DriveHygiene::QuarantineFn& quarantine);
 
 }  // namespace karvo

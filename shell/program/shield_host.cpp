@@ -57,6 +57,9 @@ void ProgramShieldHost::ShowStatusWarning(const std::string& heading,
 bool ProgramShieldHost::DetectionAlertPending() { return program_.state().beep_played; }
 void ProgramShieldHost::ClearDetectionAlert() { program_.state().beep_played = false; }
 void ProgramShieldHost::RunStartupEntryWatch() { program_.checks().startup_watch().Run(); }
+std::vector<std::string> ProgramShieldHost::CheckImpostorStartupNames() {
+  return program_.scan().registry().CheckImpostorStartupNames();
+}
 scan::RegistryReport* ProgramShieldHost::RegistryReports() {
   return &program_.checks().registry_reports();
 }

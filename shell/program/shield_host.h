@@ -35,6 +35,7 @@ class ProgramShieldHost final : public ShieldHost {
   bool DetectionAlertPending() override;
   void ClearDetectionAlert() override;
   void RunStartupEntryWatch() override;
+  std::vector<std::string> CheckImpostorStartupNames() override;
   scan::RegistryReport* RegistryReports() override;
   void Message(const std::string& text) override;
   void EndProgram() override;

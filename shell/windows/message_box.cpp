@@ -78,8 +78,9 @@ bool FrmPesanBox::BoxWindow::Create(const MessageBoxRequest& request, HWND owner
   const int width = TwipsToPixels(l.box_width, tpp);
   const int height = TwipsToPixels(l.box_height, tpp);
   const Point at = CentreIn(work, width, height);
-  // No taskbar button, and above other windows: the box must be seen even
-  // when the program is not in the foreground (as at log-on).
+  // Above other windows: the box must be seen even when the program is
+  // not in the foreground (as at log-on). Owned (`owner` is never null
+  // unless no owner could be made), it has no taskbar button.
   if (!Window::Create(cls, {.caption = kMessageBoxInitialCaption,
                             .style = WS_POPUP | WS_CLIPCHILDREN,
                             .ex_style = WS_EX_TOOLWINDOW | WS_EX_TOPMOST,
@@ -253,7 +254,7 @@ std::string FrmPesanBox::Show(const MessageBoxRequest& request) {
   HWND owner = reinterpret_cast<HWND>(request.owner);
   if (owner && !IsWindow(owner)) owner = nullptr;
   auto box = std::make_unique<BoxWindow>(request);
-  if (!box->Create(request, owner)) return kMessageClosed;
+  if (!box->Create(request, owner ? owner : owner_.Get())) return kMessageClosed;
   if (request.typing) {
     box->StartTyping();
   } else {
@@ -297,7 +298,7 @@ void FrmPesanBox::ShowNextNotice() {
     notice_text_ = request.text;
     waiting_notices_.pop_front();
     auto box = std::make_unique<BoxWindow>(request);
-    if (!box->Create(request, nullptr)) continue;
+    if (!box->Create(request, owner_.Get())) continue;
     // Closing the box (its own handler) shows the next notice; the box
     // object is kept until a later notice, as its handler is still running.
     box->on_closed = [this] {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "core/message_box_port.h"
+#include "ui/popup_owner.h"
 
 namespace karvo {
 
@@ -42,6 +43,9 @@ class FrmPesanBox : public MessageBoxPort {
  private:
   void ShowNextNotice();
 
+  // Owns every box that has no owner of its own: a box gets no taskbar
+  // button (and outlives none of them).
+  ui::PopupOwner owner_;
   std::unique_ptr<BoxWindow> notice_;
   std::string notice_text_;
   std::deque<std::string> waiting_notices_;

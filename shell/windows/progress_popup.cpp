@@ -132,7 +132,8 @@ bool FrmProgress::Load() {
   if (!Create(cls, {.caption = "KARVO Guard",
                     .style = WS_POPUP,
                     .ex_style = WS_EX_TOOLWINDOW | WS_EX_TOPMOST,
-                    .bounds = {0, 0, w, h}}))
+                    .bounds = {0, 0, w, h},
+                    .parent = owner_.Get()}))
     return false;
   ui::PutInBottomRightCorner(hwnd());
   return true;

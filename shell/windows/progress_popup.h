@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "ui/models/animation_model.h"
+#include "ui/popup_owner.h"
 #include "ui/window.h"
 
 namespace karvo {
@@ -40,6 +41,8 @@ class FrmProgress : public ui::Window {
   bool Load();
 
   std::function<void()> open_main_window_;
+  // Owned, it gets no taskbar button.
+  ui::PopupOwner owner_;
   AnimationModel animation_;
   int frame_ = 0;
 };

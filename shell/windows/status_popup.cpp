@@ -140,7 +140,8 @@ bool PesanKarvo::Load() {
   if (!Create(cls, {.caption = kStatusPopupCaption,
                     .style = WS_POPUP | WS_CLIPCHILDREN,
                     .ex_style = WS_EX_TOOLWINDOW | WS_EX_TOPMOST,
-                    .bounds = {0, top, w, top + h}}))
+                    .bounds = {0, top, w, top + h},
+                    .parent = owner_.Get()}))
     return false;
   heading_ = ui::Label::Create(hwnd(), kHeadingId, "", RECT{12, 8, w - 12, 32},
                                DT_LEFT | DT_SINGLELINE | DT_VCENTER, kStatusBlue,

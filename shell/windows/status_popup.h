@@ -13,6 +13,7 @@
 #include "shell/models/status_popup_model.h"
 #include "ui/buttons/skinned_button.h"
 #include "ui/controls/label.h"
+#include "ui/popup_owner.h"
 #include "ui/window.h"
 
 namespace karvo {
@@ -53,6 +54,8 @@ class PesanKarvo : public ui::Window {
 
   StatusPopupModel& model_;
   std::function<bool()> shield_active_;
+  // Owned, it gets no taskbar button.
+  ui::PopupOwner owner_;
   std::unique_ptr<ui::Label> heading_;
   std::array<std::unique_ptr<ui::Label>, 3> lines_;
   std::unique_ptr<ui::Label> detail_;

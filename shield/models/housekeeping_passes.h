@@ -26,6 +26,11 @@ inline constexpr std::array<std::string_view, 4> kWatcherSystemAreaFiles = {
     "\\Windows\\System32\\alg.exe", "\\Windows\\System32\\wuauclt.exe"};
 inline constexpr std::string_view kSystemVolumeInformation = "\\System Volume Information\\";
 
+// The source of the guard file the directory monitor's entry puts in the
+// system drive's "Program Files" first: a file of the program folder the
+// installation delivers (a copy of the program, as the blocker is).
+inline constexpr char kProgramFilesGuardSourceName[] = "\\KARVO";
+
 struct HousekeepingPlaces {
   std::string system_drive;   // the first two characters of the Windows folder
   std::string program_drive;  // the first two characters of the program folder
@@ -42,8 +47,8 @@ class HousekeepingSteps {
   virtual bool AutorunPresent(const std::string& drive) = 0;
   // The program's "KARVO_AV.exe.exe" and "KARVO_AV.exe" read-only.
   virtual void OwnFilesReadOnly() = 0;
-  // The program folder's "KARVO" copied to the system drive's
-  // "\Program Files\Microsoft".
+  // The program folder's "KARVO" (kProgramFilesGuardSourceName) copied to
+  // the system drive's "\Program Files\Microsoft" when nothing is there.
   virtual void CopyKarvoToProgramFiles() = 0;
   // The memory booster's process pass.
   virtual void BoosterPass() = 0;

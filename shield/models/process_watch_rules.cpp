@@ -112,21 +112,6 @@ std::vector<std::string> ModulesToRead(const std::vector<std::string>& loaded,
   return out;
 }
 
-const std::vector<SuspiciousStartupValue> kSuspiciousStartupValues = {
-    {false, "\\Run", "ctfmon", "ctfmon.exe", "ctfmon.exe"},
-    {false, "\\Run", "wuauclt", "wuauclt.exe", "wuauclt.exe"},
-    {false, "\\Run", "alg", "alg.exe", "alg.exe"},
-    {true, "\\Run", "ctfmon", "ctfmon.exe", "ctfmon.exe"},
-    {true, "\\RunOnce", "ctfmon", "ctfmon.exe", "ctfmon.exe"},
-    {true, "\\RunOnceEx", "ctfmon", "ctfmon.exe", "ctfmon.exe"},
-    {true, "\\Run", "wuauclt", "wuauclt.exe", "wuauclt.exe"},
-    {true, "\\RunOnce", "wuauclt", "wuauclt.exe", "wuauclt.exe"},
-    {true, "\\RunOnceEx", "wuauclt", "wuauclt.exe", "wuauclt.exe"},
-    {true, "\\Run", "alg", "alg.exe", "alg.exe"},
-    {true, "\\RunOnce", "alg", "alg.exe", "alg.exe"},
-    {true, "\\RunOnceEx", "alg", "alg.exe", "alg.exe"},
-};
-
 ProcRefPlan PlanProcRefTick(const ProcRefState& state) {
   ProcRefPlan plan;
   plan.quarantine_rows = state.auto_quarantine_box;

@@ -88,17 +88,6 @@ HeldInstanceOutcome DecideHeldInstance(InstanceCheck check);
 std::vector<std::string> ModulesToRead(const std::vector<std::string>& loaded,
                                        std::set<std::string>& seen);
 
-// The suspicious start-up values named after Windows programs, tested on
-// each tick (all under "Software\Microsoft\Windows\CurrentVersion").
-struct SuspiciousStartupValue {
-  bool machine = false;  // HKEY_LOCAL_MACHINE, else HKEY_CURRENT_USER
-  std::string_view key;  // "\Run", "\RunOnce", "\RunOnceEx"
-  std::string_view short_name;
-  std::string_view long_name;
-  std::string_view image;  // the program ended when the value is found
-};
-extern const std::vector<SuspiciousStartupValue> kSuspiciousStartupValues;
-
 // One tick of the process watcher, as far as it decides.
 struct ProcRefState {
   bool auto_quarantine_box = false;  // "Auto Quarantine on running"

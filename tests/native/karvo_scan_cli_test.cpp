@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -239,21 +241,42 @@ TEST_F(CliTest, WalkSurvivesLinkLoopsAndSpecialFiles) {
 }
 
 TEST_F(CliTest, UnreadableFolderIsReportedAndTheScanGoesOn) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads every folder";
   const std::string dir = work_ + "/tree";
   const std::string locked = dir + "/locked";
-  ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+  ASSERT_EQ(chmod(work_.c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
   ASSERT_EQ(mkdir(locked.c_str(), 0000), 0);
   const std::string s = EicarTestString();
   WriteWholeFile(dir + "/eicar.com", Bytes(s.begin(), s.end()));
-  Result r = Shell(Scan("--json " + Quote(dir)));
+  ASSERT_EQ(chmod((dir + "/eicar.com").c_str(), 0644), 0);
+  // What is wrong with the scan's report; "" when it is right.
+  auto scan_fault = [&]() -> std::string {
+    const Result r = Shell(Scan("--json " + Quote(dir)));
+    if (r.status != 2) return "exit status " + std::to_string(r.status);
+    const json doc = ParseReport(r.out);
+    if (!doc.contains("errors") || !doc.at("errors").is_array() || doc.at("errors").size() != 1)
+      return "errors: " + r.out;
+    if (doc.at("errors")[0].at("path").get<std::string>() != locked) return "error path: " + r.out;
+    if (doc.at("findings").size() != 1) return "findings: " + r.out;
+    return "";
+  };
+  if (geteuid() != 0) {
+    EXPECT_EQ(scan_fault(), "");
+  } else {
+    // Root reads every folder: the scan runs from a child that gave up root,
+    // as a user runs it.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const bool dropped = setgroups(0, nullptr) == 0 && setgid(65534) == 0 && setuid(65534) == 0;
+      _exit(!dropped ? 3 : scan_fault().empty() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: wrong report, 3: could not give up root";
+  }
   chmod(locked.c_str(), 0700);
-  EXPECT_EQ(r.status, 2);
-  json doc = ParseReport(r.out);
-  ASSERT_TRUE(doc.contains("errors") && doc.at("errors").is_array());
-  ASSERT_EQ(doc.at("errors").size(), 1u);
-  EXPECT_EQ(doc.at("errors")[0].at("path").get<std::string>(), locked);
-  EXPECT_EQ(doc.at("findings").size(), 1u);
 }
 
 TEST_F(CliTest, QuarantineKeepsAContainerThatRestoresTheFile) {

@@ -146,6 +146,27 @@ TEST_F(HeuristicScanTest, LargeFilesAndTheSubFolderSwitch) {
   EXPECT_EQ(rig_.model.ListView1.size(), 2u);
 }
 
+// Each sample a check reads takes the memory booster's allocation step with
+// its length; each file check ends by taking the program folder's "SYSTEM"
+// file (a file too large for the file check has none).
+TEST_F(HeuristicScanTest, SamplesTakeTheAllocationStepAndFileChecksTakeTheSystemFile) {
+  Write("a.txt", "a note.");
+  rig_.model.CkSubFolder.checked = false;
+  rig_.heuristics.SearchHeuristics(root_);
+  // The word check's sample, then the content check's.
+  const size_t sample = ReadHeuristicSample(P("a.txt"), rig_.settings.level).size();
+  ASSERT_GT(sample, 0u);
+  EXPECT_EQ(rig_.actions.allocations, (std::vector<size_t>{sample, sample}));
+  EXPECT_EQ(rig_.actions.system_file_takes, 1);
+
+  Write("big.txt", std::string(800 * 1024, 'x'));
+  rig_.actions.allocations.clear();
+  rig_.actions.system_file_takes = 0;
+  rig_.heuristics.SearchHeuristics(root_);
+  EXPECT_EQ(rig_.actions.system_file_takes, 1) << "the large file got a file check";
+  EXPECT_EQ(rig_.actions.allocations.size(), 3u);
+}
+
 TEST_F(HeuristicScanTest, SearchEndsWhenStoppedAndDoesNothingWhileIdle) {
   for (int i = 0; i < 10; ++i) Write("w" + std::to_string(i) + ".txt", "uses CopyFileA");
   rig_.on_yield = [this] {

@@ -2,8 +2,11 @@
 // detection decisions (samples, icon family, icon-count rule).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -104,49 +107,6 @@ TEST(HasMzHeader, Cases) {
 
 // ----------------------------------------------------------------- tables
 
-const std::vector<std::string> kNames = {
-    "Aduhai", "Aksika.A", "Aksika.A.Source", "Aksika.B", "Aksika.C", "Aksika.D",
-    "Aksika.E", "Aksika.F", "Aksika.V.Dodol", "Aksika.V.Kere", "Aksika.V.Kompti",
-    "Anf", "Apel.A", "Apel.B", "April", "Armora.A", "Armora.B", "Armora.C", "Ascribes",
-    "Bharatayuda", "BlackLove.A", "BlackLove.B", "BlackLove.Source", "Blank", "Bolos",
-    "Boozy", "Borax", "Born", "Brontok.A", "Brontok.B-1", "Brontok.B-2", "Brontok.B-3",
-    "Brontok.B-4", "Brontok.C-1", "Brontok.C-10", "Brontok.C-2", "Brontok.C-3",
-    "Brontok.C-4", "Brontok.C-5", "Brontok.C-6", "Brontok.C-7", "Brontok.C-8",
-    "Brontok.C-9", "Brontok.D-1", "Brontok.D-2", "Brontok.Laknats", "Brontok.MyBro.A",
-    "Brontok.MyBro.B", "Brontok.Sensasi.A", "Brontok.Sensasi.B", "Buff", "Burmecia",
-    "Cintaku.Source", "Codex", "CopyA", "Cuex44", "Cyrax.A", "Cyrax.B", "Cyrax.C",
-    "Cyrax.D", "Cyrax.V.Tikoh", "Datos", "Decoil", "Decoil.Resource", "Delf", "Ego",
-    "FluBurung.A", "FluBurung.B", "Gelas", "Harpot", "Hatipat", "Heny", "Imelda.A",
-    "Imelda.B", "Iwing", "Jablay", "KamaSutra", "Kangen.A", "Kangen.B", "Kangen.C",
-    "Kangen.D", "Kangen.E", "Latvir", "Leena", "Levona", "Lovgate", "Majnun",
-    "Malioboro", "Manis", "Mazda", "Moonlight.A", "Moonlight.B", "Moonlight.C",
-    "MySong", "Nahital", "Naki", "Netsky", "NewRiyani", "Nimda", "Notbron",
-    "Nukedevil", "Paper", "Parayrontok", "Pesin", "Peta", "Pluto.A", "Pluto.B",
-    "Pluto.C", "Pluto.D", "Polyface", "Provisioning", "Renova", "Riyani", "Rolog",
-    "Romdil.A", "Romdil.B", "Rose.A", "Rose.B", "Rose.C", "Rose.D", "Sality",
-    "Shellin", "Shuriken", "Stration", "Teroris", "Tinutuan", "Trojan.Equesto",
-    "Trojan.Jadi", "Trojan.PassDump", "Trojan.Plexus", "Trojan.Winkiller.A",
-    "Trojan.Winkiller.B", "Tsunami", "V-Hack", "Wukill.A", "Wukill.B", "Wukill.C",
-    "Xoralla", "Yosa",
-};
-
-const std::vector<std::pair<std::string, std::string>> kIcons = {
-    {"Aduhai", "1F1C9B9"}, {"Aksika", "20938B2"}, {"Kangen", "19F4ED6"},
-    {"Apel", "133BE0B"}, {"Apel", "18EDEAE"}, {"Brontok", "1EF89C2"},
-    {"Armora", "1C915FF"}, {"Ascribes", "24563C4"}, {"Codex", "1B2DB74"},
-    {"Brontok", "208EA72"}, {"Cyrax", "22A064D"}, {"Cyrax", "19B64EE"},
-    {"Decoil", "1D4B7E1"}, {"Rolog", "2087762"}, {"Ego", "29C7258"},
-    {"FluBurung", "1B18705"}, {"Gelas", "1B5FCAB"}, {"Imelda", "126D4CF"},
-    {"Imelda", "1C58E5C"}, {"Iwing", "15D7730"}, {"Jablay", "1FB82B7"},
-    {"KamaSutra", "112763E"}, {"Leena", "2165AF9"}, {"Mazda", "25F46BE"},
-    {"MySong", "206556B"}, {"Nahital", "22A8D69"}, {"Netsky", "19237F8"},
-    {"Riyani", "15022B4"}, {"Nimda", "1D8B4EB"}, {"Nukedevil", "1DBC1EA"},
-    {"Parayrontok", "2333F5D"}, {"Peta", "1F37C2F"}, {"Pluto", "1C9CCA4"},
-    {"Pluto", "1DFDFB4"}, {"Polyface", "1C1283E"}, {"Provisioning", "1F6598C"},
-    {"Renova", "27F4C1A"}, {"Stration", "22F92E0"}, {"Tinutuan", "191DBDC"},
-    {"Tsunami", "27BFE4A"}, {"Wukill", "20E0907"},
-};
-
 struct KeyedRow {
   size_t index;
   const char* name;
@@ -167,18 +127,39 @@ class CompiledTables : public ::testing::Test {
   const ChecksumTables& t = LoadedChecksumTables();
 };
 
-TEST_F(CompiledTables, NamesAndIconsAreTheProductLists) {
-  EXPECT_EQ(t.virus_names, kNames);
-  ASSERT_EQ(t.icon_checksums.size(), kIcons.size());
-  ASSERT_EQ(t.icon_families.size(), kIcons.size());
-  for (size_t k = 0; k < kIcons.size(); ++k) {
-    EXPECT_EQ(t.icon_families[k], kIcons[k].first) << k;
-    EXPECT_EQ(t.icon_checksums[k], kIcons[k].second) << k;
+// What the program relies on in the compiled name and icon lists (their
+// rows are the data files' under detect/data): each row a name, none twice
+// and none holding the texts' separator; each icon's family is the family
+// of some named row, and its key, in the checksum text form (upper-case
+// hexadecimal without leading zeros), finds its own row.
+TEST_F(CompiledTables, NamesAndIconsHoldTheirInvariants) {
+  ASSERT_FALSE(t.virus_names.empty());
+  std::set<std::string> names;
+  for (const std::string& name : t.virus_names) {
+    EXPECT_FALSE(name.empty());
+    EXPECT_EQ(name.find('|'), std::string::npos) << name;
+    EXPECT_TRUE(names.insert(name).second) << name << " twice";
+  }
+  ASSERT_FALSE(t.icon_checksums.empty());
+  ASSERT_EQ(t.icon_families.size(), t.icon_checksums.size());
+  std::set<std::string> keys;
+  for (size_t k = 0; k < t.icon_checksums.size(); ++k) {
+    const std::string& family = t.icon_families[k];
+    const std::string& key = t.icon_checksums[k];
+    EXPECT_TRUE(std::any_of(names.begin(), names.end(), [&](const std::string& name) {
+      return name == family || name.rfind(family + ".", 0) == 0;
+    })) << family << " names no row";
+    EXPECT_FALSE(key.empty() || key[0] == '0') << key;
+    EXPECT_TRUE(std::all_of(key.begin(), key.end(), [](char c) {
+      return std::isdigit(static_cast<unsigned char>(c)) || (c >= 'A' && c <= 'F');
+    })) << key;
+    EXPECT_TRUE(keys.insert(key).second) << key << " twice";
+    EXPECT_EQ(FindIconChecksum(t, key), std::optional<size_t>(k)) << key;
   }
 }
 
 TEST_F(CompiledTables, SixRowsCarryKeysAndTheOthersNone) {
-  ASSERT_EQ(kNames.size(), 139u);
+  ASSERT_EQ(t.virus_names.size(), 139u);
   for (const auto* list : {&t.sample_list_a, &t.sample_list_b, &t.sample_list_c}) {
     ASSERT_EQ(list->size(), 141u);
     EXPECT_EQ(list->front(), "");

@@ -1,8 +1,9 @@
-// Decisions of the periodic sweep: status blink, external drives, impostor
-// start-up names, and the options an external-drive scan sets aside.
+// Decisions of the periodic sweep: status blink, external drives and the
+// options an external-drive scan sets aside.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "shell/models/periodic_sweep_rules.h"
 
@@ -20,56 +21,83 @@ TEST(StatusBlink, EveryTenthSweepEmptiesOrRefills) {
   EXPECT_EQ(label, "Ready");
 }
 
-TEST(ExternalDrives, ScannedOnceUntilRemovedAndInsertedAgain) {
-  ExternalDrives drives;
-  // Before the popup nothing happens and nothing is remembered.
-  EXPECT_EQ(drives.Decide("E:", 3, "0", false, true, false), ExternalDriveStep::kNothing);
-  EXPECT_EQ(drives.Decide("E:", 3, "0", true, true, false), ExternalDriveStep::kScan);
-  EXPECT_EQ(drives.last(), "E:");
-  for (int tick = 0; tick < 3; ++tick)
-    EXPECT_EQ(drives.Decide("E:", 3, "0", true, true, false), ExternalDriveStep::kNothing);
-  // Removed (no file in its root), then back.
-  EXPECT_EQ(drives.Decide("E:", 0, "0", true, true, false), ExternalDriveStep::kNothing);
-  EXPECT_EQ(drives.last(), "");
-  EXPECT_EQ(drives.Decide("E:", 2, "0", true, true, false), ExternalDriveStep::kScan);
-}
+// The external drives' decisions, sweep after sweep: each sequence is what
+// the sweeps see of the drives and what each decides.
+constexpr auto kScan = ExternalDriveStep::kScan;
+constexpr auto kNotice = ExternalDriveStep::kNotice;
+constexpr auto kNothing = ExternalDriveStep::kNothing;
 
-TEST(ExternalDrives, TwoDrivesAreEachHandledOnce) {
-  ExternalDrives drives;
-  int scans = 0;
-  for (int tick = 0; tick < 4; ++tick) {
-    for (const char* drive : {"E:", "G:"})
-      scans += drives.Decide(drive, 1, "0", true, false, false) == ExternalDriveStep::kScan;
+struct DriveStep {
+  const char* drive;
+  uint64_t files;  // in its root
+  const char* asca;
+  bool popup_shown;
+  bool startup_phase;
+  bool scan_running;  // an on-demand scan
+  ExternalDriveStep expected;
+  const char* last_after = nullptr;  // LastExtDrive afterwards, when checked
+  int handled_after = -1;            // whether the drive is remembered, when checked (0/1)
+};
+
+struct DriveSequence {
+  const char* what;
+  std::vector<DriveStep> steps;
+};
+
+TEST(ExternalDrives, DecisionsSweepAfterSweep) {
+  const DriveSequence sequences[] = {
+      {"scanned once until removed and inserted again",
+       {// Before the popup nothing happens and nothing is remembered.
+        {"E:", 3, "0", false, true, false, kNothing, "", 0},
+        {"E:", 3, "0", true, true, false, kScan, "E:", 1},
+        {"E:", 3, "0", true, true, false, kNothing},
+        {"E:", 3, "0", true, true, false, kNothing},
+        {"E:", 3, "0", true, true, false, kNothing, "E:"},
+        // Removed (no file in its root), then back.
+        {"E:", 0, "0", true, true, false, kNothing, "", 0},
+        {"E:", 2, "0", true, true, false, kScan, "E:"}}},
+      {"two drives are each handled once, not alternately",
+       {{"E:", 1, "0", true, false, false, kScan},
+        {"G:", 1, "0", true, false, false, kScan, "G:"},
+        {"E:", 1, "0", true, false, false, kNothing},
+        {"G:", 1, "0", true, false, false, kNothing},
+        {"E:", 1, "0", true, false, false, kNothing},
+        {"G:", 1, "0", true, false, false, kNothing, "G:", 1}}},
+      {"a drive inserted during the user's own scan waits for its end",
+       {{"E:", 4, "0", true, false, true, kNothing},
+        {"E:", 4, "0", true, false, true, kNothing},
+        {"E:", 4, "0", true, false, true, kNothing, nullptr, 0},
+        {"E:", 4, "0", true, false, false, kScan},
+        {"E:", 4, "0", true, false, false, kNothing},
+        // Scanned before, it stays handled through a later on-demand scan,
+        // and is forgotten when pulled out during it.
+        {"E:", 4, "0", true, false, true, kNothing, nullptr, 1},
+        {"E:", 0, "0", true, false, true, kNothing, nullptr, 0}}},
+      {"with automatic scans off the notice comes once, not during start-up",
+       {{"E:", 1, "1", true, true, false, kNothing},
+        {"E:", 1, "1", true, false, false, kNotice, "E:", 1},
+        {"E:", 1, "1", true, false, false, kNothing},
+        // An empty drive is neither scanned nor announced.
+        {"F:", 0, "1", true, false, false, kNothing, nullptr, 0},
+        {"F:", 0, "0", true, false, false, kNothing, nullptr, 0}}},
+  };
+  for (const DriveSequence& sequence : sequences) {
+    ExternalDrives drives;
+    int n = 0;
+    for (const DriveStep& s : sequence.steps) {
+      ++n;
+      EXPECT_EQ(drives.Decide(s.drive, s.files, s.asca, s.popup_shown, s.startup_phase,
+                              s.scan_running),
+                s.expected)
+          << sequence.what << ", sweep " << n;
+      if (s.last_after) {
+        EXPECT_EQ(drives.last(), s.last_after) << sequence.what << ", sweep " << n;
+      }
+      if (s.handled_after >= 0) {
+        EXPECT_EQ(drives.Handled(s.drive), s.handled_after == 1) << sequence.what << ", sweep " << n;
+      }
+    }
   }
-  EXPECT_EQ(scans, 2);
-}
-
-// A drive inserted while the user's own scan runs is not swept in the
-// middle of it: its scan comes on the first sweep after, once.
-TEST(ExternalDrives, ADriveWaitsForTheOnDemandScan) {
-  ExternalDrives drives;
-  for (int tick = 0; tick < 3; ++tick)
-    EXPECT_EQ(drives.Decide("E:", 4, "0", true, false, true), ExternalDriveStep::kNothing);
-  EXPECT_FALSE(drives.Handled("E:"));
-  EXPECT_EQ(drives.Decide("E:", 4, "0", true, false, false), ExternalDriveStep::kScan);
-  EXPECT_EQ(drives.Decide("E:", 4, "0", true, false, false), ExternalDriveStep::kNothing);
-  // A drive scanned before stays handled through a later on-demand scan,
-  // and is forgotten when pulled out during it.
-  EXPECT_EQ(drives.Decide("E:", 4, "0", true, false, true), ExternalDriveStep::kNothing);
-  EXPECT_TRUE(drives.Handled("E:"));
-  EXPECT_EQ(drives.Decide("E:", 0, "0", true, false, true), ExternalDriveStep::kNothing);
-  EXPECT_FALSE(drives.Handled("E:"));
-}
-
-TEST(ExternalDrives, NoticeOnceWhenAutoScanIsOff) {
-  ExternalDrives drives;
-  // Not during start-up.
-  EXPECT_EQ(drives.Decide("E:", 1, "1", true, true, false), ExternalDriveStep::kNothing);
-  EXPECT_EQ(drives.Decide("E:", 1, "1", true, false, false), ExternalDriveStep::kNotice);
-  EXPECT_EQ(drives.Decide("E:", 1, "1", true, false, false), ExternalDriveStep::kNothing);
-  // An empty drive is neither scanned nor announced.
-  EXPECT_EQ(drives.Decide("F:", 0, "1", true, false, false), ExternalDriveStep::kNothing);
-  EXPECT_EQ(drives.Decide("F:", 0, "0", true, false, false), ExternalDriveStep::kNothing);
 }
 
 TEST(DriveScanOptions, AutoQuarantineComesBackAndWarningsFollow) {
@@ -84,18 +112,6 @@ TEST(DriveScanOptions, AutoQuarantineComesBackAndWarningsFollow) {
     EXPECT_EQ(o.message_warning, !ticked);
     EXPECT_EQ(o.warmess, ticked ? "0" : "1");
   }
-}
-
-TEST(ImpostorNames, AnyDataEndsTheImageAsOpendSays) {
-  EXPECT_EQ(ImpostorEnding("C:\\x\\ctfmon.exe", "", "1"), EndMode::kProcessAlone);
-  EXPECT_EQ(ImpostorEnding("", "anything", "0"), EndMode::kProcessTree);
-  EXPECT_EQ(ImpostorEnding("x", "", ""), EndMode::kNone);
-  EXPECT_EQ(ImpostorEnding("", "", "1"), EndMode::kNone);
-  EXPECT_EQ(ImpostorImage("ctfmon"), "ctfmon.exe");
-  // Three names under the user's Run key, nine under the machine's keys.
-  int user = 0;
-  for (const ImpostorEntry& e : kImpostorEntries) user += e.root == kRootCurrentUser;
-  EXPECT_EQ(user, 3);
 }
 
 }  // namespace

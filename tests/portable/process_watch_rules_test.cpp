@@ -149,18 +149,6 @@ TEST(ProcessWatch, TickQuarantinesAndDeletesOnlyAsTheOptionsSay) {
   }
 }
 
-TEST(ProcessWatch, SuspiciousStartupValuesEndTheirRowsProgram) {
-  ASSERT_EQ(kSuspiciousStartupValues.size(), 12u);
-  for (const auto& row : kSuspiciousStartupValues) {
-    // The long name is the short one with ".exe", and the program ended is
-    // the row's, never the process that loaded a module.
-    EXPECT_EQ(std::string(row.long_name), std::string(row.short_name) + ".exe");
-    EXPECT_EQ(row.image, row.long_name);
-  }
-  EXPECT_FALSE(kSuspiciousStartupValues[0].machine);
-  EXPECT_EQ(kSuspiciousStartupValues[5].key, "\\RunOnceEx");
-}
-
 TEST(ExplorerWatch, AddressTextAndBreadcrumb) {
   EXPECT_EQ(ShownPath(std::string("E:\\\0junk", 9)), "E:\\");
   EXPECT_EQ(ShownPath(""), "");

@@ -185,6 +185,11 @@ class RecordingActions final : public scan::HeuristicActions {
   bool RtpHalt() const override { return rtp_halt; }
   void SetRtpHalt(bool halt) override { rtp_halt = halt; }
   bool SystemAreaFlag() const override { return false; }
+  void AllocationStep(size_t length) override { allocations.push_back(length); }
+  void TakeProgramFolderSystemFile() override { ++system_file_takes; }
+
+  std::vector<size_t> allocations;
+  int system_file_takes = 0;
 };
 
 // The whole on-demand scan over a MainWindowModel: the real view, reports,

@@ -1,5 +1,6 @@
 // Start-up decisions: the "(x86)" folder test, the launcher repair, the
-// registration check, the command-line scan target and the second instance.
+// registration check and the command-line scan target. (The second
+// instance's end is the program's behaviour: karvo_av_test starts two.)
 #include <gtest/gtest.h>
 
 #include <map>
@@ -101,11 +102,6 @@ TEST_F(CommandLineTarget, TheLaunchersArgumentScansOnlyWhenAFileNamedOneExists) 
   ScanTarget target =
       CommandLineScanTarget("1", Probe(), [](const std::string& p) { return "C:\\K\\" + p; });
   EXPECT_EQ(target.file_list, "C:\\K\\1");
-}
-
-TEST(StartupRules, ASecondInstanceEndsSilently) {
-  EXPECT_EQ(DecideInstance(true), InstanceDecision::kEndSilently);
-  EXPECT_EQ(DecideInstance(false), InstanceDecision::kContinue);
 }
 
 }  // namespace

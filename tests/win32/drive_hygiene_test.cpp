@@ -13,6 +13,7 @@
 #include "remedy/decoys.h"
 #include "remedy/drive_hygiene.h"
 #include "remedy/hygiene_rules.h"
+#include "remedy/quarantine_store.h"
 #include "shield/models/warning_model.h"
 #include "tests/win32/probe_util.h"
 #include "tests/win32/script_names.h"
@@ -304,7 +305,7 @@ TEST_F(DriveHygieneTest, DecoysAreReadOnlyAndNeverReplaceADecoyOrAFolder) {
   EXPECT_FALSE(Exists("D:\\autorun.inf"));
 }
 
-TEST_F(DriveHygieneTest, ProgramFolderGuardReplacesForeignFilesWithLockedFolders) {
+TEST_F(DriveHygieneTest, ProgramFolderGuardQuarantinesForeignFilesAndLocksTheirNames) {
   const std::vector<std::string> own = {"readme.rtf",        "x.LOG",          "notes.log",
                                         "KARVO_AV.exe.exe", "KARVO.dll",      "KARVO_START.EX_",
                                         "Signature.KVOGuard", "old quarantine", "mykarvo"};
@@ -338,7 +339,19 @@ TEST_F(DriveHygieneTest, ProgramFolderGuardReplacesForeignFilesWithLockedFolders
   int yields = 0;
   DriveHygiene hygiene = Hygiene();
   hygiene.SetYield([&] { ++yields; });
-  hygiene.CleanProgramFolder(program_);
+  // The program's quarantine step, into the program folder's quarantine.
+  std::vector<std::string> taken;
+  const size_t stored_before = QuarantineFileNames(program_).size();
+  const DriveHygiene::QuarantineFn quarantine = [&](const std::string& path,
+                                                    const std::string& threat) {
+    EXPECT_EQ(threat, kProgramFolderGuardThreat);
+    QuarantineSteps steps;
+    steps.end_namesakes = false;
+    const QuarantineOutcome outcome = QuarantineFile(program_, path, threat, steps);
+    if (outcome.stored && outcome.removed) taken.push_back(path);
+    return outcome.stored && outcome.removed;
+  };
+  hygiene.CleanProgramFolder(program_, quarantine);
 
   for (const std::string& name : own) {
     const std::string path = program_ + "\\" + name;
@@ -356,15 +369,20 @@ TEST_F(DriveHygieneTest, ProgramFolderGuardReplacesForeignFilesWithLockedFolders
       EXPECT_NE(Attributes(path) & FILE_ATTRIBUTE_READONLY, 0u) << name;
     }
   }
+  // Nothing the guard took was erased: each foreign file is in the
+  // quarantine.
+  EXPECT_EQ(taken.size(), replaced.size());
+  EXPECT_EQ(QuarantineFileNames(program_).size(), stored_before + replaced.size());
   EXPECT_TRUE(HasEnded(*dropper));
   EXPECT_TRUE(MakesProgress(*namesake));
+  // A file the quarantine cannot read stays as it is, with no folder made.
   EXPECT_TRUE(Exists(program_ + "\\locked.exe") && !IsFolder(program_ + "\\locked.exe"));
   EXPECT_TRUE(Exists(program_ + "\\sub\\inner.exe"));
   EXPECT_GE(yields, static_cast<int>(own.size() + replaced.size()));
 
   // Nothing to do for a folder that is not there.
-  hygiene.CleanProgramFolder("Q:\\KARVO");
-  hygiene.CleanProgramFolder("");
+  hygiene.CleanProgramFolder("Q:\\KARVO", quarantine);
+  hygiene.CleanProgramFolder("", quarantine);
 }
 
 }  // namespace

@@ -104,9 +104,9 @@ std::string InstallFolder() {
 
 const std::vector<std::string>& InstalledFileNames() {
   static const std::vector<std::string> names = {
-      "KARVO_AV.exe",       "KARVO_AV.ex_",  "KARVO_AV.exe.exe", "KARVO_START.exe",
-      "KARVO_START.ex_",    "Signature.KVOGuard", "KARVO.dll",  "README.RTF",
-      "unins000.exe"};
+      "KARVO_AV.exe",       "KARVO_AV.ex_",  "KARVO_AV.exe.exe", "KARVO",
+      "KARVO_START.exe",    "KARVO_START.ex_",    "Signature.KVOGuard", "KARVO.dll",
+      "README.RTF",         "unins000.exe"};
   return names;
 }
 

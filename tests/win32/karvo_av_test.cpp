@@ -490,7 +490,11 @@ TEST_F(KarvoAvTest, GuardsOnlyAnInstallationFolder) {
   WaitForExit(pid, 5000);
 
   // With the main program's backup the folder is an installation: a
-  // foreign file there becomes a read-only folder.
+  // foreign file there goes to the quarantine (no engine named it: never
+  // erased) and a locked folder takes its name; so at start-up, and so
+  // for what comes later, while the program runs, whichever of its guards
+  // (the sweep's folder guard, the process watcher's strays) gets there
+  // first.
   std::string program;
   ASSERT_TRUE(ReadBytes(Path("\\KARVO_AV.exe"), program));
   ASSERT_TRUE(WriteBytes(Path("\\KARVO_AV.ex_"), program));
@@ -498,6 +502,23 @@ TEST_F(KarvoAvTest, GuardsOnlyAnInstallationFolder) {
   const DWORD again = Start();
   ASSERT_NE(WaitUntilResident(again), nullptr);
   EXPECT_TRUE(Attributes(Path("\\dropped.exe")) & FILE_ATTRIBUTE_DIRECTORY);
+  ASSERT_TRUE(WriteBytes(Path("\\late.exe"), "MZ dropped later"));
+  ASSERT_TRUE(WriteBytes(Path("\\left.tmp"), "a stray"));
+  const auto is_file = [&](const char* name) {
+    const DWORD attributes = Attributes(Path(std::string("\\") + name));
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+  };
+  EXPECT_TRUE(WaitUntil([&] { return !is_file("late.exe") && !is_file("left.tmp"); }, 15000))
+      << "a file dropped into the running program's folder stayed";
+  EXPECT_TRUE(Attributes(Path("\\late.exe")) & FILE_ATTRIBUTE_DIRECTORY);
+  // Each one's bytes are in the quarantine (its container is named after
+  // the file).
+  for (const char* stem : {"dropped", "late", "left"}) {
+    bool stored = false;
+    for (const std::string& container : QuarantineFileNames(folder_))
+      stored = stored || container.rfind(stem, 0) == 0;
+    EXPECT_TRUE(stored) << stem << " is not in the quarantine";
+  }
   std::string kept;
   EXPECT_TRUE(ReadBytes(Path("\\KARVO_AV.ex_"), kept));
 }

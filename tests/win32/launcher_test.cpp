@@ -83,20 +83,105 @@ class LauncherTest : public ::testing::TestWithParam<std::string> {
   std::string backup_bytes_;
 };
 
-TEST_P(LauncherTest, RestoresMissingMainProgramAndStartsIt) {
-  ASSERT_EQ(Attributes(Main()), INVALID_FILE_ATTRIBUTES);
-  RunLauncher();
-  ExpectMainIsBackupCopy();
-  ExpectMainStarted();
-}
+// What the launcher does with the main program and its backup as it finds
+// them: restores the main program from a usable backup (a missing or
+// different one, even read-only and hidden, a copy that cannot be made
+// leaves it as it is), keeps it when no backup is usable, and starts it
+// once there is one; it leaves no staged copy behind.
+TEST_P(LauncherTest, StartStates) {
+  enum class MainFile { kMissing, kDifferent, kStandIn, kInUse };
+  enum class BackupFile { kStandIn, kMissing, kEmpty };
+  enum class After { kBackupCopy, kUnchanged, kMissing };
+  enum class Started { kYes, kNo, kNotAsked };
+  struct Case {
+    const char* what;
+    MainFile main;
+    BackupFile backup;
+    After after;
+    Started started;
+  };
+  const Case cases[] = {
+      {"missing main program, backup", MainFile::kMissing, BackupFile::kStandIn, After::kBackupCopy,
+       Started::kYes},
+      // Malware often marks its copy read-only and hidden; the launcher copes.
+      {"a different main program, read-only and hidden", MainFile::kDifferent, BackupFile::kStandIn,
+       After::kBackupCopy, Started::kYes},
+      {"no main program, no backup", MainFile::kMissing, BackupFile::kMissing, After::kMissing,
+       Started::kNo},
+      // Not deleted first: the one in place is kept and started.
+      {"main program, no backup", MainFile::kStandIn, BackupFile::kMissing, After::kUnchanged,
+       Started::kYes},
+      {"main program, an empty backup", MainFile::kStandIn, BackupFile::kEmpty, After::kUnchanged,
+       Started::kYes},
+      // Held open as a running program holds its executable: no deleting,
+      // no replacing.
+      {"a main program in use", MainFile::kInUse, BackupFile::kStandIn, After::kUnchanged,
+       Started::kNotAsked},
+  };
+  const std::string different = "MZ pretend this is an infected main program";
+  const std::string in_use = "a main program in use";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetAttributes(Main(), FILE_ATTRIBUTE_NORMAL);
+    win::DeleteFileAt(Main());
+    win::DeleteFileAt(Record());
+    SetAttributes(Backup(), FILE_ATTRIBUTE_NORMAL);
+    switch (c.backup) {
+      case BackupFile::kStandIn: ASSERT_TRUE(WriteBytes(Backup(), backup_bytes_)); break;
+      case BackupFile::kMissing:
+        win::DeleteFileAt(Backup());
+        ASSERT_EQ(Attributes(Backup()), INVALID_FILE_ATTRIBUTES);
+        break;
+      case BackupFile::kEmpty: ASSERT_TRUE(WriteBytes(Backup(), "")); break;
+    }
+    std::string before;
+    switch (c.main) {
+      case MainFile::kMissing: break;
+      case MainFile::kDifferent:
+        before = different;
+        ASSERT_TRUE(WriteBytes(Main(), before));
+        ASSERT_TRUE(SetAttributes(Main(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+        break;
+      case MainFile::kStandIn:  // the stand-in, which records its start
+        before = backup_bytes_;
+        ASSERT_TRUE(WriteBytes(Main(), before));
+        break;
+      case MainFile::kInUse:
+        before = in_use;
+        ASSERT_TRUE(WriteBytes(Main(), before));
+        break;
+    }
+    HANDLE held = INVALID_HANDLE_VALUE;
+    if (c.main == MainFile::kInUse) {
+      held = CreateFileW(win::WidePath(Main()).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                         OPEN_EXISTING, 0, nullptr);
+      ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    }
+    RunLauncher();
+    if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
 
-TEST_P(LauncherTest, ReplacesADifferentMainProgram) {
-  ASSERT_TRUE(WriteBytes(Main(), "MZ pretend this is an infected main program"));
-  // Malware often marks its copy read-only and hidden; the launcher copes.
-  ASSERT_TRUE(SetAttributes(Main(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
-  RunLauncher();
-  ExpectMainIsBackupCopy();
-  ExpectMainStarted();
+    std::string after;
+    switch (c.after) {
+      case After::kBackupCopy: ExpectMainIsBackupCopy(); break;
+      case After::kUnchanged:
+        ASSERT_TRUE(ReadBytes(Main(), after)) << "the main program was deleted";
+        EXPECT_TRUE(after == before) << "the main program was changed";
+        if (c.main != MainFile::kInUse) {
+          EXPECT_TRUE(IsReadOnly(Main()));
+        }
+        break;
+      case After::kMissing: EXPECT_EQ(Attributes(Main()), INVALID_FILE_ATTRIBUTES); break;
+    }
+    switch (c.started) {
+      case Started::kYes: ExpectMainStarted(); break;
+      case Started::kNo:
+        Sleep(500);
+        EXPECT_EQ(Attributes(Record()), INVALID_FILE_ATTRIBUTES) << "something was started";
+        break;
+      case Started::kNotAsked: break;
+    }
+    EXPECT_EQ(StagedFiles(), std::vector<std::string>{});
+  }
 }
 
 TEST_P(LauncherTest, LeavesItselfAndTheBackupReadOnly) {
@@ -106,57 +191,6 @@ TEST_P(LauncherTest, LeavesItselfAndTheBackupReadOnly) {
   std::string backup_after;
   ASSERT_TRUE(ReadBytes(Backup(), backup_after));
   EXPECT_TRUE(backup_after == backup_bytes_);
-}
-
-TEST_P(LauncherTest, WithoutBackupStartsNothing) {
-  ASSERT_TRUE(win::DeleteFileAt(Backup()));
-  RunLauncher();
-  EXPECT_EQ(Attributes(Main()), INVALID_FILE_ATTRIBUTES);
-  Sleep(500);
-  EXPECT_EQ(Attributes(Record()), INVALID_FILE_ATTRIBUTES);
-}
-
-// With no backup to restore from, the main program in place is kept (not
-// deleted first) and started.
-TEST_P(LauncherTest, WithoutAUsableBackupKeepsTheMainProgramAndStartsIt) {
-  const std::string main_bytes = backup_bytes_;  // the stand-in, which records its start
-  for (const char* backup : {"missing", "empty"}) {
-    SCOPED_TRACE(backup);
-    SetAttributes(Main(), FILE_ATTRIBUTE_NORMAL);
-    ASSERT_TRUE(WriteBytes(Main(), main_bytes));
-    SetAttributes(Backup(), FILE_ATTRIBUTE_NORMAL);
-    if (std::string(backup) == "missing") {
-      ASSERT_TRUE(win::DeleteFileAt(Backup()));
-    } else {
-      ASSERT_TRUE(WriteBytes(Backup(), ""));
-    }
-    win::DeleteFileAt(Record());
-    RunLauncher();
-    std::string after;
-    ASSERT_TRUE(ReadBytes(Main(), after)) << "the main program was deleted";
-    EXPECT_TRUE(after == main_bytes) << "the main program was changed";
-    EXPECT_TRUE(IsReadOnly(Main()));
-    ExpectMainStarted();
-  }
-  EXPECT_EQ(StagedFiles(), std::vector<std::string>{});
-}
-
-// A main program in use (running) cannot be replaced; it is left as it is
-// and the copy staged for it is removed.
-TEST_P(LauncherTest, AMainProgramInUseIsLeftAsItIs) {
-  const std::string running = "a main program in use";
-  ASSERT_TRUE(WriteBytes(Main(), running));
-  // Held open as a running program holds its executable: no deleting, no
-  // replacing.
-  HANDLE held = CreateFileW(win::WidePath(Main()).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                            OPEN_EXISTING, 0, nullptr);
-  ASSERT_NE(held, INVALID_HANDLE_VALUE);
-  RunLauncher();
-  CloseHandle(held);
-  std::string after;
-  ASSERT_TRUE(ReadBytes(Main(), after));
-  EXPECT_TRUE(after == running) << "the main program in use was replaced";
-  EXPECT_EQ(StagedFiles(), std::vector<std::string>{});
 }
 
 // Folder names are chosen by whoever installs the program: the launcher's

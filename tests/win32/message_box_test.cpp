@@ -182,11 +182,30 @@ TEST(PesanBox, NamesInAnyScriptShowAsTheyAre) {
   }
 }
 
-TEST(PesanBox, ClosingWithoutAButtonReturns4) {
-  BoxDriver driver([&](HWND box) {
-    if (box) PostMessageW(box, WM_CLOSE, 0, 0);
-  });
-  EXPECT_EQ(PesanNew("Close me", 1), kMessageClosed);
+// Each way of closing the box and the result text it gives.
+TEST(PesanBox, EachWayOfClosingGivesItsCode) {
+  struct Case {
+    const char* what;
+    std::function<void(HWND box)> close;
+    const char* code;
+  };
+  const Case cases[] = {
+      {"OK", [](HWND box) { Click(box, FrmPesanBox::kOkId); }, kMessageOk},
+      {"Cancel", [](HWND box) { Click(box, FrmPesanBox::kCancelId); }, kMessageCancel},
+      {"closed without a button", [](HWND box) { PostMessageW(box, WM_CLOSE, 0, 0); },
+       kMessageClosed},
+      {"the access key of OK", [](HWND box) { PostMessageW(box, WM_SYSCHAR, 'o', 0); },
+       kMessageOk},
+      {"the access key of Cancel", [](HWND box) { PostMessageW(box, WM_SYSCHAR, 'c', 0); },
+       kMessageCancel},
+  };
+  for (const Case& c : cases) {
+    BoxDriver driver([&](HWND box) {
+      if (box) c.close(box);
+    });
+    EXPECT_EQ(PesanNew(std::string("Close me: ") + c.what, 1), c.code) << c.what;
+    EXPECT_EQ(FindBox(), nullptr) << c.what << ": the box stays";
+  }
 }
 
 TEST(PesanBox, PesanNew2ShowsTheWholeTextAtOnce) {
@@ -246,13 +265,6 @@ TEST(PesanBox, IsModalToItsOwnerWhileTimersKeepRunning) {
   EXPECT_FALSE(owner_enabled_meanwhile);
   EXPECT_TRUE(IsWindowEnabled(owner));
   DestroyWindow(owner);
-}
-
-TEST(PesanBox, AccessKeysPressTheButtons) {
-  BoxDriver driver([&](HWND box) {
-    if (box) PostMessageW(box, WM_SYSCHAR, 'c', 0);
-  });
-  EXPECT_EQ(PesanNew("Keyboard", 1), kMessageCancel);
 }
 
 }  // namespace

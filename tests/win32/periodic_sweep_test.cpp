@@ -4,6 +4,8 @@
 // keeps its Recycler), ends a program run under an impostor start-up name
 // through the API while a bystander survives, and scans an inserted drive
 // once per insertion (or gives the notice once with automatic scans off).
+// (The process sweep's acting path has a session of its own:
+// process_sweep_program_test.)
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -11,8 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "shell/windows/main_window.h"
 #include "shell/windows/program_anchor.h"
 #include "shield/frm_test.h"
+#include "tests/win32/program_driver.h"
+#include "tests/win32/ui_test_util.h"
 #include "tests/win32/win_test_util.h"
 #include "winapi/registry.h"
 #include "winapi/wide_text.h"
@@ -162,6 +167,15 @@ class PeriodicSweepTest : public ::testing::Test {
     return main;
   }
 
+  // "Stop RTP" on the shield window, and its caption turned to "Start RTP".
+  void StopShield(HWND shield) {
+    ASSERT_NE(shield, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return ChildText(shield, frm_test::kIdSwitch) == "Stop RTP"; }, 20000));
+    PostMessageW(shield, WM_COMMAND, MAKEWPARAM(frm_test::kIdSwitch, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(shield, frm_test::kIdSwitch)));
+    ASSERT_TRUE(WaitFor([&] { return ChildText(shield, frm_test::kIdSwitch) == "Start RTP"; }, 5000));
+  }
+
   // A visible window of the program of class `cls`.
   HWND VisibleWindowOf(const wchar_t* cls) {
     HWND w = nullptr;
@@ -220,6 +234,10 @@ TEST_F(PeriodicSweepTest, AForeignAutorunAndItsRecyclerGoTheBlockerStays) {
   EXPECT_NE(Attributes(autorun) & FILE_ATTRIBUTE_READONLY, 0u);
 }
 
+// The sweep's own step: with the shield stopped (its process watcher looks
+// for the same names), a start-up value named after a Windows program is
+// listed by the Run-value name check and ends the program of that name
+// while a bystander runs.
 TEST_F(PeriodicSweepTest, AnImpostorStartupNameEndsItsProgramOnly) {
   const std::string bin = TestBinFolder();
   const std::string probes = MakeScratchFolder("D:", "impostor");
@@ -230,13 +248,32 @@ TEST_F(PeriodicSweepTest, AnImpostorStartupNameEndsItsProgramOnly) {
   PROCESS_INFORMATION impostor = Run(probes + "\\ctfmon.exe", "\"" + probes + "\\a.txt\"", probes);
   PROCESS_INFORMATION bystander = Run(probes + "\\bystander.exe", "\"" + probes + "\\b.txt\"", probes);
   ASSERT_TRUE(Alive(impostor));
-  // opend "1" (with tsmg set, or start-up unsets the end mode); the value.
+  // opend "1" (with tsmg set, or start-up unsets the end mode).
   SetRunValue(HKEY_CURRENT_USER, "tsmg", "1");
   SetRunValue(HKEY_CURRENT_USER, "opend", "1");
-  SetRunValue(HKEY_CURRENT_USER, "ctfmon.exe", probes + "\\ctfmon.exe");
   StartProgram();
+  ProgramUnderTest program;
+  ASSERT_TRUE(program.Attach(started_.back().dwProcessId));
+  StopShield(program.shield_window());
+  ASSERT_TRUE(Alive(impostor));
+  SetRunValue(HKEY_CURRENT_USER, "ctfmon.exe", probes + "\\ctfmon.exe");
   EXPECT_TRUE(WaitFor([&] { return !Alive(impostor); }, 20000)) << "ctfmon.exe still runs";
   EXPECT_TRUE(Alive(bystander)) << "the bystander was ended";
+  // Its row, in the main window's "Register Infected" tab.
+  ASSERT_TRUE(program.ShowMainWindow());
+  const std::string location = "HKEY_CURRENT_USER\\" + std::string(kRunKey) + "\\ctfmon.exe";
+  std::string rows;
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        rows.clear();
+        for (const std::vector<std::string>& row : program.Rows(kIdLVRegDet, 3)) {
+          rows += row[1] + " | " + row[2] + "\n";
+          if (row[1] == location && row[2] == "Suspected String Value") return true;
+        }
+        return false;
+      },
+      5000))
+      << "no \"Register Infected\" row for " << location << "; rows:\n" << rows;
   DeleteRunValue(HKEY_CURRENT_USER, "ctfmon.exe");
   DeleteRunValue(HKEY_CURRENT_USER, "opend");
   DeleteRunValue(HKEY_CURRENT_USER, "tsmg");

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,36 +57,63 @@ class ProcessControlTest : public ::testing::Test {
   ProbeSet probes_;
 };
 
-TEST_F(ProcessControlTest, PathByIdReadsTheExecutableOrSaysSystem) {
-  ProbeSet::Probe* probe = Start(Unique("path"));
+// The readers of running processes: each finds the probe's executable by
+// its PID while it runs, and none finds it once it has ended (exit code 0).
+TEST_F(ProcessControlTest, EachProcessReaderFindsTheProbeUntilItEnds) {
+  struct Reader {
+    const char* what;
+    std::function<std::optional<std::string>(uint32_t pid)> path;
+  };
+  const Reader readers[] = {
+      {"ProcessPathById",
+       [](uint32_t pid) -> std::optional<std::string> {
+         const std::string path = ProcessPathById(pid);
+         if (path == "SYSTEM") return std::nullopt;  // unreadable or gone
+         return path;
+       }},
+      {"RefreshRunningList",
+       [](uint32_t pid) -> std::optional<std::string> {
+         for (const RunningProcess& p : RefreshRunningList())
+           if (p.pid == pid) return p.path;
+         return std::nullopt;
+       }},
+      {"RefreshPidPathTable",
+       [](uint32_t pid) -> std::optional<std::string> {
+         for (const ProcessEntry& e : RefreshPidPathTable())
+           if (e.pid == pid) return e.path;
+         return std::nullopt;
+       }},
+      {"IsPidRunning",
+       [](uint32_t pid) -> std::optional<std::string> {
+         if (!IsPidRunning(pid)) return std::nullopt;
+         return ProcessPathById(pid);
+       }},
+  };
+  ProbeSet::Probe* probe = Start(Unique("readers"));
   ASSERT_NE(probe, nullptr);
-  EXPECT_TRUE(SamePathText(ProcessPathById(probe->pid), probe->exe)) << ProcessPathById(probe->pid);
-  EXPECT_EQ(ProcessPathById(0), "SYSTEM");
-  ASSERT_TRUE(EndProcessById(probe->pid));
-  ASSERT_TRUE(HasEnded(*probe));
-  EXPECT_EQ(ProcessPathById(probe->pid), "SYSTEM");
-}
-
-TEST_F(ProcessControlTest, RunningListHoldsTheProbeUntilItEnds) {
-  ProbeSet::Probe* probe = Start(Unique("running"));
-  ASSERT_NE(probe, nullptr);
-  std::vector<RunningProcess> list = RefreshRunningList();
-  auto entry = std::find_if(list.begin(), list.end(),
-                            [&](const RunningProcess& p) { return p.pid == probe->pid; });
-  ASSERT_NE(entry, list.end());
-  EXPECT_TRUE(SamePathText(entry->path, probe->exe)) << entry->path;
-  for (const RunningProcess& p : list) {
-    EXPECT_NE(Attributes(p.path), INVALID_FILE_ATTRIBUTES) << p.path;
-    EXPECT_NE(p.path, "SYSTEM");
+  for (const Reader& r : readers) {
+    const std::optional<std::string> path = r.path(probe->pid);
+    ASSERT_TRUE(path.has_value()) << r.what;
+    EXPECT_TRUE(SamePathText(*path, probe->exe)) << r.what << ": " << *path;
   }
-  EXPECT_TRUE(IsPidRunning(probe->pid));
-
-  EXPECT_TRUE(EndProcessById(probe->pid));
+  ASSERT_TRUE(EndProcessById(probe->pid));
   ASSERT_TRUE(HasEnded(*probe));
   DWORD code = 1234;
   GetExitCodeProcess(probe->process, &code);
   EXPECT_EQ(code, 0u);
-  EXPECT_FALSE(IsPidRunning(probe->pid));
+  for (const Reader& r : readers) EXPECT_FALSE(r.path(probe->pid).has_value()) << r.what;
+
+  // What each lists besides: the running list only readable paths of
+  // existing files, the table this process too; PID 0 reads as "SYSTEM".
+  for (const RunningProcess& p : RefreshRunningList()) {
+    EXPECT_NE(Attributes(p.path), INVALID_FILE_ATTRIBUTES) << p.path;
+    EXPECT_NE(p.path, "SYSTEM");
+  }
+  const std::vector<ProcessEntry> table = RefreshPidPathTable();
+  EXPECT_TRUE(std::any_of(table.begin(), table.end(), [](const ProcessEntry& e) {
+    return e.pid == GetCurrentProcessId();
+  }));
+  EXPECT_EQ(ProcessPathById(0), "SYSTEM");
 }
 
 TEST_F(ProcessControlTest, EndProcessHardEndsTheProcess) {
@@ -266,19 +295,6 @@ TEST_F(ProcessControlTest, ThreadListShowsTheProbesThread) {
   EXPECT_LE(threads.size(), kMaxListedThreads);
   EXPECT_TRUE(std::any_of(threads.begin(), threads.end(),
                           [&](const ThreadEntry& t) { return t.owner_pid == probe->pid; }));
-}
-
-TEST_F(ProcessControlTest, PidPathTableHoldsEveryProcess) {
-  ProbeSet::Probe* probe = Start(Unique("table"));
-  ASSERT_NE(probe, nullptr);
-  std::vector<ProcessEntry> table = RefreshPidPathTable();
-  auto find = [&](DWORD pid) {
-    return std::find_if(table.begin(), table.end(),
-                        [&](const ProcessEntry& e) { return e.pid == pid; });
-  };
-  ASSERT_NE(find(probe->pid), table.end());
-  EXPECT_TRUE(SamePathText(find(probe->pid)->path, probe->exe));
-  EXPECT_NE(find(GetCurrentProcessId()), table.end());
 }
 
 TEST_F(ProcessControlTest, EndProcessOfFileEndsTheFirstProcessOfThatExactPath) {

@@ -624,6 +624,85 @@ TEST_F(RegistryScanTest, RunValueNameCheckFlagsForeignTextAndDeletesOnlyUnderAut
       << log[0];
 }
 
+// The start-up values named after Windows programs: under the keys the
+// table names, either name of each program is flagged whatever it holds
+// (a row, and with autoqua "1" the value logged and deleted), and the
+// program's image comes back for ending; any other place, name or an empty
+// value is left alone. Both registry views are read.
+TEST_F(RegistryScanTest, ImpostorStartupNamesAreFlaggedWhateverTheyHoldAndNameTheirProgram) {
+  const std::string run_once_ex = std::string(kCv) + "\\RunOnceEx";
+  const uint32_t hkcu = scan::kRootCurrentUser, hklm = scan::kRootLocalMachine;
+  const uint32_t hklm32 = scan::kRootLocalMachine | kRegistryView32;
+  struct Case {
+    const char* what;
+    uint32_t root;
+    std::string key;
+    std::string name;
+    std::string data;
+    const char* image;  // "" when the value is not flagged
+  };
+  const Case cases[] = {
+      {"user Run, ctfmon", hkcu, kRun, "ctfmon", "C:\\x\\ctfmon.exe", "ctfmon.exe"},
+      {"user Run, wuauclt.exe", hkcu, kRun, "wuauclt.exe", "anything", "wuauclt.exe"},
+      {"user Run, alg", hkcu, kRun, "alg", "x", "alg.exe"},
+      {"machine Run, ctfmon.exe", hklm, kRun, "ctfmon.exe", "x", "ctfmon.exe"},
+      {"machine RunOnce, ctfmon", hklm, kRunOnce, "ctfmon", "x", "ctfmon.exe"},
+      {"machine RunOnceEx, ctfmon", hklm, run_once_ex, "ctfmon", "x", "ctfmon.exe"},
+      {"machine Run, wuauclt", hklm, kRun, "wuauclt", "x", "wuauclt.exe"},
+      {"machine RunOnce, wuauclt.exe", hklm, kRunOnce, "wuauclt.exe", "x", "wuauclt.exe"},
+      {"machine RunOnceEx, wuauclt", hklm, run_once_ex, "wuauclt", "x", "wuauclt.exe"},
+      {"machine Run, alg.exe", hklm, kRun, "alg.exe", "x", "alg.exe"},
+      {"machine RunOnce, alg", hklm, kRunOnce, "alg", "x", "alg.exe"},
+      {"machine RunOnceEx, alg.exe", hklm, run_once_ex, "alg.exe", "x", "alg.exe"},
+      {"the 32-bit view's Run key", hklm32, kRun, "alg", "x", "alg.exe"},
+      {"the user's RunOnce is not watched", hkcu, kRunOnce, "ctfmon", "x", ""},
+      {"a name that only begins like one", hkcu, kRun, "ctfmon2", "x", ""},
+      {"another program's name", hklm, kRun, "explorer", "x", ""},
+      {"blank", hklm, kRun, "alg", "   ", ""},
+  };
+  size_t deleted = 0;
+  for (const Case& c : cases) {
+    ScanRig rig;
+    MainWindowRegistryReports registry(rig.views, rig.icons, "C:\\windows\\regedit.exe", {});
+    scan::RegistryScanHooks hooks;
+    hooks.settings = [this] { return scan::StartupWatchSettings{program_, "0", "1", false}; };
+    hooks.views = {true, true};
+    scan::RegistryScan scan(rig.view, rig.flags, registry, rig.walkers, hooks);
+    restore_.Keep(c.root, c.key, c.name);
+    ASSERT_TRUE(SetText(c.root, c.key, c.name, c.data)) << c.what;
+    const std::vector<std::string> images = scan.CheckImpostorStartupNames();
+    const bool flagged = *c.image != '\0';
+    EXPECT_EQ(images, flagged ? std::vector<std::string>{c.image} : std::vector<std::string>{})
+        << c.what;
+    ASSERT_EQ(rig.model.LVRegDet.size(), flagged ? 1u : 0u) << c.what;
+    if (flagged) {
+      EXPECT_EQ(rig.model.LVRegDet.Cell(1, 0), c.name) << c.what;
+      EXPECT_EQ(rig.model.LVRegDet.Cell(1, 2), "Suspected String Value") << c.what;
+      EXPECT_EQ(rig.model.LVRegDet.Cell(1, 3), "Deleted") << c.what;
+      EXPECT_EQ(rig.model.LblJmlThreatClean.Value(), 1) << c.what;
+      EXPECT_FALSE(GetRaw(c.root, c.key, c.name)) << c.what;
+      ++deleted;
+    } else {
+      EXPECT_EQ(GetText(c.root, c.key, c.name), c.data) << c.what;
+      EXPECT_EQ(rig.model.LblJmlThreatClean.Value(), 0) << c.what;
+    }
+    if (c.root == hklm32 && flagged) {
+      EXPECT_EQ(rig.model.LVRegDet.Cell(1, 1),
+                "HKEY_LOCAL_MACHINE (32-bit)\\" + kRun + "\\" + c.name);
+    }
+    // What stays would be found by the next case too.
+    if (!flagged) SetRaw(c.root, c.key, c.name, REG_SZ, TextBytes(""));
+  }
+  // Each deletion was logged with the value first.
+  const std::vector<std::string> log = LogLines();
+  ASSERT_EQ(log.size(), deleted);
+  EXPECT_NE(log[0].find("Deleting registry value: key HKEY_CURRENT_USER"), std::string::npos)
+      << log[0];
+  EXPECT_NE(log[0].find("name \"ctfmon\", type REG_SZ, data \"C:\\x\\ctfmon.exe\""),
+            std::string::npos)
+      << log[0];
+}
+
 // The process scan's window side over the real model, its message recorded.
 class RecordingProcesses final : public scan::SystemProcesses {
  public:

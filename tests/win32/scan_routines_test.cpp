@@ -21,8 +21,10 @@
 #include "remedy/activity_log.h"
 #include "remedy/file_utils.h"
 #include "remedy/process_control.h"
+#include "remedy/quarantine_store.h"
 #include "scan/checksum_kill.h"
 #include "scan/file_checks.h"
+#include "scan/program_heuristic_actions.h"
 #include "scan/startup_entry_watch.h"
 #include "scan/suspect_reports.h"
 #include "tests/win32/probe_util.h"
@@ -412,6 +414,44 @@ TEST_F(RoutinesTest, SuspectReportFirstByteRuleLabelAndExclusion) {
     EXPECT_EQ(report.rows[0].row.green, c.green);
     EXPECT_EQ(text, "") << "the label uses the text up";
   }
+}
+
+// After each heuristic file check the program folder's "SYSTEM" file, when
+// there is one, goes to the quarantine through the program's step; a
+// folder of that name stays, and with none nothing is asked.
+TEST_F(RoutinesTest, TheProgramFoldersSystemFileGoesToTheQuarantine) {
+  scan::ShieldWarnings no_shield;
+  std::vector<std::string> asked;
+  scan::ProgramHeuristicActions actions(
+      [this] { return context_; }, report_, no_shield, {}, nullptr,
+      [&](const std::string& path, const std::string& threat) {
+        asked.push_back(path);
+        EXPECT_EQ(threat, scan::kProgramFolderSystemFileThreat);
+        QuarantineSteps steps;
+        steps.end_namesakes = false;
+        const QuarantineOutcome outcome = QuarantineFile(program_, path, threat, steps);
+        return outcome.stored && outcome.removed;
+      });
+  const std::string system = program_ + "\\SYSTEM";
+  actions.TakeProgramFolderSystemFile();
+  EXPECT_TRUE(asked.empty()) << "no file, nothing to take";
+
+  ASSERT_TRUE(WriteBytes(system, "dropped beside the program"));
+  actions.TakeProgramFolderSystemFile();
+  EXPECT_EQ(asked, std::vector<std::string>{system});
+  EXPECT_EQ(Attributes(system), INVALID_FILE_ATTRIBUTES);
+  const std::vector<std::string> stored = QuarantineFileNames(program_);
+  ASSERT_EQ(stored.size(), 1u);
+  const RestoreOutcome restored = RestoreQuarantined(program_, stored.front());
+  ASSERT_TRUE(restored.restored);
+  std::string back;
+  ASSERT_TRUE(ReadBytes(restored.target, back));
+  EXPECT_EQ(back, "dropped beside the program");
+
+  asked.clear();
+  ASSERT_TRUE(CreateDirectoryW(win::Wide(system).c_str(), nullptr));
+  actions.TakeProgramFolderSystemFile();
+  EXPECT_TRUE(asked.empty()) << "a folder named SYSTEM was taken";
 }
 
 TEST_F(RoutinesTest, WarningReportHandsTheShieldItsTextsAfterOneYield) {

@@ -1,15 +1,18 @@
 // The status popup PesanKARVO, the animated popup FrmProgress and the About
 // window as real windows (in this process): where they appear, what they
-// say, how they move, and screenshots for people to look at.
+// say, how they move, that the popups and the message box get no taskbar
+// button, and screenshots for people to look at.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
 
 #include "shell/windows/about_window.h"
+#include "shell/windows/message_box.h"
 #include "shell/windows/progress_popup.h"
 #include "shell/windows/status_popup.h"
 #include "shield/models/process_watch_rules.h"
+#include "tests/win32/taskbar_probe.h"
 #include "tests/win32/ui_test_util.h"
 #include "ui/window_placement.h"
 
@@ -158,6 +161,60 @@ TEST(About, ShowsCentredAndCloseHidesIt) {
   PumpMessages(100);
   EXPECT_FALSE(IsWindowVisible(about));
   EXPECT_FALSE(about_window.Playing());
+}
+
+// The taskbar shows no entry for the animated popup "KARVO Guard", the
+// status popup "Shield Status" or the message box "Pesan dari Sistem":
+// each is owned. (An unowned tool window, the style the three had alone
+// before, does get an entry in Wine's taskbar: the probe sees it.)
+TEST(Popups, NoneGetsATaskbarButton) {
+  TaskbarShown taskbar;
+  ASSERT_TRUE(taskbar.Shown());
+  int before = -1;
+  ASSERT_TRUE(WaitUntil([&] { return (before = VisibleTaskbarButtons()) >= 0; }, 5000))
+      << "no taskbar on the test display";
+  PumpMessages(500);
+  before = VisibleTaskbarButtons();
+
+  HWND unowned = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, L"STATIC", L"unowned", WS_POPUP,
+                                 0, 0, 60, 20, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(unowned, nullptr);
+  ShowWindow(unowned, SW_SHOWNOACTIVATE);
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        PumpMessages(20);
+        return VisibleTaskbarButtons() == before + 1;
+      },
+      5000))
+      << "the probe does not see a taskbar entry come";
+  DestroyWindow(unowned);
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        PumpMessages(20);
+        return VisibleTaskbarButtons() == before;
+      },
+      5000));
+
+  FrmProgress progress([] {});
+  progress.Show(false);
+  StatusPopupModel model;
+  PesanKarvo status(model, [] { return true; });
+  status.Show(true);
+  FrmPesanBox box;
+  box.Notice("Pesan dari Sistem");
+  HWND notice = FindProcessWindow(GetCurrentProcessId(), FrmPesanBox::kClassName, true);
+  ASSERT_NE(notice, nullptr);
+  for (HWND shown : {progress.hwnd(), status.hwnd(), notice}) {
+    ASSERT_TRUE(shown && IsWindowVisible(shown));
+    EXPECT_TRUE(KeptOffTheTaskbar(shown)) << WindowText(shown);
+  }
+  // Long enough for the taskbar to have added an entry.
+  PumpMessages(1500);
+  EXPECT_EQ(VisibleTaskbarButtons(), before);
+  progress.Hide();
+  status.Unload();
+  PostMessageW(GetDlgItem(notice, FrmPesanBox::kOkId), BM_CLICK, 0, 0);
+  PumpMessages(100);
 }
 
 }  // namespace

@@ -144,6 +144,36 @@ TEST_F(ShieldChecksTest, TheEntryPassTakesDroppersAndGuardsOnlyTheFixedDrives) {
   EXPECT_EQ(SizeOf("D:\\autorun.inf"), kGuardSize);
 }
 
+// The entry pass puts the program folder's "KARVO" first where the
+// Program Files guard goes (the later guard steps then find it there), read
+// only like every guard; whatever is there already stays.
+TEST_F(ShieldChecksTest, TheEntryPassPutsTheKarvoGuardSourceInProgramFiles) {
+  const std::string target = win::WindowsDirectory().substr(0, 2) + "\\Program Files\\Microsoft";
+  const auto remove_target = [&] {
+    SetAttributes(target, FILE_ATTRIBUTE_NORMAL);
+    if (win::IsFolder(target)) DeleteTreeManual(target);
+    DeleteFileA(target.c_str());
+  };
+  remove_target();
+  const std::string source(kGuardSize + 1, 'K');
+  ASSERT_TRUE(WriteBytes(program_ + kProgramFilesGuardSourceName, source));
+  housekeeping_->EntryPass();
+  std::string placed;
+  EXPECT_TRUE(ReadBytes(target, placed) && placed == source) << "the \"KARVO\" copy is not there";
+  EXPECT_TRUE(IsReadOnly(target));
+
+  // A file of another's, or a folder, is not the program's to replace.
+  remove_target();
+  ASSERT_TRUE(WriteBytes(target, "someone else's"));
+  housekeeping_->EntryPass();
+  EXPECT_TRUE(ReadBytes(target, placed) && placed == "someone else's");
+  remove_target();
+  ASSERT_TRUE(win::CreateFolderAt(target));
+  housekeeping_->EntryPass();
+  EXPECT_TRUE(win::IsFolder(target));
+  remove_target();
+}
+
 TEST_F(ShieldChecksTest, AnAutorunInfOfAnotherSizeOrKindIsLeftAlone) {
   // 40,000 bytes: not a dropper's, and not the program's to overwrite.
   ASSERT_TRUE(WriteBytes("D:\\autorun.inf", std::string(40000, 'x')));

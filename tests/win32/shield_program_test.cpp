@@ -34,6 +34,7 @@
 #include "detect/byte_patterns.h"
 #include "detect/eicar.h"
 #include "detect/signature_db.h"
+#include "remedy/activity_log.h"
 #include "remedy/process_control.h"
 #include "shell/windows/main_window.h"
 #include "shell/windows/message_box.h"
@@ -41,6 +42,7 @@
 #include "remedy/quarantine_store.h"
 #include "shell/models/quarantine_actions.h"
 #include "shield/frm_warning.h"
+#include "tests/win32/program_driver.h"
 #include "tests/win32/ui_test_util.h"
 #include "tests/win32/win_test_util.h"
 #include "tools/test_files.h"
@@ -120,7 +122,7 @@ class ShieldProgramTest : public ::testing::Test {
     // Options of an earlier run would make this no first start.
     win::UniqueKey key;
     if (win::OpenRegistryKey(HKEY_CURRENT_USER, kOptionsKey, KEY_SET_VALUE, key) == ERROR_SUCCESS) {
-      for (const char* name : {"warmess", "autoqua", "aqua", "sndmess"})
+      for (const char* name : {"warmess", "autoqua", "aqua", "sndmess", "opend", "tsmg"})
         RegDeleteValueW(key.Get(), win::Wide(name).c_str());
     }
     folder_ = MakeScratchFolder("D:", "karvo shield");
@@ -607,6 +609,83 @@ TEST_F(ShieldProgramTest, AThreatProgramStartedWhileTheShieldIsOnIsEndedOnceAndQ
   EXPECT_TRUE(Warnings().empty()) << "the finding was reported again";
   EXPECT_EQ(WaitForSingleObject(clean_run.hProcess, 0), WAIT_TIMEOUT) << "the clean program ended";
   EXPECT_GT(Heartbeat(heartbeat), beat) << "the clean program is held";
+  EndProgram(shield);
+}
+
+// A start-up value named after a Windows program, written while the shield
+// is on (the sweep's own check held off): the process watcher lists it in
+// "Register Infected" as a suspected string value, ends the program of that
+// name while a bystander runs, and with autoqua "1" deletes the value after
+// the activity log took it down, the row then reading "Deleted".
+TEST_F(ShieldProgramTest, ASuspiciousStartupValueIsListedItsProgramEndedAndTheValueDeleted) {
+  const std::string bin = TestBinFolder();
+  const std::string tools = MakeScratchFolder("D:", "impostor programs");
+  ASSERT_FALSE(tools.empty());
+  const std::string impostor = tools + "\\wuauclt.exe", bystander = tools + "\\bystander.exe";
+  ASSERT_TRUE(win::CopyFileTo(bin + "\\process_probe.exe", impostor, false));
+  ASSERT_TRUE(win::CopyFileTo(bin + "\\process_probe.exe", bystander, false));
+  PROCESS_INFORMATION impostor_run =
+      StartHelper(impostor, "\"" + tools + "\\a.txt\"", started_);
+  PROCESS_INFORMATION bystander_run =
+      StartHelper(bystander, "\"" + tools + "\\b.txt\"", started_);
+  ASSERT_NE(impostor_run.hProcess, nullptr);
+  ASSERT_NE(bystander_run.hProcess, nullptr);
+
+  // Processes ended alone ("tsmg" set, or start-up clears the end mode),
+  // read at start-up; the auto-delete once the program runs (its first
+  // start writes it off), which the sweep reads again.
+  win::UniqueKey key;
+  ASSERT_EQ(win::CreateRegistryKey(HKEY_CURRENT_USER, kOptionsKey, KEY_SET_VALUE, key),
+            ERROR_SUCCESS);
+  for (const char* option : {"opend", "tsmg"})
+    ASSERT_EQ(win::SetRegistryText(key.Get(), option, "1", REG_SZ), ERROR_SUCCESS) << option;
+  HWND shield = StartProgram();
+  ASSERT_NE(shield, nullptr);
+  ProgramUnderTest program;
+  ASSERT_TRUE(program.Attach(pid_));
+  ASSERT_EQ(win::SetRegistryText(key.Get(), "autoqua", "1", REG_SZ), ERROR_SUCCESS);
+  ASSERT_TRUE(WaitUntil([&] { return BoxChecked(shield, frm_test::OptionControlId(
+                                                           OptionControl::kAutoQuaWarning)); },
+                        10000))
+      << "the options were not read again";
+  ASSERT_EQ(WaitForSingleObject(impostor_run.hProcess, 0), WAIT_TIMEOUT);
+
+  ASSERT_EQ(win::SetRegistryText(key.Get(), "wuauclt", impostor, REG_SZ), ERROR_SUCCESS);
+  EXPECT_EQ(WaitForSingleObject(impostor_run.hProcess, 15000), WAIT_OBJECT_0)
+      << "wuauclt.exe still runs";
+  EXPECT_TRUE(WaitUntil([&] { return OptionValue("wuauclt").empty(); }, 10000))
+      << "the value stayed";
+  EXPECT_EQ(WaitForSingleObject(bystander_run.hProcess, 0), WAIT_TIMEOUT)
+      << "the bystander was ended";
+
+  ASSERT_TRUE(program.ShowMainWindow());
+  const std::string location = "HKEY_CURRENT_USER\\" + std::string(kOptionsKey) + "\\wuauclt";
+  std::vector<std::string> listed;
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        for (const std::vector<std::string>& row : program.Rows(kIdLVRegDet, 4)) {
+          if (row[1] == location) {
+            listed = row;
+            return true;
+          }
+        }
+        return false;
+      },
+      5000))
+      << "no \"Register Infected\" row for " << location;
+  if (!listed.empty()) {
+    EXPECT_EQ(listed[0], "wuauclt");
+    EXPECT_EQ(listed[2], "Suspected String Value");
+    EXPECT_EQ(listed[3], "Deleted");
+  }
+  std::string log;
+  ASSERT_TRUE(ReadBytes(ActivityLogPath(folder_), log));
+  EXPECT_NE(log.find("Deleting registry value: key HKEY_CURRENT_USER\\" + std::string(kOptionsKey) +
+                     ", name \"wuauclt\", type REG_SZ, data \"" + impostor + "\""),
+            std::string::npos)
+      << log;
+  for (const char* option : {"autoqua", "opend", "tsmg"})
+    RegDeleteValueW(key.Get(), win::Wide(option).c_str());
   EndProgram(shield);
 }
 
