@@ -1,7 +1,7 @@
 #!/bin/bash
 # The i686 command-line tools users get give the native tools' results on
 # the harmless test files: karvo-scan's findings (threat, engine, detail)
-# and counts, karvo-sig's database listing and icon key, karvo-qua's
+# and counts, karvo-sig's icon key, karvo-qua's
 # containers (written and restored). The native tools run here, the 32-bit ones in the
 # Wine session STATE (an i686 kind, see session.sh) through the emulator,
 # on the same files (on the session's D: drive). Each 32-bit start takes
@@ -83,11 +83,10 @@ findings "$out/scan" >"$out/i686"
 grep -q '"threat"' "$out/native" || { echo "FAIL: the native scan found nothing"; failed=$((failed + 1)); }
 check "karvo-scan --json"
 
-# karvo-sig: the signature database the test files come with, listed, and
-# the icon key of a program with icons (the keys of the other engines are
-# in the scan's findings above).
+# karvo-sig: the icon key of a program with icons (the keys of the other
+# engines are in the scan's findings above; the signature database's reader
+# runs in the i686 portable tests, and in the scan as its positional key).
 sig_cases=(
-  "db-list Signature.KVOGuard"
   "icon KARVO_AV.exe"
 )
 for case in "${sig_cases[@]}"; do
