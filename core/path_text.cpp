@@ -37,6 +37,13 @@ bool UpperContains(std::string_view text, std::string_view upper_part) {
   return it != text.end() || upper_part.empty();
 }
 
+std::string TrimBlanks(std::string_view text) {
+  constexpr std::string_view kBlanks = " \t\r\n";
+  const size_t first = text.find_first_not_of(kBlanks);
+  if (first == std::string_view::npos) return {};
+  return std::string(text.substr(first, text.find_last_not_of(kBlanks) - first + 1));
+}
+
 std::string_view FileNameOf(std::string_view path) {
   size_t slash = path.rfind('\\');
   return slash == std::string_view::npos ? path : path.substr(slash + 1);

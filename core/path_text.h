@@ -16,6 +16,9 @@ bool UpperStartsWith(std::string_view text, std::string_view upper_prefix);
 bool UpperEndsWith(std::string_view text, std::string_view upper_suffix);
 bool UpperContains(std::string_view text, std::string_view upper_part);
 
+// The text without its leading and trailing blanks (space, tab, CR, LF).
+std::string TrimBlanks(std::string_view text);
+
 // The text after the last "\" (the whole text when it has none).
 std::string_view FileNameOf(std::string_view path);
 

@@ -150,21 +150,7 @@ const CrcList& CurrentCrcList(const std::string& list_path) {
   return ProcessCrcListCache().List(list_path);
 }
 
-std::string CrcListKey(const std::string& path) {
-  FileReader reader(path);
-  if (reader.status() != FileStatus::kOk) return "0";
-  std::vector<uint8_t> piece(size_t{1} << 16);
-  uint32_t reg = 0xFFFFFFFFu;
-  uint64_t total = 0;
-  for (;;) {
-    size_t got = reader.Read(piece.data(), piece.size());
-    reg = Crc32Update(reg, piece.data(), got);
-    total += got;
-    if (got < piece.size()) break;
-  }
-  if (reader.failed() || total == 0) return "0";
-  return ChecksumText(~reg);
-}
+std::string CrcListKey(const std::string& path) { return clsCRC().FileChecksum(path); }
 
 std::string CrcListKeyOfBytes(std::span<const uint8_t> data) {
   return data.empty() ? "0" : ChecksumText(Crc32Of(data));

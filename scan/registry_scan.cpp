@@ -20,12 +20,6 @@ namespace {
 constexpr char kCv[] = "Software\\Microsoft\\Windows\\CurrentVersion";
 constexpr char kNtcv[] = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
 
-std::string Trimmed(const std::string& text) {
-  const size_t first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
-
 // A string value as the checks read it: "" when it is missing, unreadable
 // or of another type.
 std::string ReadText(uint32_t root, const std::string& key, const std::string& name) {
@@ -274,7 +268,7 @@ bool RegistryScan::RunValueNameCheckIn(uint32_t root, const std::string& key_pat
   if (!ReadRegistryText(root, key_path, value_name, kMaxStartupValueBytes, type, data)) {
     return false;
   }
-  const std::string text = Trimmed(data);
+  const std::string text = TrimBlanks(data);
   if (text.empty() || EqualsUpper(text, allowed)) return false;
   const std::string location = LocationText(root, key_path, value_name);
   const size_t row =

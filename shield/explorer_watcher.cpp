@@ -69,7 +69,7 @@ ExplorerWatcher::ExplorerWatcher(ShieldHost& host, ShieldModel& shield,
                                  RealTimeFileCheck& file_check, DriveHousekeeping& housekeeping)
     : host_(host), shield_(shield), file_check_(file_check), housekeeping_(housekeeping) {}
 
-std::string ExplorerWatcher::tmrGetAddExplo2Timer() {
+std::string ExplorerWatcher::CheckShownFolder() {
   if (in_tick_ || !shield_.Active()) return {};
   in_tick_ = true;
   ExplorerTickInput in;

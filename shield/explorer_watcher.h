@@ -37,9 +37,10 @@ class ExplorerWatcher {
   ExplorerWatcher(ShieldHost& host, ShieldModel& shield, RealTimeFileCheck& file_check,
                   DriveHousekeeping& housekeeping);
 
-  // One tick: returns the shown path ("" when the shield is off or no
-  // Explorer window is in front).
-  std::string tmrGetAddExplo2Timer();
+  // One tick of the watcher (the timer tmrGetAddExplo2): reads the folder
+  // the Explorer window in front shows and checks it; returns the shown
+  // path ("" when the shield is off or no Explorer window is in front).
+  std::string CheckShownFolder();
 
  private:
   void CheckFolder(const std::string& folder);

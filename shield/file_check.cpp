@@ -31,12 +31,6 @@ const std::string& EmptyFileKey() {
   return key;
 }
 
-std::string Trimmed(const std::string& text) {
-  const size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return std::string();
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 const ContentFinding* FindingOf(const FileRead& read, Engine engine) {
   for (const ContentFinding& finding : read.findings) {
     if (finding.engine == engine) return &finding;
@@ -143,7 +137,9 @@ void RealTimeFileCheck::tmrGetAddExplo2Timer(std::string xLokasi, bool xSys) {
     // The pass's own checks are the system area's; this file keeps its flag.
     shield_.system_area = xSys;
   }
-  std::string path = Trimmed(xLokasi).empty() ? (explorer_start_ ? explorer_start_() : std::string()) : xLokasi;
+  // Blank (spaces only): the Explorer window's folder instead.
+  const bool blank = xLokasi.find_first_not_of(' ') == std::string::npos;
+  std::string path = blank ? (explorer_start_ ? explorer_start_() : std::string()) : xLokasi;
   if (!shield_.Active()) return;
   // The tests by the path first; the length is the one the read measures
   // (a file over 64 MiB is passed over unread).

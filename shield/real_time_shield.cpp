@@ -23,11 +23,11 @@ RealTimeShield::RealTimeShield(ShieldHost& host, ShieldModel& model, WarningMode
                [this] { monitor_.StopDirMon(); },
                [this] { process_watcher_.Check_activitiproc(); },
                [this] { process_watcher_.tmrProcRefTimer(); },
-               [this] { explorer_watcher_.tmrGetAddExplo2Timer(); }},
+               [this] { explorer_watcher_.CheckShownFolder(); }},
               beeper) {
   file_check_.SetExplorerStart([this] {
     window_.StartExplorerWatcher();
-    return explorer_watcher_.tmrGetAddExplo2Timer();
+    return explorer_watcher_.CheckShownFolder();
   });
   MonitorHooks hooks;
   hooks.entry_housekeeping = [this] { housekeeping_.EntryPass(); };

@@ -10,7 +10,7 @@
 #include "shield/drive_housekeeping.h"
 #include "shield/explorer_watcher.h"
 #include "shield/file_check.h"
-#include "shield/frm_test.h"
+#include "shield/shield_window.h"
 #include "shield/models/shield_model.h"
 #include "shield/models/warning_model.h"
 #include "shield/process_watcher.h"

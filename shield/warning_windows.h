@@ -18,7 +18,7 @@
 #include <unordered_map>
 
 #include "scan/shield_warnings.h"
-#include "shield/frm_warning.h"
+#include "shield/warning_window.h"
 #include "shield/models/alert_queue.h"
 #include "shield/models/change_queue.h"
 #include "shield/models/shield_model.h"

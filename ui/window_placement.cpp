@@ -1,5 +1,7 @@
 #include "ui/window_placement.h"
 
+#include <algorithm>
+
 #include "ui/gdi.h"
 
 namespace karvo::ui {
@@ -23,6 +25,18 @@ Rect WorkAreaPixels() {
     if (IsWindowVisible(bar) && GetWindowRect(bar, &r)) taskbar = FromRect(r);
   }
   return WorkArea(FromRect(desktop), taskbar);
+}
+
+RECT CentredOnScreen(int width, int height) {
+  const int x = std::max(0, (GetSystemMetrics(SM_CXSCREEN) - width) / 2);
+  const int y = std::max(0, (GetSystemMetrics(SM_CYSCREEN) - height) / 2);
+  return RECT{x, y, x + width, y + height};
+}
+
+RECT CentredOnScreenForClient(int client_width, int client_height, DWORD style, DWORD ex_style) {
+  RECT frame = {0, 0, client_width, client_height};
+  AdjustWindowRectEx(&frame, style, FALSE, ex_style);
+  return CentredOnScreen(frame.right - frame.left, frame.bottom - frame.top);
 }
 
 void CentreInWorkArea(HWND window) {

@@ -12,6 +12,12 @@ namespace karvo::ui {
 // The desktop's client rectangle less the taskbar ("Shell_TrayWnd").
 Rect WorkAreaPixels();
 
+// The bounds of a window centred on the primary screen, never off its
+// top-left corner: the outer size itself, or the outer size of a window of
+// that style whose client area has the size given.
+RECT CentredOnScreen(int width, int height);
+RECT CentredOnScreenForClient(int client_width, int client_height, DWORD style, DWORD ex_style);
+
 // Moves the window, keeping its size.
 void CentreInWorkArea(HWND window);
 void PutInBottomRightCorner(HWND window);

@@ -22,8 +22,8 @@
 
 #include "bench/bench_clock.h"
 #include "detect/signature_db.h"
-#include "shield/frm_test.h"
-#include "shield/frm_warning.h"
+#include "shield/shield_window.h"
+#include "shield/warning_window.h"
 #include "tests/win32/ui_test_util.h"
 #include "tests/win32/win_test_util.h"
 #include "tools/test_files.h"
@@ -128,7 +128,7 @@ int Run() {
     }
     CloseHandle(h);
   }
-  PostMessageW(shield, WM_COMMAND, MAKEWPARAM(frm_test::kMenuExit, 0), 0);
+  PostMessageW(shield, WM_COMMAND, MAKEWPARAM(shield_window::kMenuExit, 0), 0);
   WaitForSingleObject(program, 15000);
   SetEvent(idle_end);
   for (HANDLE h : idle) {

@@ -25,8 +25,8 @@
 
 #include "bench/bench_clock.h"
 #include "shell/windows/main_window.h"
-#include "shield/frm_test.h"
-#include "shield/frm_warning.h"
+#include "shield/shield_window.h"
+#include "shield/warning_window.h"
 #include "tests/win32/win_test_util.h"
 #include "tools/test_files.h"
 #include "winapi/file_api.h"
@@ -190,7 +190,7 @@ int Run() {
   const double idle_share = 100.0 * (CpuMs(pi.hProcess) - cpu0) / (NowMs() - wall0);
 
   // Burst, warnings off (rows instead).
-  Click(shield, frm_test::OptionControlId(OptionControl::kMessageWarning));
+  Click(shield, shield_window::OptionControlId(OptionControl::kMessageWarning));
   Sleep(500);
   const std::string burst = drop + "\\burst";
   win::CreateFolderAt(burst);
@@ -209,7 +209,7 @@ int Run() {
   const double burst_ms = NowMs() - burst_start;
   const int listed = Rows(main) - rows_before;
   // Ended as a user ends it: the shield menu's "Exit Program".
-  PostMessageW(shield, WM_COMMAND, MAKEWPARAM(frm_test::kMenuExit, 0), 0);
+  PostMessageW(shield, WM_COMMAND, MAKEWPARAM(shield_window::kMenuExit, 0), 0);
   WaitForSingleObject(pi.hProcess, 15000);
 
   std::printf("shield latency, threat file closed -> warning shown (%zu files, %d missed):\n",

@@ -7,6 +7,7 @@
 #include "shell/windows/main_window_icons.h"
 #include "ui/art.h"
 #include "ui/paint.h"
+#include "ui/window_placement.h"
 #include "winapi/wide_text.h"
 
 namespace karvo {
@@ -77,15 +78,10 @@ LRESULT FrmAbout::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
 bool FrmAbout::Load() {
   if (hwnd()) return true;
   const ui::WindowClass cls = ui::ClassOf<FrmAbout>(kClassName, art::ProgramIcon(false));
-  RECT frame = {0, 0, kWidth, kHeight};
   const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
   const DWORD ex_style = WS_EX_DLGMODALFRAME | WS_EX_TOOLWINDOW;
-  AdjustWindowRectEx(&frame, style, FALSE, ex_style);
-  const int w = frame.right - frame.left, h = frame.bottom - frame.top;
-  const int x = (GetSystemMetrics(SM_CXSCREEN) - w) / 2;
-  const int y = (GetSystemMetrics(SM_CYSCREEN) - h) / 2;
   if (!Create(cls, {.caption = kCaption, .style = style, .ex_style = ex_style,
-                    .bounds = {x, y, x + w, y + h}}))
+                    .bounds = ui::CentredOnScreenForClient(kWidth, kHeight, style, ex_style)}))
     return false;
   labels_.clear();
   labels_.push_back(ui::Label::Create(hwnd(), 0, "KARVO Guard", RECT{80, 10, kWidth - 10, 36},

@@ -123,14 +123,12 @@ bool FormAv::Create() {
   // The lists' duplicate tests and sorting fold the case of every script.
   ui::UseSystemCaseFolding();
   twips_per_pixel_ = ui::ScreenTwipsPerPixel();
-  const int width = Px(kFormAvWidthTwips), height = Px(kFormAvHeightTwips);
-  const int x = std::max(0, (GetSystemMetrics(SM_CXSCREEN) - width) / 2);
-  const int y = std::max(0, (GetSystemMetrics(SM_CYSCREEN) - height) / 2);
   // A fixed tool window: no minimise or maximise box, no taskbar button.
   if (!Window::Create(cls, {.caption = "",
                             .style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN,
                             .ex_style = WS_EX_TOOLWINDOW | WS_EX_CONTROLPARENT,
-                            .bounds = {x, y, x + width, y + height}}))
+                            .bounds = ui::CentredOnScreen(Px(kFormAvWidthTwips),
+                                                          Px(kFormAvHeightTwips))}))
     return false;
   CreateControls();
   Refresh();

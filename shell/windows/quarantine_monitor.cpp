@@ -3,12 +3,12 @@
 #include <commctrl.h>
 #include <windowsx.h>
 
-#include <algorithm>
 #include <utility>
 
 #include "ui/art.h"
 #include "ui/gdi.h"
 #include "ui/paint.h"
+#include "ui/window_placement.h"
 
 namespace karvo {
 namespace {
@@ -57,17 +57,14 @@ bool FormQuarantine::Create() {
   if (hwnd()) return true;
   const ui::WindowClass cls = ui::ClassOf<FormQuarantine>(kClassName, art::QuarantineIcon());
   const int dpi = ScreenDpi();
-  RECT frame = {0, 0, Scaled(kClientWidth, dpi), Scaled(kClientHeight, dpi)};
   // Fixed size and no control box: no system menu, no close, minimise or
   // maximise button.
   const DWORD style = WS_POPUP | WS_CAPTION | WS_CLIPCHILDREN;
   const DWORD ex_style = WS_EX_TOOLWINDOW | WS_EX_CONTROLPARENT;
-  AdjustWindowRectEx(&frame, style, FALSE, ex_style);
-  const int w = frame.right - frame.left, h = frame.bottom - frame.top;
-  const int x = std::max(0, (GetSystemMetrics(SM_CXSCREEN) - w) / 2);
-  const int y = std::max(0, (GetSystemMetrics(SM_CYSCREEN) - h) / 2);
+  const RECT bounds = ui::CentredOnScreenForClient(Scaled(kClientWidth, dpi),
+                                                   Scaled(kClientHeight, dpi), style, ex_style);
   if (!Window::Create(cls, {.caption = kQuarantineCaption, .style = style, .ex_style = ex_style,
-                            .bounds = {x, y, x + w, y + h}}))
+                            .bounds = bounds}))
     return false;
   CreateControls();
   Refresh();

@@ -12,50 +12,41 @@ namespace karvo {
 
 namespace {
 
-std::string Upper(std::string_view s) { return ToUpperAscii(s); }
-
-bool IsSvchost(std::string_view name) { return Upper(name).find("SVCHOST.EXE") != std::string::npos; }
-
-std::string Trim(std::string_view s) {
-  const size_t b = s.find_first_not_of(" \t");
-  if (b == std::string_view::npos) return {};
-  const size_t e = s.find_last_not_of(" \t");
-  return std::string(s.substr(b, e - b + 1));
-}
+bool IsSvchost(std::string_view name) { return UpperContains(name, "SVCHOST.EXE"); }
 
 }  // namespace
 
 ProcessListChanges CompareProcessLists(const std::vector<ProcessSnapshotEntry>& previous,
                                        const std::vector<ProcessSnapshotEntry>& current) {
   std::map<uint32_t, std::string> before, now;
-  for (const auto& p : previous) before[p.pid] = Upper(p.name);
-  for (const auto& c : current) now[c.pid] = Upper(c.name);
+  for (const auto& p : previous) before[p.pid] = ToUpperAscii(p.name);
+  for (const auto& c : current) now[c.pid] = ToUpperAscii(c.name);
   ProcessListChanges changes;
   for (const auto& c : current) {
     auto it = before.find(c.pid);
-    if (it == before.end() || it->second != Upper(c.name)) changes.started.push_back(c);
+    if (it == before.end() || it->second != ToUpperAscii(c.name)) changes.started.push_back(c);
   }
   for (const auto& p : previous) {
     auto it = now.find(p.pid);
-    if (it == now.end() || it->second != Upper(p.name)) changes.ended.push_back(p);
+    if (it == now.end() || it->second != ToUpperAscii(p.name)) changes.ended.push_back(p);
   }
   return changes;
 }
 
 int CountOtherInstances(const std::vector<ProcessSnapshotEntry>& table, std::string_view name,
                         uint32_t pid) {
-  const std::string wanted = Upper(name);
+  const std::string wanted = ToUpperAscii(name);
   return static_cast<int>(std::count_if(table.begin(), table.end(), [&](const auto& e) {
-    return e.pid != pid && Upper(e.name) == wanted;
+    return e.pid != pid && ToUpperAscii(e.name) == wanted;
   }));
 }
 
 std::optional<size_t> LastInstanceIndex(const std::vector<ProcessSnapshotEntry>& table,
                                         std::string_view name) {
-  const std::string wanted = Upper(name);
+  const std::string wanted = ToUpperAscii(name);
   std::optional<size_t> last;
   for (size_t i = 0; i < table.size(); ++i)
-    if (Upper(table[i].name) == wanted) last = i;
+    if (ToUpperAscii(table[i].name) == wanted) last = i;
   return last;
 }
 
@@ -64,7 +55,7 @@ bool IsSessionProcessName(std::string_view name) {
       "EXPLORER.EXE", "SVCHOST.EXE", "CONHOST.EXE",  "DWM.EXE",      "TASKHOST.EXE",
       "SPOOLSV.EXE",  "LSM.EXE",     "WINEDEVICE.EXE", "PLUGPLAY.EXE", "RPCSS.EXE",
       "CTFMON.EXE"};
-  std::string upper = Upper(name);
+  std::string upper = ToUpperAscii(name);
   if (size_t slash = upper.find_last_of("\\/"); slash != std::string::npos) upper.erase(0, slash + 1);
   return std::find(kSession.begin(), kSession.end(), upper) != kSession.end();
 }
@@ -104,9 +95,9 @@ std::vector<std::string> ModulesToRead(const std::vector<std::string>& loaded,
                                        std::set<std::string>& seen) {
   std::vector<std::string> out;
   for (const std::string& raw : loaded) {
-    std::string path = Trim(raw);
+    std::string path = TrimBlanks(raw);
     if (path.empty()) continue;
-    if (!seen.insert(Upper(path)).second) continue;
+    if (!seen.insert(ToUpperAscii(path)).second) continue;
     out.push_back(std::move(path));
   }
   return out;
@@ -149,7 +140,7 @@ ExplorerTickPlan PlanExplorerTick(const ExplorerTickInput& in) {
   if (!in.watched || !in.size_ok) return plan;
   if (!WithinRealTimeNameLimit(in.path)) return plan;
   if (in.own_or_boot) return plan;
-  plan.check_folder = Upper(in.path) != Upper(in.last_checked);
+  plan.check_folder = ToUpperAscii(in.path) != ToUpperAscii(in.last_checked);
   return plan;
 }
 

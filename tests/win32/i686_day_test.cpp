@@ -33,7 +33,7 @@
 #include "remedy/quarantine_store.h"
 #include "shell/windows/main_window.h"
 #include "shell/windows/quarantine_monitor.h"
-#include "shield/frm_warning.h"
+#include "shield/warning_window.h"
 #include "tests/win32/installed_program.h"
 #include "tests/win32/program_driver.h"
 #include "tests/win32/ui_test_util.h"

@@ -15,7 +15,7 @@
 
 #include "shell/windows/main_window.h"
 #include "shell/windows/program_anchor.h"
-#include "shield/frm_test.h"
+#include "shield/shield_window.h"
 #include "tests/win32/program_driver.h"
 #include "tests/win32/ui_test_util.h"
 #include "tests/win32/win_test_util.h"
@@ -170,10 +170,10 @@ class PeriodicSweepTest : public ::testing::Test {
   // "Stop RTP" on the shield window, and its caption turned to "Start RTP".
   void StopShield(HWND shield) {
     ASSERT_NE(shield, nullptr);
-    ASSERT_TRUE(WaitFor([&] { return ChildText(shield, frm_test::kIdSwitch) == "Stop RTP"; }, 20000));
-    PostMessageW(shield, WM_COMMAND, MAKEWPARAM(frm_test::kIdSwitch, BN_CLICKED),
-                 reinterpret_cast<LPARAM>(GetDlgItem(shield, frm_test::kIdSwitch)));
-    ASSERT_TRUE(WaitFor([&] { return ChildText(shield, frm_test::kIdSwitch) == "Start RTP"; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return ChildText(shield, shield_window::kIdSwitch) == "Stop RTP"; }, 20000));
+    PostMessageW(shield, WM_COMMAND, MAKEWPARAM(shield_window::kIdSwitch, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(shield, shield_window::kIdSwitch)));
+    ASSERT_TRUE(WaitFor([&] { return ChildText(shield, shield_window::kIdSwitch) == "Start RTP"; }, 5000));
   }
 
   // A visible window of the program of class `cls`.
@@ -321,8 +321,8 @@ TEST_F(PeriodicSweepTest, WithAutoScanOffTheNoticeShowsOnce) {
   Sleep(8000);
   HWND shield = static_cast<HWND>(GetPropW(Anchor(), L"ShieldWindow"));
   ASSERT_NE(shield, nullptr);
-  PostMessageW(shield, WM_COMMAND, MAKEWPARAM(frm_test::kIdSwitch, BN_CLICKED),
-               reinterpret_cast<LPARAM>(GetDlgItem(shield, frm_test::kIdSwitch)));
+  PostMessageW(shield, WM_COMMAND, MAKEWPARAM(shield_window::kIdSwitch, BN_CLICKED),
+               reinterpret_cast<LPARAM>(GetDlgItem(shield, shield_window::kIdSwitch)));
   Sleep(1500);
   ASSERT_EQ(VisibleWindowOf(L"FrmPesanBox"), nullptr);
   ASSERT_TRUE(WriteBytes(inserted, "on the drive"));

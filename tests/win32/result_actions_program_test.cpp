@@ -19,7 +19,7 @@
 #include "shell/models/main_window_model.h"
 #include "detect/checksum_detect.h"
 #include "shell/windows/main_window.h"
-#include "shield/frm_test.h"
+#include "shield/shield_window.h"
 #include "tests/win32/probe_util.h"
 #include "tests/win32/program_driver.h"
 #include "tests/win32/ui_test_util.h"
@@ -210,10 +210,10 @@ TEST_F(ResultActionsProgramTest, ScanListsTheRunValueAndTheButtonsRemoveWhatTheR
   // soon as it runs: the process scan is what this test looks at, so the
   // shield is switched off first ("Stop RTP"), as a user may have done.
   HWND shield = program_.shield_window();
-  PostMessageW(shield, WM_COMMAND, MAKEWPARAM(frm_test::kIdSwitch, BN_CLICKED),
-               reinterpret_cast<LPARAM>(GetDlgItem(shield, frm_test::kIdSwitch)));
+  PostMessageW(shield, WM_COMMAND, MAKEWPARAM(shield_window::kIdSwitch, BN_CLICKED),
+               reinterpret_cast<LPARAM>(GetDlgItem(shield, shield_window::kIdSwitch)));
   ASSERT_TRUE(
-      WaitUntil([&] { return ChildText(shield, frm_test::kIdSwitch) == "Start RTP"; }, 5000));
+      WaitUntil([&] { return ChildText(shield, shield_window::kIdSwitch) == "Start RTP"; }, 5000));
   ProbeSet probes;
   ProbeSet::Probe* infected = probes.Launch(running);
   ProbeSet::Probe* bystander = probes.Start(files + "\\bystander-" + pid + ".exe");

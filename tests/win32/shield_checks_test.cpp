@@ -690,7 +690,7 @@ TEST_F(ShieldChecksTest, TheExplorerWatcherChecksTheShownUsbFolderOnceAndCleansI
 
   StandInExplorer explorer(L"CabinetWClass", kXpChain, folder);
   explorer.Front();
-  EXPECT_EQ(watcher.tmrGetAddExplo2Timer(), folder);
+  EXPECT_EQ(watcher.CheckShownFolder(), folder);
   ASSERT_EQ(warnings_.files.size(), 1u);
   EXPECT_EQ(warnings_.files[0].location, folder + "\\pk.bin");
   EXPECT_TRUE(Exists(folder + "\\clean.txt"));
@@ -700,19 +700,19 @@ TEST_F(ShieldChecksTest, TheExplorerWatcherChecksTheShownUsbFolderOnceAndCleansI
   EXPECT_FALSE(Exists("E:\\autorun.inf"));
 
   // Later ticks on the same folder find nothing new to report.
-  watcher.tmrGetAddExplo2Timer();
-  watcher.tmrGetAddExplo2Timer();
+  watcher.CheckShownFolder();
+  watcher.CheckShownFolder();
   EXPECT_EQ(warnings_.files.size(), 1u);
 
   // With no Explorer in front the box is cleared; with the shield off it
   // keeps its text and nothing is read.
   StandInExplorer other(L"Notepad", {}, "");
   other.Front();
-  EXPECT_EQ(watcher.tmrGetAddExplo2Timer(), "");
+  EXPECT_EQ(watcher.CheckShownFolder(), "");
   EXPECT_EQ(shield_.position, "");
   explorer.Front();
   StopShield(shield_);
-  EXPECT_EQ(watcher.tmrGetAddExplo2Timer(), "");
+  EXPECT_EQ(watcher.CheckShownFolder(), "");
   EXPECT_EQ(shield_.position, "");
 }
 

@@ -38,10 +38,10 @@
 #include "remedy/process_control.h"
 #include "shell/windows/main_window.h"
 #include "shell/windows/message_box.h"
-#include "shield/frm_test.h"
+#include "shield/shield_window.h"
 #include "remedy/quarantine_store.h"
 #include "shell/models/quarantine_actions.h"
-#include "shield/frm_warning.h"
+#include "shield/warning_window.h"
 #include "tests/win32/program_driver.h"
 #include "tests/win32/ui_test_util.h"
 #include "tests/win32/win_test_util.h"
@@ -173,14 +173,14 @@ class ShieldProgramTest : public ::testing::Test {
     if (!anchor) return nullptr;
     main_ = static_cast<HWND>(GetPropA(anchor, "MainWindow"));
     HWND shield = static_cast<HWND>(GetPropA(anchor, "ShieldWindow"));
-    EXPECT_TRUE(WaitUntil([&] { return ChildText(shield, frm_test::kIdSwitch) == "Stop RTP"; }, 5000))
+    EXPECT_TRUE(WaitUntil([&] { return ChildText(shield, shield_window::kIdSwitch) == "Stop RTP"; }, 5000))
         << "the shield is not on";
     return shield;
   }
 
   // Ends the program through the shield menu's "Exit Program".
   void EndProgram(HWND shield) {
-    PostMessageW(shield, WM_COMMAND, MAKEWPARAM(frm_test::kMenuExit, 0), 0);
+    PostMessageW(shield, WM_COMMAND, MAKEWPARAM(shield_window::kMenuExit, 0), 0);
     HANDLE process = started_.back().hProcess;
     EXPECT_EQ(WaitForSingleObject(process, 15000), WAIT_OBJECT_0) << "the program did not end";
   }
@@ -266,7 +266,7 @@ TEST_F(ShieldProgramTest, AThreatCopiedOntoTheWatchedDriveIsWarnedAboutOnceUntil
   Click(main_, ButtonControlId(FormAvButton::kRtpShow));
   ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(shield) != FALSE; }, 5000));
   EXPECT_FALSE(IsWindowVisible(main_));
-  Screenshot(shield, "frm_test_on.bmp");
+  Screenshot(shield, "shield_window_on.bmp");
 
   // A clean file and a threat: one warning, naming the threat.
   Drop("clean_text.txt", "clean.txt");
@@ -275,7 +275,7 @@ TEST_F(ShieldProgramTest, AThreatCopiedOntoTheWatchedDriveIsWarnedAboutOnceUntil
   EXPECT_EQ(AwaitWarning(warning), threat);
   ASSERT_NE(warning, nullptr);
   EXPECT_EQ(ChildText(warning, FrmWarning::kThreatId), testfiles::kPosKeyThreat);
-  Screenshot(warning, "frm_warning.bmp");
+  Screenshot(warning, "warning_window.bmp");
   CloseWarning(warning);
   // Not again for the same file, nor for the clean one.
   Sleep(1500);
@@ -304,9 +304,9 @@ TEST_F(ShieldProgramTest, AThreatCopiedOntoTheWatchedDriveIsWarnedAboutOnceUntil
   EXPECT_TRUE(Warnings().empty()) << "a second warning";
 
   // Stop RTP: nothing is looked at any more.
-  Click(shield, frm_test::kIdSwitch);
-  ASSERT_TRUE(WaitUntil([&] { return ChildText(shield, frm_test::kIdSwitch) == "Start RTP"; }, 5000));
-  Screenshot(shield, "frm_test_off.bmp");
+  Click(shield, shield_window::kIdSwitch);
+  ASSERT_TRUE(WaitUntil([&] { return ChildText(shield, shield_window::kIdSwitch) == "Start RTP"; }, 5000));
+  Screenshot(shield, "shield_window_off.bmp");
   const std::string unseen = Drop("positional_key_hit.bin", "pk_off.bin");
   EXPECT_EQ(AwaitWarning(warning, 2000), "") << "a warning with the shield off";
   EXPECT_NE(Attributes(unseen), INVALID_FILE_ATTRIBUTES);
@@ -315,8 +315,8 @@ TEST_F(ShieldProgramTest, AThreatCopiedOntoTheWatchedDriveIsWarnedAboutOnceUntil
 
   // On again: the threat dropped while it was off is caught now, then a
   // new one.
-  Click(shield, frm_test::kIdSwitch);
-  ASSERT_TRUE(WaitUntil([&] { return ChildText(shield, frm_test::kIdSwitch) == "Stop RTP"; }, 5000));
+  Click(shield, shield_window::kIdSwitch);
+  ASSERT_TRUE(WaitUntil([&] { return ChildText(shield, shield_window::kIdSwitch) == "Stop RTP"; }, 5000));
   EXPECT_EQ(AwaitWarning(warning), unseen);
   if (warning) CloseWarning(warning);
   const std::string again = Drop("positional_key_hit.bin", "pk_again.bin");
@@ -331,7 +331,7 @@ TEST_F(ShieldProgramTest, EveryEngineNamesAThreatInAUsersFolderAndCleanFilesAreL
   ASSERT_FALSE(users.empty());
   HWND shield = StartProgram();
   ASSERT_NE(shield, nullptr);
-  ASSERT_TRUE(BoxChecked(shield, frm_test::OptionControlId(OptionControl::kAutoQua2)))
+  ASSERT_TRUE(BoxChecked(shield, shield_window::OptionControlId(OptionControl::kAutoQua2)))
       << "not the first start's \"System Process\" mode";
   const std::string& checksum_name = test_files_[0].threat;  // sampled_checksum.exe
   ASSERT_EQ(test_files_[0].engine, "checksum");
@@ -381,8 +381,8 @@ TEST_F(ShieldProgramTest, EveryEngineNamesAThreatInAUsersFolderAndCleanFilesAreL
 TEST_F(ShieldProgramTest, OptionsSurviveARestartAndABurstLosesNoThreat) {
   HWND shield = StartProgram();
   ASSERT_NE(shield, nullptr);
-  const int warning_box = frm_test::OptionControlId(OptionControl::kMessageWarning);
-  const int sound_box = frm_test::OptionControlId(OptionControl::kSoundWarning);
+  const int warning_box = shield_window::OptionControlId(OptionControl::kMessageWarning);
+  const int sound_box = shield_window::OptionControlId(OptionControl::kSoundWarning);
   ASSERT_TRUE(BoxChecked(shield, warning_box)) << "warnings are on at first start";
   const bool sound_off = BoxChecked(shield, sound_box);
   // Warnings off: the shield's finds become rows of the main window.
@@ -463,14 +463,14 @@ TEST_F(ShieldProgramTest, QuarantineFileAndAutoQuarantineTakeAThreatIntoTheQuara
       << ChildText(warning, FrmWarning::kActionId);
   EXPECT_EQ(Attributes(warned), INVALID_FILE_ATTRIBUTES) << "the warned file is still there";
   ExpectContainerOf(before, "positional_key_hit.bin");
-  Screenshot(warning, "frm_warning_quarantined.bmp");
+  Screenshot(warning, "warning_window_quarantined.bmp");
   CloseWarning(warning);
 
   // Auto quarantine (warnings off): a threat copied in goes into the
   // quarantine by itself, its row with it; a clean file stays as it was.
-  Click(shield, frm_test::OptionControlId(OptionControl::kMessageWarning));
+  Click(shield, shield_window::OptionControlId(OptionControl::kMessageWarning));
   ASSERT_TRUE(WaitUntil([&] { return OptionValue("warmess") == "0"; }, 5000));
-  Click(shield, frm_test::OptionControlId(OptionControl::kAutoQuaWarning));
+  Click(shield, shield_window::OptionControlId(OptionControl::kAutoQuaWarning));
   ASSERT_TRUE(WaitUntil([&] { return OptionValue("autoqua") == "1"; }, 5000));
   before = QuarantineFileNames(folder_);
   const int rows_before = FileThreatRows();
@@ -644,7 +644,7 @@ TEST_F(ShieldProgramTest, ASuspiciousStartupValueIsListedItsProgramEndedAndTheVa
   ProgramUnderTest program;
   ASSERT_TRUE(program.Attach(pid_));
   ASSERT_EQ(win::SetRegistryText(key.Get(), "autoqua", "1", REG_SZ), ERROR_SUCCESS);
-  ASSERT_TRUE(WaitUntil([&] { return BoxChecked(shield, frm_test::OptionControlId(
+  ASSERT_TRUE(WaitUntil([&] { return BoxChecked(shield, shield_window::OptionControlId(
                                                            OptionControl::kAutoQuaWarning)); },
                         10000))
       << "the options were not read again";

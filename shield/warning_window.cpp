@@ -1,4 +1,4 @@
-#include "shield/frm_warning.h"
+#include "shield/warning_window.h"
 
 #include <string>
 

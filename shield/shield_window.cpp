@@ -1,4 +1,4 @@
-#include "shield/frm_test.h"
+#include "shield/shield_window.h"
 
 #include <string>
 
@@ -9,7 +9,7 @@
 
 namespace karvo {
 
-using namespace frm_test;
+using namespace shield_window;
 
 namespace {
 

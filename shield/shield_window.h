@@ -32,7 +32,7 @@
 
 namespace karvo {
 
-namespace frm_test {
+namespace shield_window {
 
 // Control identifiers of the shield window.
 enum ControlId : int {
@@ -66,7 +66,7 @@ enum MenuId : int {
 
 inline int OptionControlId(OptionControl c) { return kIdOptionFirst + static_cast<int>(c); }
 
-}  // namespace frm_test
+}  // namespace shield_window
 
 inline constexpr char kShieldHeading[] = "Shield Control";
 inline constexpr char kShieldDescription[] =
