@@ -11,9 +11,10 @@
 // Under the emulator no process reaches a 32-bit program's memory (see
 // tests/emulated), so this driver uses only what crosses without it:
 // window texts, counts, posted clicks and keys, files on disk. The folder
-// scan is not driven here: its dialog takes the folder through a buffer in
-// the program (the 32-bit karvo-scan, on the same scan core, is compared
-// with the native one instead).
+// scan is started from the program's command line (its dialog takes the
+// folder through a buffer in the program) and read from its counters; the
+// 32-bit karvo-scan, on the same scan core, is compared with the native
+// one file by file.
 //
 // Every 32-bit program runs emulated here (a start takes most of a minute):
 // the waits are long, against hangs rather than for speed, and each step
@@ -31,6 +32,7 @@
 
 #include "quarantine/container_names.h"
 #include "remedy/quarantine_store.h"
+#include "scan/scan_driver.h"
 #include "shell/windows/main_window.h"
 #include "shell/windows/quarantine_monitor.h"
 #include "shield/warning_window.h"
@@ -304,6 +306,25 @@ TEST_F(I686Day, InstallStartCatchRestoreExitAndUninstall) {
   EXPECT_TRUE(ProcessEnded(pid, 5 * kMinute)) << "EXIT did not end the program";
   program_.End();
   clock.Done("EXIT");
+
+  // A folder named on the command line is scanned as the program starts:
+  // the test files' sampled-checksum threat is the threat list's one row.
+  ASSERT_TRUE(StartInstalledProgram("\"" + files_ + "\""));
+  pid = AwaitProgram();
+  ASSERT_NE(pid, 0u) << "the program did not become resident with a scan target";
+  ASSERT_TRUE(program_.Attach(pid, 5 * kMinute));
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        return program_.Text(kIdLblPesan) == scan::kScanDoneStatus &&
+               program_.Text(ButtonControlId(FormAvButton::kStartScan)) == "START SCAN";
+      },
+      15 * kMinute, 500))
+      << "the scan of " << files_ << " did not end: " << program_.Text(kIdLblPesan);
+  EXPECT_EQ(program_.Text(kIdLblJmlVirusList), "1");
+  program_.Click(ButtonControlId(FormAvButton::kExit));
+  EXPECT_TRUE(ProcessEnded(pid, 5 * kMinute)) << "EXIT did not end the program";
+  program_.End();
+  clock.Done("command-line folder scan");
 
   // The uninstaller removes everything but the quarantine it keeps.
   const std::vector<std::string> kept = QuarantineFileNames(folder);

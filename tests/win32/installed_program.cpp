@@ -181,6 +181,13 @@ bool StartAsLogOn() {
                                                  SW_SHOWNORMAL)) > 32;
 }
 
+bool StartInstalledProgram(const std::string& arguments) {
+  PROCESS_INFORMATION pi = {};
+  if (!Start(InstallFolder() + "\\KARVO_AV.exe", arguments, pi)) return false;
+  CloseHandle(pi.hProcess);
+  return true;
+}
+
 DWORD RunningProgramId() {
   HWND anchor = FindWindowW(win::Wide(kAnchorClass).c_str(), nullptr);
   DWORD pid = 0;

@@ -51,6 +51,10 @@ bool RunUninstaller(const std::string& arguments, DWORD timeout_ms = 120000);
 // operation, as a log-on does; false when there is no value or it fails.
 bool StartAsLogOn();
 
+// Starts the installed KARVO_AV.exe itself with `arguments` (a scan target
+// on its command line); false when it does not start.
+bool StartInstalledProgram(const std::string& arguments);
+
 // The process identifier of the running KARVO_AV (its anchor window), or 0.
 DWORD RunningProgramId();
 // Waits until the program is resident (anchor present, splash gone).
