@@ -13,24 +13,13 @@
 
 #include "remedy/quarantine_store.h"
 #include "tests/win32/program_driver.h"
+#include "tests/win32/installed_program.h"
 #include "tests/win32/win_test_util.h"
 #include "winapi/file_api.h"
 #include "winapi/wide_text.h"
 
 namespace karvo::test {
 namespace {
-
-constexpr wchar_t kOptionsKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
-
-void SetOption(const wchar_t* name, const wchar_t* text) {
-  HKEY key = nullptr;
-  if (RegCreateKeyExW(HKEY_CURRENT_USER, kOptionsKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
-                      nullptr) != ERROR_SUCCESS)
-    return;
-  RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
-                 static_cast<DWORD>((lstrlenW(text) + 1) * sizeof(wchar_t)));
-  RegCloseKey(key);
-}
 
 // A probe started from its folder; its process (closed by the caller).
 HANDLE StartProbe(const std::string& exe, const std::string& heartbeat) {
@@ -65,8 +54,8 @@ TEST(ProcessSweepProgram, ARuleEndsItsProgramAndQuarantinesItsFileWhileABystande
   HANDLE bystander = StartProbe(bystander_file, probes + "\\b.txt");
   ASSERT_TRUE(Alive(ruled));
   ASSERT_TRUE(Alive(bystander));
-  SetOption(L"tsmg", L"0");
-  SetOption(L"opend", L"1");
+  SetOptionValue("tsmg", "0");
+  SetOptionValue("opend", "1");
 
   ProgramUnderTest program;
   ASSERT_TRUE(program.Install(bin, folder));
