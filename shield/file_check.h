@@ -73,7 +73,7 @@ class RealTimeFileCheck {
   // end of its listing sets RtpHalt and takes the program folder's "SYSTEM"
   // file into the quarantine. RtpWordScanFolder: the word check of every
   // file of the folder, whatever its length (folder_walk_rules.h,
-  // WalkWordFolder). A file's own warning does not stop its walk (the walk
+  // WalkWordFolder). A file's own warning does not stop its walk (a walk
   // runs once per shown folder, and the files after it would go
   // unchecked); a warning from elsewhere meanwhile does.
   void ScanExplorerFolder(const std::string& folder);

@@ -81,6 +81,9 @@ void RealTimeFileCheck::RtpWordScanFolder(const std::string& folder) {
         ContentScanner scanner(ContentScanData{0});
         checks_.ReadForChecks(scanner, path);
         checks_.RtpWordCheckOfWalk(path, scanner.content());
+        // As in the file walks, this file's warning does not end the walk;
+        // one from elsewhere during the yield does.
+        shield_.rtp_halt = false;
         host_.YieldOnce();
       });
 }

@@ -57,12 +57,6 @@ WalkFileCheck FolderWalkCheckOf(FolderWalkKind kind, std::string_view name, uint
   return basic ? WalkFileCheck::kFileCheckBasic : WalkFileCheck::kFileCheck;
 }
 
-std::string WithTrailingBackslash(std::string_view folder) {
-  std::string out(folder);
-  if (out.empty() || out.back() != '\\') out += '\\';
-  return out;
-}
-
 FolderWalkEnd WalkFolderFiles(
     FolderWalkKind kind, std::string_view folder, const std::vector<WalkListedFile>& listing,
     std::string_view protype, ShieldModel& shield,

@@ -14,6 +14,7 @@
 
 #include "detect/delimiter_lists.h"
 #include "detect/heuristic_sample.h"
+#include "remedy/hygiene_rules.h"  // WithTrailingBackslash
 #include "shield/models/shield_model.h"
 
 namespace karvo {
@@ -122,8 +123,5 @@ FolderWalkEnd WalkFolderFiles(
 size_t WalkWordFolder(std::string_view folder, const std::vector<WalkListedFile>& listing,
                       ShieldModel& shield, const std::function<bool(const std::string& path)>& excluded,
                       const std::function<void(const std::string& path)>& check);
-
-// `folder` with one trailing "\".
-std::string WithTrailingBackslash(std::string_view folder);
 
 }  // namespace karvo

@@ -718,18 +718,21 @@ TEST_F(ShieldChecksTest, TheExplorerWatcherChecksTheShownUsbFolderOnceAndCleansI
 
 TEST_F(ShieldChecksTest, TheShownFolderIsWalkedLargeAndLongNamedFilesToo) {
   // A 60 KB file and a file named by more than 15 characters, each holding
-  // an embedded name, and a file of more than 5120 bytes naming the
-  // file-copying call: the folder walks check them all.
+  // an embedded name, and two files of more than 5120 bytes naming the
+  // file-copying call: the folder walks check them all (one's warning does
+  // not end the walk).
   const std::string folder = MakeScratchFolder("E:", "shown");
   ASSERT_FALSE(folder.empty());
   const std::string large = folder + "\\large.txt";
   const std::string long_named = folder + "\\a long named letter.txt";
   const std::string word = folder + "\\copier.txt";
+  const std::string word2 = folder + "\\duplicator.txt";
   std::string padded = kEmbeddedText;
   padded.resize(60 * 1024, ' ');
   ASSERT_TRUE(WriteBytes(large, padded));
   ASSERT_TRUE(WriteBytes(long_named, kEmbeddedText));
   ASSERT_TRUE(WriteBytes(word, "calls CopyFileA " + std::string(6000, '.')));
+  ASSERT_TRUE(WriteBytes(word2, "also CopyFileA " + std::string(7000, '.')));
   host_->settings.warmess = "1";
   ExplorerWatcher watcher(*host_, shield_, *file_check_, *housekeeping_);
 
@@ -739,12 +742,15 @@ TEST_F(ShieldChecksTest, TheShownFolderIsWalkedLargeAndLongNamedFilesToo) {
   std::vector<std::string> warned;
   for (const SuspectWarningTexts& w : warnings_.files) warned.push_back(w.location);
   std::sort(warned.begin(), warned.end());
-  std::vector<std::string> expected = {large, long_named, word};
+  std::vector<std::string> expected = {large, long_named, word, word2};
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(warned, expected);
   for (const SuspectWarningTexts& w : warnings_.files) {
-    EXPECT_EQ(w.headline, w.location == word ? "Virus found!" : "Virus found! Trojan.Embedded")
-        << w.location;
+    const bool by_word = w.location == word || w.location == word2;
+    EXPECT_EQ(w.headline, by_word ? "Virus found!" : "Virus found! Trojan.Embedded") << w.location;
+    if (by_word) {
+      EXPECT_EQ(w.detail, "Str File");
+    }
   }
   // The walks end with the shield waiting for its watcher.
   EXPECT_TRUE(shield_.rtp_halt);
