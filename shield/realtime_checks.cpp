@@ -289,7 +289,10 @@ void RealTimeChecks::WordCheckRtp(const std::string& path, const FileContent& fi
   std::string text = sample.substr(0, kChunkSize);
   const std::string label = HeuristicLabel(file, text, context.label);
   win::SetAttributes(path, FILE_ATTRIBUTE_NORMAL);
-  EndProcessesByTitle(path);
+  // A program is listed for the user to judge, its processes left alone:
+  // so many programs name the file-copying call, and the word walk meets
+  // every program of a folder shown in Explorer.
+  if (!ChunkStartsAsProgram(sample)) EndProcessesByTitle(path);
   if (report.SuspectListed(SuspectReportKind::kRtp, path)) return;
   const SuspectRowTexts row =
       WordCheckRow(WordCheckReport::kRealTime, path, FileLength(path).value_or(0), label);

@@ -91,7 +91,8 @@ class RealTimeChecks {
   // The word walk's check of one file, whatever its length: with warnings
   // on, WordCheckWarn (a program, whose sample starts with "MZ", is not
   // shown and keeps its processes; RtpHalt is set all the same); with
-  // "warmess" "0", WordCheckRtp (the "Str File" row).
+  // "warmess" "0", WordCheckRtp (the "Str File" row; a program's processes
+  // are left alone there too).
   void RtpWordCheckOfWalk(const std::string& path, const FileContent& file);
 
   void FileCheck(std::string& path, const FileContent& file, const RtpVariant& variant);

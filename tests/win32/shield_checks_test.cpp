@@ -756,6 +756,34 @@ TEST_F(ShieldChecksTest, TheShownFolderIsWalkedLargeAndLongNamedFilesToo) {
   EXPECT_TRUE(shield_.rtp_halt);
 }
 
+TEST_F(ShieldChecksTest, TheWordWalkListsAProgramButLeavesItsProcessesAlone) {
+  // Two files naming the file-copying call, each running under its name
+  // elsewhere: a program (it starts with "MZ") and a text.
+  ProbeSet probes;
+  const std::string run = MakeScratchFolder("D:", "word run");
+  ProbeSet::Probe* program_probe = probes.Start(run + "\\copier.exe");
+  ProbeSet::Probe* text_probe = probes.Start(run + "\\mover.exe");
+  ASSERT_NE(program_probe, nullptr);
+  ASSERT_NE(text_probe, nullptr);
+  const std::string folder = MakeScratchFolder("E:", "words");
+  ASSERT_FALSE(folder.empty());
+  ASSERT_TRUE(WriteBytes(folder + "\\copier.exe", "MZ CopyFileA " + std::string(9000, '\0')));
+  ASSERT_TRUE(WriteBytes(folder + "\\mover.exe", "text CopyFileA " + std::string(9000, '.')));
+  host_->settings.warmess = "0";
+
+  file_check_->RtpWordScanFolder(folder);
+  std::vector<std::string> listed;
+  for (const auto& row : host_->reports.rows) {
+    EXPECT_EQ(row.row.scanning_type, "Str File");
+    listed.push_back(row.row.path);
+  }
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(listed, (std::vector<std::string>{folder + "\\copier.exe", folder + "\\mover.exe"}));
+  EXPECT_TRUE(MakesProgress(*program_probe)) << "a program's processes go on";
+  EXPECT_EQ(WaitForSingleObject(text_probe->process, 5000), WAIT_OBJECT_0)
+      << "the text's process is ended";
+}
+
 // -------------------------------------------------------- process watcher
 
 TEST_F(ShieldChecksTest, ASecondInstanceIsHeldCheckedAndResumedWhenCleanOrEndedWhenAThreat) {
