@@ -255,6 +255,7 @@ bool FolderWalkers::QuarantineOne(const std::string& path) {
 // ---- checksum-variant pass ----
 
 void FolderWalkers::ChecksumVariantWalk(const std::string& folder, bool descend) {
+  flags_.scan_kind = kScanKindFile;
   const FileVerdictCache::Session session(verdicts_);
   EntryFunctionVisitor visitor([&](const FolderEntry& entry) {
     if (entry.is_root || entry.is_folder) return Visit::kContinue;
@@ -307,6 +308,7 @@ void FolderWalkers::SystemFolderWalk(const std::string& folder, bool descend) {
   const FileVerdictCache::Session session(verdicts_);
   EntryFunctionVisitor visitor([&](const FolderEntry& entry) {
     if (entry.is_root || entry.is_folder) return Visit::kContinue;
+    flags_.scan_kind = kScanKindFile;
     CheckFileVariant(entry.path, StampOf(entry));
     heuristics_.ContentCheckForLevel(entry.path, StampOf(entry));
     return Visit::kContinue;

@@ -15,8 +15,8 @@ std::string FileNameOf(const std::string& path) {
 
 }  // namespace
 
-ProcessMemoryScan::ProcessMemoryScan(ScanWindow& window, ProcessScanPort& port)
-    : window_(window), port_(port) {}
+ProcessMemoryScan::ProcessMemoryScan(ScanWindow& window, ProcessScanPort& port, ScanFlags* flags)
+    : window_(window), port_(port), flags_(flags) {}
 
 void ProcessMemoryScan::Run() {
   struct Found {
@@ -30,7 +30,9 @@ void ProcessMemoryScan::Run() {
   // Many processes run one file (svchost.exe, a worm's copies): its
   // verdict is taken once a scan.
   std::map<std::string, std::string> verdicts;
-  for (const RunningProcessEntry& entry : port_.RunningList()) {
+  const std::vector<RunningProcessEntry> running = port_.RunningList();
+  if (flags_) flags_->scan_kind = kScanKindProcessMemory;
+  for (const RunningProcessEntry& entry : running) {
     window_.YieldOnce();
     if (!port_.FileExists(entry.path)) continue;  // gone since the listing
     auto verdict = verdicts.find(entry.path);

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "scan/scan_flags.h"
 #include "scan/scan_window.h"
 
 namespace karvo::scan {
@@ -69,12 +70,14 @@ inline constexpr char kNotAllEndedMessage[] = "Some infected programs could not 
 
 class ProcessMemoryScan {
  public:
-  ProcessMemoryScan(ScanWindow& window, ProcessScanPort& port);
+  // `flags`: where the scan says what it examines (ScanKind); may be null.
+  ProcessMemoryScan(ScanWindow& window, ProcessScanPort& port, ScanFlags* flags = nullptr);
   void Run();
 
  private:
   ScanWindow& window_;
   ProcessScanPort& port_;
+  ScanFlags* flags_ = nullptr;
 };
 
 }  // namespace karvo::scan

@@ -75,6 +75,7 @@ RegistryScan::RegistryScan(ScanWindow& window, ScanFlags& flags, RegistryReport&
 
 void RegistryScan::StartupScan() {
   ScanScope scope(*this);
+  flags_.scan_kind = kScanKindStartup;
   const std::string cv = kCv;
   const std::string ntcv = kNtcv;
   const uint32_t hkcu = kRootCurrentUser;
@@ -101,6 +102,7 @@ void RegistryScan::StartupScan() {
 
 void RegistryScan::RegistryRepairScan() {
   ScanScope scope(*this);
+  flags_.scan_kind = kScanKindFixRegistry;
   const std::vector<StringCheck> strings = RepairStringChecks(hooks_.places.system_folder);
   // The Safe-Mode shells come after the file classes' values.
   for (const StringCheck& check : strings) {
@@ -168,6 +170,7 @@ void RegistryScan::ValueCheck(uint32_t root, const std::string& key_path,
   // Missing, unreadable, overlong and other types: nothing to judge.
   if (!ReadRegistryText(root, key_path, value_name, kMaxStartupValueBytes, type, data)) return;
   const std::string location = LocationText(root, key_path, value_name);
+  flags_.scan_kind = location;
   window_.ShowProgress();
   window_.StepProgress();
   const ValueFile file = FileOfValueData(EntryCommandText(type, data), FindEntryPrefixFile,

@@ -28,6 +28,17 @@ struct ScanFlags {
   // line).
   std::string scan_folder_list;
   std::string scan_file_list;
+  // ScanKind: what the scan examines now. kScanKindStartup during the
+  // start-up scan, kScanKindFixRegistry during the registry repair scan,
+  // the location text of each registry value the value check reads,
+  // kScanKindFile for each file of the checksum-variant and system folder
+  // walks, kScanKindProcessMemory during the process memory scan.
+  std::string scan_kind;
 };
+
+inline constexpr char kScanKindStartup[] = "Scan StartUp";
+inline constexpr char kScanKindFixRegistry[] = "Fix Registry";
+inline constexpr char kScanKindFile[] = "Scan File";
+inline constexpr char kScanKindProcessMemory[] = "Scan Process Memory";
 
 }  // namespace karvo::scan

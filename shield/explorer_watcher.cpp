@@ -95,17 +95,13 @@ std::string ExplorerWatcher::CheckShownFolder() {
 }
 
 void ExplorerWatcher::CheckFolder(const std::string& folder) {
-  std::string base = folder;
-  if (!base.empty() && base.back() != '\\') base += '\\';
+  // The folder as a whole has no checksum; the walk's one read of each of
+  // its files gives the signature engines theirs.
+  shield_.word = "CopyFileA";
   shield_.rtp_halt = false;
-  for (const win::FoundFile& f : win::FolderEntries(base)) {
-    if (f.IsFolder()) continue;
-    if (shield_.rtp_halt || !shield_.Active()) break;
-    host_.YieldOnce();
-    file_check_.tmrGetAddExplo2Timer(base + f.name, false);
-    // A warning shown for one file halts the check; the others still count.
-    shield_.rtp_halt = false;
-  }
+  file_check_.ScanExplorerFolder(folder);
+  shield_.rtp_halt = false;
+  file_check_.RtpWordScanFolder(folder);
   shield_.rtp_halt = true;
 }
 

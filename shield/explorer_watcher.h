@@ -1,9 +1,10 @@
 // The Explorer location watcher tmrGetAddExplo2: while the shield is on, the
 // folder shown in the foreground Explorer window goes into the shield's
 // position box, a folder off the fixed drives gets the Explorer pass of the
-// drive housekeeping, and each folder newly shown has its files checked by
-// the per-file check (once: a folder that stays in front is not checked
-// again every tick, so its findings alert once).
+// drive housekeeping, and each folder newly shown is walked by the real-time
+// folder walks, ScanExplorerFolder and RtpWordScanFolder (file_check.h;
+// once: a folder that stays in front is not walked again every tick, so its
+// findings alert once).
 //
 // The address is read from Explorer's own child windows: on Windows XP the
 // address box's edit field (ExploreWClass or CabinetWClass > WorkerW >

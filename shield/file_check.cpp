@@ -8,7 +8,9 @@
 #include "core/path_text.h"
 #include "detect/checksum_tables.h"
 #include "detect/content_scanner.h"
+#include "detect/content_tests.h"
 #include "detect/crc_list.h"
+#include "detect/heuristic_facts.h"
 #include "detect/signature_db.h"
 #include "detect/suspect_report.h"
 #include "remedy/drive_hygiene.h"
@@ -78,7 +80,7 @@ struct RealTimeFileCheck::Reading {
 };
 
 RealTimeFileCheck::Reading RealTimeFileCheck::Read(const std::string& path, unsigned engines,
-                                                  uint64_t largest) {
+                                                  uint64_t largest, bool heuristics) {
   LoadChecksumTables();
   // The checksum list is looked at again (a stat of "KARVO.dll") once in
   // a while, not for every file of a burst.
@@ -96,6 +98,15 @@ RealTimeFileCheck::Reading RealTimeFileCheck::Read(const std::string& path, unsi
   FileReadOptions options;
   options.engines = engines;
   options.largest = largest;
+  HeuristicFactsRequest request;
+  if (heuristics) {
+    request.level = ProtectionLevelOf(host_.Settings().protype);
+    request.word = std::string(kSearchWord);
+    options.hold_up_to = kMaxHeuristicFileSize;
+    options.rest = [&request](const FileContent& head) {
+      return HeuristicFactsNeedWholeFile(head, request) ? RestOfFile::kHold : RestOfFile::kNone;
+    };
+  }
   reading.read = reading.scanner->ReadFile(path, options);
   return reading;
 }
@@ -171,6 +182,36 @@ void RealTimeFileCheck::tmrGetAddExplo2Timer(std::string xLokasi, bool xSys) {
   if (path.empty() || !heuristics) return;
   shield_.rtp_halt = false;
   checks_.RtpWordCheckFile(path, file);
+}
+
+// One file of a real-time folder walk (folder_walks.cpp), on one read.
+void RealTimeFileCheck::WalkFile(FolderWalkKind kind, const std::string& walked,
+                                 WalkFileCheck check) {
+  const bool heuristics = check != WalkFileCheck::kNone;
+  const bool signatures =
+      kind == FolderWalkKind::kExplorer && AdmitsRealTimeCheck(walked, 0, Admission());
+  if (!heuristics && !signatures) return;
+  const Reading reading =
+      Read(walked, signatures ? kSignatureEngines : 0, kShieldEngineMaxBytes, heuristics);
+  if (reading.read.outcome == FileReadOutcome::kSkipped) return;
+  const FileContent& file = reading.scanner->content();
+  std::string path = walked;
+  switch (check) {
+    case WalkFileCheck::kNone: break;
+    case WalkFileCheck::kShortcutCheck: checks_.RtpShortcutCheck(path, file); break;
+    case WalkFileCheck::kShortcutCheckProcess: checks_.RtpShortcutCheckProcess(path, file); break;
+    case WalkFileCheck::kFileCheck:
+    case WalkFileCheck::kFileCheckBasic:
+    case WalkFileCheck::kFileCheckProcess:
+    case WalkFileCheck::kFileCheckBasicProcess:
+      checks_.FileCheck(path, file, *VariantOf(check));
+      break;
+  }
+  // A check that took the file away (a companion, a special file) leaves
+  // nothing for the engines to name.
+  if (signatures && !path.empty() && win::Exists(path)) ReportFinds(path, reading.read);
+  // This file's warning does not halt the rest of the walk.
+  shield_.rtp_halt = false;
 }
 
 bool RealTimeFileCheck::CheckRunningFile(const std::string& path, uint32_t& pid) {

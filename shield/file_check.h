@@ -19,8 +19,8 @@
 namespace karvo {
 
 class CrcList;
-struct FileCheckAdmission;
 struct FileRead;
+struct FileCheckAdmission;
 
 inline constexpr char kVirusSealInvalidMessage[] = "Virus seal infalid !";
 
@@ -61,6 +61,25 @@ class RealTimeFileCheck {
   // nothing.
   bool CheckRunningFile(const std::string& path, uint32_t& pid);
 
+  // The real-time folder walks (folder_walks.cpp; the decisions in
+  // models/folder_walk_rules.h). ScanExplorerFolder: the files of the
+  // folder shown in Explorer, at most 1000 of them; ".LNK" files to the
+  // shortcut check, others of at most 2000 KB to the file check of the
+  // protection level, each file on one read, which the signature engines
+  // share (a file the per-file check would admit is named by them whatever
+  // its length). ScanProcessFolder: the files of a new program's folder,
+  // at most 200, to the process forms of those checks (no signature
+  // engines: the program's own file had them). A walk that reaches the
+  // end of its listing sets RtpHalt and takes the program folder's "SYSTEM"
+  // file into the quarantine. RtpWordScanFolder: the word check of every
+  // file of the folder, whatever its length (folder_walk_rules.h,
+  // WalkWordFolder). A file's own warning does not stop its walk (a walk
+  // runs once per shown folder, and the files after it would go
+  // unchecked); a warning from elsewhere meanwhile does.
+  void ScanExplorerFolder(const std::string& folder);
+  void ScanProcessFolder(const std::string& folder);
+  void RtpWordScanFolder(const std::string& folder);
+
   // What an empty path does: starts the Explorer watcher and gives the
   // folder it shows.
   void SetExplorerStart(std::function<std::string()> start) { explorer_start_ = std::move(start); }
@@ -71,7 +90,12 @@ class RealTimeFileCheck {
   // another's yield reads with its own).
   // A file longer than `largest` is passed over unread (kSkipped).
   struct Reading;
-  Reading Read(const std::string& path, unsigned engines, uint64_t largest = UINT64_MAX);
+  // `heuristics`: the heuristic checks look at the bytes too (held whole
+  // when their tests need the whole file).
+  Reading Read(const std::string& path, unsigned engines, uint64_t largest = UINT64_MAX,
+               bool heuristics = false);
+  void WalkFolder(FolderWalkKind kind, const std::string& folder);
+  void WalkFile(FolderWalkKind kind, const std::string& path, WalkFileCheck check);
   // The finds of the engines that name a file by a signature, reported as
   // a signature find (the checksums' first ending the file's processes).
   void ReportFinds(std::string& path, const FileRead& read);

@@ -95,14 +95,21 @@ void ProcessWatcher::CheckProgram(const RunningProcess& p, bool at_start) {
 void ProcessWatcher::CheckStartedPrograms(const std::vector<ProcessSnapshotEntry>& started,
                                           const std::vector<ProcessSnapshotEntry>& held) {
   in_full_check_ = true;
+  std::set<std::string> walked;
   for (const ProcessSnapshotEntry& e : started) {
     if (!shield_.process_watch_on) break;
     const bool is_held = std::any_of(held.begin(), held.end(),
                                      [&](const ProcessSnapshotEntry& h) { return h.pid == e.pid; });
     if (is_held) continue;
     // ("SYSTEM" when the path cannot be read: not usable, so not checked.)
-    CheckProgram({NormalizeProcessPath(ProcessPathById(e.pid), win::WindowsDirectory()), e.pid},
-                 false);
+    const std::string path = NormalizeProcessPath(ProcessPathById(e.pid), win::WindowsDirectory());
+    CheckProgram({path, e.pid}, false);
+    // Then the files beside it, once per folder in a comparison.
+    if (!UsablePath(path) || !shield_.process_watch_on) continue;
+    const std::string folder = path.substr(0, path.find_last_of('\\'));
+    if (!walked.insert(ToUpperAscii(folder)).second) continue;
+    shield_.rtp_halt = false;
+    file_check_.ScanProcessFolder(folder);
   }
   in_full_check_ = false;
 }

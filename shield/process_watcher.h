@@ -1,6 +1,6 @@
 // The shield's process watcher tmrProcRef and the new-process watcher core
 // under it: each 50 ms tick compares the running processes with the last
-// tick's, checks what started, holds a second instance of a running program
+// tick's, checks what started and the files beside it, holds a second instance of a running program
 // until its file is checked, reads the modules of the processes when the
 // set changed, and runs the drive repair, the auto quarantine, the
 // start-up sweeps and the program-folder clean-up (these three only when
@@ -66,7 +66,8 @@ class ProcessWatcher {
   // One running program's file through the running-file check (once per
   // file version).
   void CheckProgram(const RunningProcess& p, bool at_start);
-  // The programs that just started, except the held second instances.
+  // The programs that just started, except the held second instances; then
+  // the files of each one's folder (ScanProcessFolder).
   void CheckStartedPrograms(const std::vector<ProcessSnapshotEntry>& started,
                             const std::vector<ProcessSnapshotEntry>& held);
   void HoldAndCheck(const ProcessSnapshotEntry& entry);

@@ -29,15 +29,6 @@
 namespace karvo {
 namespace {
 
-DelimiterList DelimitersFor(RtpDelimiters kind, std::string_view chunk) {
-  switch (kind) {
-    case RtpDelimiters::kBasic: return BasicDelimiterList(chunk);
-    case RtpDelimiters::kColonOnly: return {":"};
-    case RtpDelimiters::kFull: break;
-  }
-  return FullDelimiterList(chunk);
-}
-
 std::string WindowsDrive() { return win::WindowsDirectory().substr(0, 2); }
 
 // A file directly in a drive root ("X:\name").
@@ -161,7 +152,7 @@ void RealTimeChecks::RemoveWatermarkDecoy() {
   QuarantineFolderTree(host_, folder, "Watermark.exe");
 }
 
-void RealTimeChecks::RtpShortcutCheck(std::string& path, const FileContent& file) {
+void RealTimeChecks::ShortcutCheck(std::string& path, const FileContent& file, bool l_test) {
   ShowPosition(path);
   const ProtectionLevel level = ProtectionLevelOf(Settings().protype);
   std::string sample = HeuristicSampleOf(file, level);
@@ -170,7 +161,7 @@ void RealTimeChecks::RtpShortcutCheck(std::string& path, const FileContent& file
   const scan::CheckContext context = host_.CheckContext();
   const UniformSource random = context.random ? context.random : MakeUniformSource();
   for (int pass = 1; pass <= passes && !path.empty(); ++pass) {
-    if (sample.empty() || sample[0] != 'L') return;
+    if (l_test && (sample.empty() || sample[0] != 'L')) return;
     const std::string chunk(PassChunk(sample, pass, random));
     for (bool kind_a : {true, false}) {
       if (!(kind_a ? HasShortcutExploitA(sample) : HasShortcutExploitB(sample))) continue;
@@ -234,7 +225,7 @@ void RealTimeChecks::FileCheck(std::string& path, const FileContent& file,
     // slot's find would only repeat the report).
     const std::string name =
         MayHoldHexByteRun(chunk)
-            ? FindEmbeddedHexPatternIn(file, chunk, DelimitersFor(variant.delimiters, chunk))
+            ? FindEmbeddedHexPatternIn(file, chunk, RtpDelimiterList(variant.delimiters, chunk))
             : std::string();
     if (name.empty() || IsBootFile(path)) continue;
     if (IsSpecial(path)) SpecialFileRemoval(path);
@@ -298,12 +289,46 @@ void RealTimeChecks::WordCheckRtp(const std::string& path, const FileContent& fi
   std::string text = sample.substr(0, kChunkSize);
   const std::string label = HeuristicLabel(file, text, context.label);
   win::SetAttributes(path, FILE_ATTRIBUTE_NORMAL);
-  EndProcessesByTitle(path);
+  // A program is listed for the user to judge, its processes left alone:
+  // so many programs name the file-copying call, and the word walk meets
+  // every program of a folder shown in Explorer.
+  if (!ChunkStartsAsProgram(sample)) EndProcessesByTitle(path);
   if (report.SuspectListed(SuspectReportKind::kRtp, path)) return;
   const SuspectRowTexts row =
       WordCheckRow(WordCheckReport::kRealTime, path, FileLength(path).value_or(0), label);
   report.AddFileThreat(row.row, row.scan_status.value_or(std::string(kRtpWarningStatus)));
   report.DetectionBeep();
+}
+
+void RealTimeChecks::RtpWordCheckOfWalk(const std::string& path, const FileContent& file) {
+  if (Settings().warmess != "0") {
+    WordCheckWarn(path, file);
+  } else {
+    WordCheckRtp(path, file);
+  }
+}
+
+void RealTimeChecks::WordCheckWarn(const std::string& path, const FileContent& file) {
+  const scan::CheckContext context = host_.CheckContext();
+  std::string sample = HeuristicSampleOf(file, context.label.level);
+  if (IsBlankSample(sample) || !WordCheckFinds(sample, kSearchWord)) return;
+  if (!IsForeign(path, host_.ProgramFolder())) return;
+  std::string text = sample.substr(0, kChunkSize);
+  const std::string label = HeuristicLabel(file, text, context.label);
+  // A program is not shown, so its processes are left alone (so many
+  // programs name the file-copying call).
+  const bool program = ChunkStartsAsProgram(sample);
+  if (!program) {
+    win::SetAttributes(path, FILE_ATTRIBUTE_NORMAL);
+    host_.YieldOnce();
+    EndProcessesByTitle(path);
+  }
+  const SuspectWarningTexts texts = WordCheckWarning(path, label);
+  host_.YieldOnce();
+  shield_.rtp_halt = true;
+  if (program || !FirstWarningOfFile(path)) return;
+  shield_.last_threat = texts.threat;
+  warnings_.ShowFileWarning(texts);
 }
 
 void RealTimeChecks::ReportSignatureFind(std::string& path, const std::string& threat) {

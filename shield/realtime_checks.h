@@ -32,6 +32,7 @@
 #include "detect/file_content.h"
 #include "detect/heuristic_sample.h"
 #include "scan/shield_warnings.h"
+#include "shield/models/folder_walk_rules.h"
 #include "shield/models/shield_model.h"
 #include "shield/shield_host.h"
 
@@ -39,23 +40,6 @@ namespace karvo {
 
 class ContentScanner;
 struct FileRead;
-
-// The variants of the file check (RtpFileCheck and its kin).
-enum class RtpDelimiters { kFull, kBasic, kColonOnly };
-struct RtpVariant {
-  PassRule passes = PassRule::kStandard;
-  bool name_rule = false;            // autorun.inf, Watermark.exe, ".LNK" are suspects by name
-  RtpDelimiters delimiters = RtpDelimiters::kFull;
-  bool exclusion_before_warning = true;  // own and boot files are never warned about
-  bool watermark_steps = false;      // RemoveWatermarkDecoy before and in each pass
-};
-
-inline constexpr RtpVariant kRtpFileCheck{PassRule::kSvchostOnly, true, RtpDelimiters::kFull,
-                                          true, true};
-inline constexpr RtpVariant kRtpPatternCheck{PassRule::kShortcutRealTime, false,
-                                             RtpDelimiters::kColonOnly, false, false};
-inline constexpr RtpVariant kRtpFileCheckSilent{PassRule::kStandard, false, RtpDelimiters::kFull,
-                                                true, false};
 
 class RealTimeChecks {
  public:
@@ -67,7 +51,13 @@ class RealTimeChecks {
 
   // The shortcut check: a sample starting with "L" that holds shortcut
   // exploit A or B cleans the drive roots and is a suspect.
-  void RtpShortcutCheck(std::string& path, const FileContent& file);
+  void RtpShortcutCheck(std::string& path, const FileContent& file) {
+    ShortcutCheck(path, file, /*l_test=*/true);
+  }
+  // The process walk's form: the same tests whatever the sample starts with.
+  void RtpShortcutCheckProcess(std::string& path, const FileContent& file) {
+    ShortcutCheck(path, file, /*l_test=*/false);
+  }
   // The shortcut tests with the special-file removal and the embedded
   // pattern with the delimiter ":" alone.
   void RtpPatternCheck(std::string& path, const FileContent& file) {
@@ -80,12 +70,30 @@ class RealTimeChecks {
   }
   // The same, the file read once for it.
   void RtpFileCheck(std::string& path);
+  // The folder walks' other forms (folder_walk_rules.h): the Explorer
+  // walk's at Basic protection, the process walk's.
+  void RtpFileCheckBasic(std::string& path, const FileContent& file) {
+    FileCheck(path, file, kRtpFileCheckBasic);
+  }
+  void RtpFileCheckProcess(std::string& path, const FileContent& file) {
+    FileCheck(path, file, kRtpFileCheckProcess);
+  }
+  void RtpFileCheckBasicProcess(std::string& path, const FileContent& file) {
+    FileCheck(path, file, kRtpFileCheckBasicProcess);
+  }
   // The housekeeping's check of system files: never shows the path. Reads
   // the file once for itself.
   void RtpFileCheckSilent(std::string path, bool system_area);
   // The word check of a file of at most 5120 bytes: a file naming the
   // file-copying call is listed ("Str File", "RTP Warning").
   void RtpWordCheckFile(std::string path, const FileContent& file);
+
+  // The word walk's check of one file, whatever its length: with warnings
+  // on, WordCheckWarn (a program, whose sample starts with "MZ", is not
+  // shown and keeps its processes; RtpHalt is set all the same); with
+  // "warmess" "0", WordCheckRtp (the "Str File" row; a program's processes
+  // are left alone there too).
+  void RtpWordCheckOfWalk(const std::string& path, const FileContent& file);
 
   void FileCheck(std::string& path, const FileContent& file, const RtpVariant& variant);
 
@@ -129,6 +137,8 @@ class RealTimeChecks {
   // ReportSuspectRtp with the label the bytes give the text.
   void ListSuspect(const std::string& path, const FileContent& file, std::string& text);
   void WordCheckRtp(const std::string& path, const FileContent& file);
+  void WordCheckWarn(const std::string& path, const FileContent& file);
+  void ShortcutCheck(std::string& path, const FileContent& file, bool l_test);
 
   ShieldHost& host_;
   ShieldModel& shield_;

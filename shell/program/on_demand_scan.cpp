@@ -174,7 +174,7 @@ void OnDemandScan::ScanCommandLineTarget(const ScanTarget& target) {
 
 void OnDemandScan::ProcessMemoryScan() {
   ProgramProcesses processes(program_);
-  scan::ProcessMemoryScan(parts_->view, processes).Run();
+  scan::ProcessMemoryScan(parts_->view, processes, &program_.scan_flags()).Run();
 }
 
 void OnDemandScan::SystemAreaScan() { parts_->registry.SystemAreaScan(); }

@@ -15,7 +15,7 @@
 namespace karvo {
 namespace {
 
-struct FakeProcesses final : scan::ProcessScanPort {
+struct FakeProcesses : scan::ProcessScanPort {
   explicit FakeProcesses(test::ScanRig& scan_rig) : rig(scan_rig) {}
 
   std::vector<scan::RunningProcessEntry> RunningList() override { return listing; }
@@ -95,6 +95,24 @@ TEST(ProcessMemoryScan, InfectedProcessesAreListedOnceEndedAndTheSystemScanOffer
   EXPECT_EQ(system.system_scans, 1);
   EXPECT_EQ(rig.model.LblJmlVirusProc.text, "2");
   EXPECT_EQ(rig.model.LblJmlVirusList.text, "2");
+}
+
+TEST(ProcessMemoryScan, SaysItExaminesProcessMemoryWhileItJudgesTheFiles) {
+  test::ScanRig rig;
+  struct Watching final : FakeProcesses {
+    using FakeProcesses::FakeProcesses;
+    std::string NameThreat(const std::string& path) override {
+      kinds.push_back(rig.flags.scan_kind);
+      return FakeProcesses::NameThreat(path);
+    }
+    std::vector<std::string> kinds;
+  } system(rig);
+  system.listing = {{"C:\\x\\a.exe", 8}, {"C:\\x\\b.exe", 12}};
+  system.running = {8, 12};
+  rig.flags.scan_kind = scan::kScanKindFixRegistry;
+  scan::ProcessMemoryScan(rig.view, system, &rig.flags).Run();
+  EXPECT_EQ(system.kinds,
+            (std::vector<std::string>{scan::kScanKindProcessMemory, scan::kScanKindProcessMemory}));
 }
 
 TEST(ProcessMemoryScan, AnswersAndOutcomesOfEachProcess) {

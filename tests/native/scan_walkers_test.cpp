@@ -653,7 +653,10 @@ TEST_F(WalkerTest, SystemFolderWalkEntersSubFoldersWhereTheListingMeetsThem) {
   File("sys/drivers/b.sys", 6000);
   File("sys/tiny.dll", 100);
   rig_.settings.program_folder = P("program");
+  rig_.flags.scan_kind = scan::kScanKindFixRegistry;
   rig_.walkers.SystemFolderWalk(P("sys"), true);
+  // The scan says it examines files now.
+  EXPECT_EQ(rig_.flags.scan_kind, scan::kScanKindFile);
   // Each file of 5121 bytes or more: the checksum test, then the content
   // check (which looks at the shield's box only outside a scan).
   EXPECT_EQ(Calls("checksum"),

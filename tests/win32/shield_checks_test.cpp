@@ -716,6 +716,74 @@ TEST_F(ShieldChecksTest, TheExplorerWatcherChecksTheShownUsbFolderOnceAndCleansI
   EXPECT_EQ(shield_.position, "");
 }
 
+TEST_F(ShieldChecksTest, TheShownFolderIsWalkedLargeAndLongNamedFilesToo) {
+  // A 60 KB file and a file named by more than 15 characters, each holding
+  // an embedded name, and two files of more than 5120 bytes naming the
+  // file-copying call: the folder walks check them all (one's warning does
+  // not end the walk).
+  const std::string folder = MakeScratchFolder("E:", "shown");
+  ASSERT_FALSE(folder.empty());
+  const std::string large = folder + "\\large.txt";
+  const std::string long_named = folder + "\\a long named letter.txt";
+  const std::string word = folder + "\\copier.txt";
+  const std::string word2 = folder + "\\duplicator.txt";
+  std::string padded = kEmbeddedText;
+  padded.resize(60 * 1024, ' ');
+  ASSERT_TRUE(WriteBytes(large, padded));
+  ASSERT_TRUE(WriteBytes(long_named, kEmbeddedText));
+  ASSERT_TRUE(WriteBytes(word, "calls CopyFileA " + std::string(6000, '.')));
+  ASSERT_TRUE(WriteBytes(word2, "also CopyFileA " + std::string(7000, '.')));
+  host_->settings.warmess = "1";
+  ExplorerWatcher watcher(*host_, shield_, *file_check_, *housekeeping_);
+
+  StandInExplorer explorer(L"CabinetWClass", kXpChain, folder);
+  explorer.Front();
+  EXPECT_EQ(watcher.tmrGetAddExplo2Timer(), folder);
+  std::vector<std::string> warned;
+  for (const SuspectWarningTexts& w : warnings_.files) warned.push_back(w.location);
+  std::sort(warned.begin(), warned.end());
+  std::vector<std::string> expected = {large, long_named, word, word2};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(warned, expected);
+  for (const SuspectWarningTexts& w : warnings_.files) {
+    const bool by_word = w.location == word || w.location == word2;
+    EXPECT_EQ(w.headline, by_word ? "Virus found!" : "Virus found! Trojan.Embedded") << w.location;
+    if (by_word) {
+      EXPECT_EQ(w.detail, "Str File");
+    }
+  }
+  // The walks end with the shield waiting for its watcher.
+  EXPECT_TRUE(shield_.rtp_halt);
+}
+
+TEST_F(ShieldChecksTest, TheWordWalkListsAProgramButLeavesItsProcessesAlone) {
+  // Two files naming the file-copying call, each running under its name
+  // elsewhere: a program (it starts with "MZ") and a text.
+  ProbeSet probes;
+  const std::string run = MakeScratchFolder("D:", "word run");
+  ProbeSet::Probe* program_probe = probes.Start(run + "\\copier.exe");
+  ProbeSet::Probe* text_probe = probes.Start(run + "\\mover.exe");
+  ASSERT_NE(program_probe, nullptr);
+  ASSERT_NE(text_probe, nullptr);
+  const std::string folder = MakeScratchFolder("E:", "words");
+  ASSERT_FALSE(folder.empty());
+  ASSERT_TRUE(WriteBytes(folder + "\\copier.exe", "MZ CopyFileA " + std::string(9000, '\0')));
+  ASSERT_TRUE(WriteBytes(folder + "\\mover.exe", "text CopyFileA " + std::string(9000, '.')));
+  host_->settings.warmess = "0";
+
+  file_check_->RtpWordScanFolder(folder);
+  std::vector<std::string> listed;
+  for (const auto& row : host_->reports.rows) {
+    EXPECT_EQ(row.row.scanning_type, "Str File");
+    listed.push_back(row.row.path);
+  }
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(listed, (std::vector<std::string>{folder + "\\copier.exe", folder + "\\mover.exe"}));
+  EXPECT_TRUE(MakesProgress(*program_probe)) << "a program's processes go on";
+  EXPECT_EQ(WaitForSingleObject(text_probe->process, 5000), WAIT_OBJECT_0)
+      << "the text's process is ended";
+}
+
 // -------------------------------------------------------- process watcher
 
 TEST_F(ShieldChecksTest, ASecondInstanceIsHeldCheckedAndResumedWhenCleanOrEndedWhenAThreat) {
