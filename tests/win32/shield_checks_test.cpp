@@ -738,7 +738,7 @@ TEST_F(ShieldChecksTest, TheShownFolderIsWalkedLargeAndLongNamedFilesToo) {
 
   StandInExplorer explorer(L"CabinetWClass", kXpChain, folder);
   explorer.Front();
-  EXPECT_EQ(watcher.tmrGetAddExplo2Timer(), folder);
+  EXPECT_EQ(watcher.CheckShownFolder(), folder);
   std::vector<std::string> warned;
   for (const SuspectWarningTexts& w : warnings_.files) warned.push_back(w.location);
   std::sort(warned.begin(), warned.end());
