@@ -613,7 +613,7 @@ TEST_F(KarvoAvTest, DamagedDataFilesAreReportedAndStartUpGoesOn) {
   }
 }
 
-
+TEST_F(KarvoAvTest, TheStatusBarAndTheLabelsShowTheProgramsVersion) {
   const DWORD pid = Start();
   HWND anchor = WaitUntilResident(pid);
   ASSERT_NE(anchor, nullptr);

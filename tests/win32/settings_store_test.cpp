@@ -106,7 +106,7 @@ TEST_F(SettingsStoreTest, ValuesOfAnotherTypeOrHugeReadAsTheirBytes) {
   const DWORD one = 1;
   const DWORD ascii_one = '1';
   const BYTE binary[] = {0xFF, 0x00, '1', 0x80};
-  const BYTE odd_text[] = {'2', 0};  // a string of one byte: half a character
+  const BYTE odd_text[] = {'2'};  // a string of one byte: half a character
   const std::wstring huge_number = L"1" + std::wstring(32 * 1024 - 2, L'9');  // 64 KB
   const std::wstring huge_blank(32 * 1024 - 1, L' ');
   const std::string huge_bytes(64 * 1024, '\x01');

@@ -8,6 +8,9 @@
 // they run alone.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <winioctl.h>
+
 #include <algorithm>
 #include <span>
 #include <string>
@@ -571,7 +574,7 @@ TEST_F(ShieldChecksTest, TheFuzzersSeedsOnTheWatchedDriveEachGetOneOutcome) {
   EXPECT_GT(checked, 10);
 }
 
-
+TEST_F(ShieldChecksTest, InSystemProcessModeTheProfilesFolderOfTheSystemIsWatched) {
   // The system's profile folder is C:\users\<user> under Wine, as on
   // Windows 7: its parent holds every user's files.
   EXPECT_TRUE(EqualsUpper(checks_->profile_root(), "C:\\users")) << checks_->profile_root();
