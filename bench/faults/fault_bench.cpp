@@ -36,6 +36,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "quarantine/cls_qua.h"
@@ -73,12 +74,18 @@ std::string Payload(size_t size, unsigned seed) {
 
 bool Exists(const std::string& path) { return Attributes(path) != INVALID_FILE_ATTRIBUTES; }
 
+std::string g_decode_note;
+
 bool Decodes(const std::string& container, const std::string& plain) {
   Bytes data(container.begin(), container.end());
   ClsQua qua;
   const QuaStatus status = qua.DecodeByte(data);
+  size_t diff = 0;
+  while (diff < data.size() && diff < plain.size() && data[diff] == static_cast<uint8_t>(plain[diff])) ++diff;
+  g_decode_note = "status " + std::to_string(static_cast<int>(status)) + ", " +
+                  std::to_string(data.size()) + " bytes decoded, first difference at " + std::to_string(diff);
   return (status == QuaStatus::kOk || status == QuaStatus::kStored) &&
-         data.size() == plain.size() && std::equal(data.begin(), data.end(), plain.begin());
+         data.size() == plain.size() && diff == plain.size();
 }
 
 std::vector<std::string> FilesIn(const std::string& folder) {
@@ -258,7 +265,9 @@ int Drive() {
                       if (!IsContainerName(name)) continue;
                       std::string bytes;
                       const bool sound = ReadBytes(quarantine + name, bytes) && Decodes(bytes, payload);
-                      if (!sound) tally.Fail(run, "a cut container under the name " + name);
+                      if (!sound)
+                        tally.Fail(run, "a cut container under the name " + name + " (" +
+                                            std::to_string(bytes.size()) + " bytes; " + g_decode_note + ")");
                       container = container || sound;
                     }
                     if (!original && !container) tally.Fail(run, "neither the file nor a container");
@@ -338,13 +347,21 @@ int Drive() {
   // the activity log
   const std::string log = ActivityLogPath(program);
   Operation log_op{"log",
-                   [&] { return std::vector<std::string>{"log", program}; },
+                   [&] {
+                     DeleteFileW(win::WidePath(log).c_str());
+                     return std::vector<std::string>{"log", program};
+                   },
                    [&](Tally& tally, int run) {
                      std::string text;
                      ReadBytes(log, text);
-                     if (!text.empty() && !text.ends_with(" end\r\n"))
+                     if (!text.empty() && !text.ends_with("\r\n"))
                        tally.Fail(run, "the last line of the log is cut");
-                     DeleteFileW(win::WidePath(log).c_str());
+                     for (size_t at = 0, end; at < text.size(); at = end + 2) {
+                       end = text.find("\r\n", at);
+                       if (end == std::string::npos) break;
+                       if (!std::string_view(text).substr(at, end - at).ends_with(" end"))
+                         tally.Fail(run, "a line of the log is cut");
+                     }
                    },
                    300};
   RunOperationMany(log_op, count, random, next_start);
