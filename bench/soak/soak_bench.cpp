@@ -119,6 +119,17 @@ int Run(const std::string& self) {
   if (ReadBytes(bin + "\\soak_seconds", seconds_text) && std::atoi(seconds_text.c_str()) > 0)
     seconds = std::atoi(seconds_text.c_str());
 
+  // C:\karvo-tests\soak_parts may name the parts that run (a part's cost
+  // alone): "churn", "threats", "programs", "startup"; all when missing;
+  // "shieldoff" switches the shield off first.
+  std::string parts = "churn threats programs startup";
+  ReadBytes(bin + "\\soak_parts", parts);
+  const bool churn_on = parts.find("churn") != std::string::npos;
+  const bool threats_on = parts.find("threats") != std::string::npos;
+  const bool programs_on = parts.find("programs") != std::string::npos;
+  const bool startup_on = parts.find("startup") != std::string::npos;
+  std::printf("soak parts: %s\n", parts.c_str());
+
   const std::string folder = MakeScratchFolder("C:", "karvo soak");
   const std::string files = MakeScratchFolder("D:", "soak files");
   std::vector<testfiles::TestFile> written;
@@ -184,6 +195,11 @@ int Run(const std::string& self) {
                reinterpret_cast<LPARAM>(GetDlgItem(shield, frm_test::OptionControlId(
                                                                OptionControl::kMessageWarning))));
   Sleep(1000);
+  // "shieldoff": the shield switched off, to tell its share from the rest.
+  if (parts.find("shieldoff") != std::string::npos) {
+    PostMessageW(shield, WM_COMMAND, MAKEWPARAM(frm_test::kMenuSwitch, 0), 0);
+    Sleep(1000);
+  }
   const std::string drop = MakeScratchFolder("C:\\Program Files", "soak churn");
   // Clean bystanders that nothing may touch.
   std::map<std::string, std::string> bystanders;
@@ -224,7 +240,7 @@ int Run(const std::string& self) {
       break;
     }
     // Churn: about one operation every 10 ms.
-    if (now >= next_op) {
+    if (churn_on && now >= next_op) {
       next_op = now + 10;
       ++churn_ops;
       const int what = churn.size() < 50 ? 0 : static_cast<int>(random() % 4);
@@ -248,7 +264,7 @@ int Run(const std::string& self) {
         }
       }
     }
-    if (now >= next_threat) {
+    if (threats_on && now >= next_threat) {
       next_threat = now + 30000;
       const size_t engine = static_cast<size_t>(threats_dropped) % threats.size();
       const std::string name = "threat" + std::to_string(threats_dropped) + "_" + threat_names[engine];
@@ -269,7 +285,7 @@ int Run(const std::string& self) {
         --rows_expected;
       }
     }
-    if (now >= next_program) {
+    if (programs_on && now >= next_program) {
       next_program = now + 5000;
       STARTUPINFOW psi{};
       psi.cb = sizeof psi;
@@ -282,7 +298,7 @@ int Run(const std::string& self) {
         CloseHandle(ppi.hProcess);
       }
     }
-    if (now >= next_startup) {
+    if (startup_on && now >= next_startup) {
       next_startup = now + 120000;
       if (run && !startup_written) {
         RegSetValueExW(run, L"KarvoSoakProbe", 0, REG_SZ,

@@ -1,12 +1,15 @@
 #!/bin/bash
 # The soak under Wine: the program with shield and sweep on under steady
 # churn (files, threats, programs, start-up values), sampled every 10 s:
-#   bench/soak/soak_bench.sh [SECONDS] [WIN64_BUILD_DIR]   (SECONDS defaults to 3600)
+#   bench/soak/soak_bench.sh [SECONDS] [PARTS] [WIN64_BUILD_DIR]
+# SECONDS defaults to 3600; PARTS (quoted, any of "churn threats programs
+# startup") to all of them: one part alone shows what it costs.
 # Build first: scripts/build.sh win64:karvo_bench_soak,KARVO_AV,KARVO_START
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 seconds=${1:-3600}
-build=${2:-$root/build/win64}
+parts=${2:-churn threats programs startup}
+build=${3:-$root/build/win64}
 bench=$build/bench/soak/karvo_bench_soak.exe
 for program in "$bench" "$build/shell/app/KARVO_AV.exe" "$build/launcher/KARVO_START.exe"; do
   [ -f "$program" ] || { echo "missing $program (build it first)" >&2; exit 2; }
@@ -18,5 +21,6 @@ trap '"$root/tests/wine/session.sh" stop "$state" >/dev/null' EXIT
 # shellcheck disable=SC1090
 . "$state"
 echo "$seconds" > "$WINEPREFIX/drive_c/karvo-tests/soak_seconds"
+printf '%s' "$parts" > "$WINEPREFIX/drive_c/karvo-tests/soak_parts"
 "$root/tests/wine/run.sh" "$state" "$bench" "$build/shell/app/KARVO_AV.exe" \
   "$build/launcher/KARVO_START.exe"
