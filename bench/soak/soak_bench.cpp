@@ -7,7 +7,9 @@
 //              turn from every engine, dropped into the watched folder;
 //              caught when the main window lists it, timed from its close;
 //   programs   a test program started every 5 s (it ends by itself);
-//   start-up   a start-up value written and, 2 minutes later, removed.
+//   start-up   a start-up value written and, 2 minutes later, removed;
+//   stick      (soak_bench.sh) the removable drive E: pulled out and put
+//              back every minute.
 // Every 10 s the program's working set, handle count, GDI and USER objects
 // and threads are read, and its main window is asked to answer (a hang is
 // no answer within 5 s). Clean files left in the folder are checked to be
@@ -378,6 +380,11 @@ int Run(const std::string& self) {
                   {"threads", [](const Sample& s) { return static_cast<double>(s.threads); }}};
     for (const Field& f : fields) {
       const double first = Mean(samples, 0, q, f.get), last = Mean(samples, n - q, n, f.get);
+      if (Mean(samples, 0, n, f.get) == 0) {
+        // Wine answers 0 for another process's handles and GUI objects.
+        std::printf("%-15s not readable from outside here (the system answers 0)\n", f.name);
+        continue;
+      }
       const double change = first > 0 ? 100.0 * (last - first) / first : 0;
       const bool flat = change <= 5.0;
       std::printf("%-15s first quarter %8.1f, last quarter %8.1f: %+5.1f%% (goal <= +5%%)%s\n",
