@@ -613,6 +613,22 @@ TEST_F(KarvoAvTest, DamagedDataFilesAreReportedAndStartUpGoesOn) {
   }
 }
 
+// What a quarantine, a restore or the launcher's copy ended half way left
+// is gone once the program has started; a file of another name stays.
+TEST_F(KarvoAvTest, TheStartClearsWhatWasLeftHalfDone) {
+  const std::string quarantine = Path("\\quarantine");
+  ASSERT_TRUE(win::CreateFolderAt(quarantine));
+  ASSERT_TRUE(WriteBytes(quarantine + "\\worm.exe.exe.kvo1.part", "HE3\r half a container"));
+  ASSERT_TRUE(WriteBytes(quarantine + "\\notes.part", "a file of the user's"));
+  ASSERT_TRUE(WriteBytes(Path("\\KARVO_START.exe.part"), launcher_bytes_.substr(0, 100)));
+  const DWORD pid = Start();
+  ASSERT_NE(WaitUntilResident(pid), nullptr);
+  EXPECT_EQ(Attributes(quarantine + "\\worm.exe.exe.kvo1.part"), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(Attributes(Path("\\KARVO_START.exe.part")), INVALID_FILE_ATTRIBUTES);
+  std::string kept;
+  EXPECT_TRUE(ReadBytes(quarantine + "\\notes.part", kept) && kept == "a file of the user's");
+}
+
 TEST_F(KarvoAvTest, TheStatusBarAndTheLabelsShowTheProgramsVersion) {
   const DWORD pid = Start();
   HWND anchor = WaitUntilResident(pid);
