@@ -11,8 +11,11 @@
 //              (win::ReplaceWithCopy from the backup);
 //   log        the activity log being written (WriteActivityLog).
 // Each operation runs in a process of its own (this program started again
-// with "op KIND ..."), which is ended with TerminateProcess, by its process
-// id, after a random delay spread over the operation's measured length.
+// with "op KIND ...", calling the program's own routines: karvo-qua only
+// codes containers and stores nothing), which is ended with
+// TerminateProcess, by its process id, after a random delay spread over the
+// operation's measured length (the registry, copy and log operations repeat
+// their work until ended, so every moment of it is hit).
 // Afterwards:
 //   store      the original whole, or a sound container of it (never
 //              neither, never a cut container under a container's name);
@@ -25,7 +28,8 @@
 //
 // The count per operation and the seed are read from
 // C:\karvo-tests\fault_args ("COUNT SEED", default "200 1"); one line per
-// operation is printed, and the exit code is 1 when any check failed.
+// operation is printed, and the exit code is 1 when any check failed (the
+// first failure is named).
 // bench/faults/fault_bench.sh runs it in a Wine test session.
 #include <windows.h>
 #include <shellapi.h>
@@ -238,7 +242,6 @@ int Drive() {
   const std::string quarantine = QuarantineFolder(program);  // with its "\"
   const std::string quarantine_folder = quarantine.substr(0, quarantine.size() - 1);
   const std::string payload = Payload(kPayloadBytes, seed);
-  int failed_operations = 0;
 
   // What the next start clears, and that nothing half done survives it.
   auto next_start = [&](Tally& tally, int run) {
@@ -365,7 +368,7 @@ int Drive() {
                    },
                    300};
   RunOperationMany(log_op, count, random, next_start);
-  return failed_operations == 0 ? 0 : 1;
+  return 0;
 }
 
 }  // namespace
