@@ -18,9 +18,11 @@ bool DecodeSound(Bytes& bytes) {
   return status == QuaStatus::kOk || status == QuaStatus::kStored;
 }
 
-// Partial containers a stopped quarantine left behind. Their originals were
-// never touched (the container is checked before it takes its name), so
-// they hold nothing that is not elsewhere. Returns how many went.
+// Partial files a stopped quarantine or restore left behind: a container
+// being written (its original was never touched: the container is checked
+// before it takes its name) or a file being restored (its container stays
+// until the restored file has its name). Either holds nothing that is not
+// elsewhere. Returns how many went.
 size_t RemoveLeftOverParts(QuarantineFileSystem& fs, const std::string& folder,
                            const std::vector<std::string>& names, const std::string& spared) {
   size_t removed = 0;
@@ -126,6 +128,14 @@ StoreResult StoreFile(QuarantineFileSystem& fs, const std::string& folder, const
   return result;
 }
 
+size_t ClearLeftOverParts(QuarantineFileSystem& fs, const std::string& folder) {
+  try {
+    return RemoveLeftOverParts(fs, folder, fs.FileNames(folder), "");
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
+}
+
 RestoreResult RestoreFile(QuarantineFileSystem& fs, const std::string& folder,
                           const std::string& name) {
   RestoreResult result;
@@ -146,18 +156,34 @@ RestoreResult RestoreFile(QuarantineFileSystem& fs, const std::string& folder,
       result.failure = RestoreFailure::kNotSound;
       return result;
     }
-    const std::string target = folder + FreeRestoreName(restored, [&](const std::string& n) {
-                                 return fs.Exists(folder + n);
-                               });
-    if (!fs.WriteNew(target, plain)) {
+    // Written and read back under the container's partial name, then given
+    // the restored name: a restore stopped half way never leaves a cut file
+    // under a name the user takes for the restored one. While the container
+    // exists no quarantine writes its partial name, so one found there is a
+    // stopped restore's.
+    const std::string partial = folder + name + kPartialContainerEnding;
+    if (fs.Exists(partial)) fs.Remove(partial);
+    if (!fs.WriteNew(partial, plain)) {
       result.failure = RestoreFailure::kWriteFailed;
       return result;
     }
     Bytes back;
-    if (fs.Read(target, back) != FileStatus::kOk || back != plain) {
-      fs.Remove(target);  // ours, and not the file it should be
+    if (fs.Read(partial, back) != FileStatus::kOk || back != plain) {
+      fs.Remove(partial);  // ours, and not the file it should be
       result.failure = RestoreFailure::kWriteFailed;
       return result;
+    }
+    back = Bytes();
+    auto taken = [&](const std::string& n) { return fs.Exists(folder + n); };
+    std::string target = folder + FreeRestoreName(restored, taken);
+    // A file that took the name meanwhile is never replaced.
+    for (int attempt = 0; !fs.Rename(partial, target); ++attempt) {
+      if (attempt == 16 || !fs.Exists(target)) {
+        fs.Remove(partial);
+        result.failure = RestoreFailure::kWriteFailed;
+        return result;
+      }
+      target = folder + FreeRestoreName(restored, taken);
     }
     result.failure = RestoreFailure::kNone;
     result.target = target;

@@ -41,10 +41,17 @@ class QuarantineFileSystem {
   virtual bool Remove(const std::string& path) = 0;
 };
 
-// A container being written gets this ending until it has been checked. A
-// file with it is left over from a stop in the middle of a quarantine; its
-// original was never touched, so the next quarantine removes it.
+// A container being written gets this ending until it has been checked, and
+// so does a file being restored from a container (after the container's
+// name) until it has been read back. A file with it is left over from a stop
+// in the middle of a quarantine or a restore; the original or the container
+// was never touched, so the next start and the next quarantine remove it.
 inline constexpr char kPartialContainerEnding[] = ".part";
+
+// Removes the partial files a stopped quarantine or restore left in
+// `folder` (given with its trailing separator): only names that are a
+// container's name followed by the partial ending. Returns how many went.
+size_t ClearLeftOverParts(QuarantineFileSystem& fs, const std::string& folder);
 
 enum class StoreFailure {
   kNone,
@@ -90,7 +97,8 @@ struct RestoreResult {
 
 // Decodes the container `name` of `folder` into a new file of that folder
 // named RestoredName(name), or the first free variant of it
-// (FreeRestoreName), and reads it back. The container is left in place:
+// (FreeRestoreName): written under the partial name first, read back, then
+// renamed. The container is left in place:
 // the caller deletes it once the restore has succeeded.
 RestoreResult RestoreFile(QuarantineFileSystem& fs, const std::string& folder,
                           const std::string& name);

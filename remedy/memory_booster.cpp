@@ -1,9 +1,11 @@
 #include "remedy/memory_booster.h"
 
 #include <windows.h>
-#include <wtsapi32.h>
 
 #include <limits>
+#include <vector>
+
+#include "winapi/process_snapshot.h"
 
 namespace karvo {
 
@@ -24,18 +26,23 @@ int32_t MeasureAvailablePhysical() {
 }
 
 int CountOpenableSessionProcesses() {
-  WTS_PROCESS_INFOW* list = nullptr;
-  DWORD count = 0;
-  if (!WTSEnumerateProcessesW(WTS_CURRENT_SERVER_HANDLE, 0, 1, &list, &count)) return -1;
+  // The process list of a snapshot, kept to this session. Not the terminal
+  // services' list (WTSEnumerateProcessesW): under Wine each call of it
+  // keeps about 8 KB that its free never gives back, and the shield asks
+  // for the count after every batch of file changes.
+  DWORD own_session = 0;
+  if (!ProcessIdToSessionId(GetCurrentProcessId(), &own_session)) return -1;
+  const std::vector<win::ProcessRecord> processes = win::SnapshotProcesses();
+  if (processes.empty()) return -1;
   int openable = 0;
-  for (DWORD i = 0; i < count; ++i) {
-    HANDLE process =
-        OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, list[i].ProcessId);
+  for (const win::ProcessRecord& record : processes) {
+    DWORD session = 0;
+    if (!ProcessIdToSessionId(record.pid, &session) || session != own_session) continue;
+    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, record.pid);
     if (!process) continue;
     CloseHandle(process);
     ++openable;
   }
-  WTSFreeMemory(list);
   return openable;
 }
 

@@ -1,6 +1,6 @@
 // The memory booster's steps: Malloc makes Windows commit and release a
-// block; the free-memory figure sizes it; the session's process list is
-// read through the W form (the A form lists nothing under Wine).
+// block; the free-memory figure sizes it; the session's processes are read
+// from a process snapshot.
 #pragma once
 
 #include <cstdint>
@@ -27,8 +27,9 @@ inline int32_t BoosterAmount(int32_t last_free, int32_t box_number) {
   return static_cast<int32_t>(product);
 }
 
-// How many processes of the session's process list (WTSEnumerateProcessesW)
-// can be opened for query and memory read; -1 when the list cannot be had.
+// How many processes of this session (a process snapshot, each process's
+// session asked) can be opened for query and memory read; -1 when the list
+// cannot be had.
 int CountOpenableSessionProcesses();
 
 }  // namespace karvo

@@ -169,6 +169,11 @@ QuarantineOutcome QuarantineFile(const std::string& program_folder, const std::s
   return outcome;
 }
 
+size_t ClearQuarantineLeftOvers(const std::string& program_folder) {
+  WindowsQuarantineFiles files;
+  return ClearLeftOverParts(files, QuarantineFolder(program_folder));
+}
+
 std::vector<std::string> QuarantineFileNames(const std::string& program_folder) {
   WindowsQuarantineFiles files;
   return files.FileNames(QuarantineFolder(program_folder));

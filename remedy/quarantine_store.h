@@ -52,6 +52,11 @@ struct QuarantineSteps {
 QuarantineOutcome QuarantineFile(const std::string& program_folder, const std::string& path,
                                  const std::string& threat, const QuarantineSteps& steps);
 
+// Removes what a quarantine or a restore stopped half way left in the
+// quarantine folder (its partial files, ClearLeftOverParts); run at start.
+// Returns how many went.
+size_t ClearQuarantineLeftOvers(const std::string& program_folder);
+
 // The names of the files in the quarantine folder (containers, restored
 // files, anything else), in listing order; empty when there is no folder.
 std::vector<std::string> QuarantineFileNames(const std::string& program_folder);

@@ -9,7 +9,8 @@ refuses every process on the critical-process deny list. This check fails
 when any other source of the program names one of the system calls that end
 or suspend a process or a thread (a call, a function pointer, or a name
 looked up at run time). Tests, which end the probe processes they started,
-are exempt.
+are exempt, and so are the fault benchmarks (bench/faults), which end the
+processes they started at random moments of their work.
 
 Each problem is printed as file:line: the rule broken; the exit status is 1
 when there is any.
@@ -21,6 +22,7 @@ import sys
 
 GUARDED_FILE = "remedy/guarded_process.cpp"
 EXEMPT_TOPS = {"tests", "build", ".git"}
+EXEMPT_FOLDERS = ("bench/faults/",)
 SOURCE_SUFFIXES = (".h", ".hpp", ".hh", ".inc", ".c", ".cc", ".cpp", ".cxx", ".ipp")
 FORBIDDEN = (
     "TerminateProcess", "NtTerminateProcess", "ZwTerminateProcess",
@@ -74,8 +76,9 @@ def source_files(root):
         for folder, dirs, files in os.walk(os.path.join(root, top)):
             dirs.sort()
             for name in sorted(files):
-                if name.endswith(SOURCE_SUFFIXES):
-                    yield os.path.relpath(os.path.join(folder, name), root).replace(os.sep, "/")
+                path = os.path.relpath(os.path.join(folder, name), root).replace(os.sep, "/")
+                if name.endswith(SOURCE_SUFFIXES) and not path.startswith(EXEMPT_FOLDERS):
+                    yield path
 
 
 def check(root):

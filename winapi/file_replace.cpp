@@ -21,12 +21,6 @@ bool HasReadableContent(const std::string& path) {
   return low != 0 || high != 0;
 }
 
-// The folder of `path` with its trailing backslash ("." when it has none).
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.find_last_of("\\/");
-  return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
-}
-
 void RemoveStaged(const std::string& staged) {
   SetAttributes(staged, FILE_ATTRIBUTE_NORMAL);  // the copy took the source's
   DeleteFileAt(staged);
@@ -34,11 +28,22 @@ void RemoveStaged(const std::string& staged) {
 
 }  // namespace
 
+std::string StagedCopyName(const std::string& target) { return target + ".part"; }
+
+bool RemoveStagedCopy(const std::string& target) {
+  const std::string staged = StagedCopyName(target);
+  if (Attributes(staged) == INVALID_FILE_ATTRIBUTES) return false;
+  RemoveStaged(staged);
+  return Attributes(staged) == INVALID_FILE_ATTRIBUTES;
+}
+
 bool ReplaceWithCopy(const std::string& source, const std::string& target) {
   if (target.empty() || !HasReadableContent(source)) return false;
-  // In the target's folder, so the final step is a rename on one volume.
-  const std::string staged = TempFileIn(FolderOf(target), "KRV");
-  if (staged.empty()) return false;
+  // In the target's folder, so the final step is a rename on one volume;
+  // under a name of its own, so a copy stopped half way is found and
+  // cleared by the next replace or start.
+  const std::string staged = StagedCopyName(target);
+  RemoveStaged(staged);
   if (!CopyFileTo(source, staged, false)) {
     RemoveStaged(staged);
     return false;

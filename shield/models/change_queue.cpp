@@ -48,6 +48,10 @@ void ChangeQueue::AddBatch(const std::vector<ChangeRecord>& records, uint64_t no
     if (record.action == static_cast<uint32_t>(ChangeAction::kRemoved)) {
       Forget(path);
     } else {
+      // The old name of a rename holds nothing now: what the memo kept of
+      // it goes (its check, still handed on, finds it gone).
+      if (record.action == static_cast<uint32_t>(ChangeAction::kRenamedOldName))
+        memo_.erase(Key(path));
       Enqueue(path, now_ms);
     }
   }
@@ -163,9 +167,10 @@ void ChangeQueue::Checked(const std::string& path, const FileState& stamp) {
     memo_.erase(memo_order_.front());
     memo_order_.pop_front();
   }
-  // Keys forgotten and checked again appear twice in the order; keep it
-  // from growing without bound.
-  if (memo_order_.size() > 2 * limits_.max_memo + 16) {
+  // Keys forgotten (removed, renamed away) stay in the order until it is
+  // compacted: at twice the keys remembered, so a folder whose files come
+  // and go keeps the order as small as the memo.
+  if (memo_order_.size() > 2 * memo_.size() + 16) {
     std::deque<std::string> order;
     for (const std::string& k : memo_order_)
       if (memo_.count(k)) order.push_back(k);

@@ -120,6 +120,10 @@ class ChangeQueue {
   // The memo: the file was checked as it is now.
   void Checked(const std::string& path, const FileState& stamp);
   bool CheckedAsIs(const std::string& path, const FileState& stamp) const;
+  // The keys the memo holds, and those its order keeps (at most about twice
+  // as many).
+  size_t remembered() const { return memo_.size(); }
+  size_t remembered_order() const { return memo_order_.size(); }
 
   // The walk: the next folder to list (with its trailing "\"), or nothing
   // when the walk is done. Its entries are handed back with Listed (an

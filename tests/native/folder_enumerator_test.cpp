@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -277,6 +278,95 @@ TEST_F(FolderEnumeratorTest, RootsThatAreFilesOrMissing) {
   EXPECT_EQ(Walk(root_ + "/none", WalkOptions{}, missing), WalkEnd::kFinished);
   EXPECT_EQ(missing.errors, (std::vector<std::string>{"none"}));
   EXPECT_TRUE(missing.entries.empty());
+}
+
+}  // namespace
+}  // namespace karvo::scan
+
+namespace karvo::scan {
+namespace {
+
+// A folder of 100,000 files: each given once, the walk ends.
+TEST_F(FolderEnumeratorTest, AFolderOfAHundredThousandFiles) {
+  Folder("many");
+  const std::string many = root_ + "/many/";
+  for (int i = 0; i < 100000; ++i) {
+    const int fd = open((many + std::to_string(i)).c_str(), O_CREAT | O_WRONLY, 0600);
+    ASSERT_GE(fd, 0) << i;
+    close(fd);
+  }
+  const Recorder r = Run(WalkOptions{});
+  EXPECT_EQ(r.entries.size(), 100000u + 2);  // the root and the folder too
+  std::vector<std::string> sorted = r.entries;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(std::unique(sorted.begin(), sorted.end()), sorted.end()) << "an entry came twice";
+  EXPECT_TRUE(r.errors.empty());
+}
+
+// A removable drive pulled out in the middle of its walk: the folders
+// vanish under it. The walk ends, reporting what it could not list, and
+// gives no entry twice.
+struct Puller : Recorder {
+  std::string pull;  // removed at the first entry inside it
+  bool pulled = false;
+  Visit OnEntry(const FolderEntry& entry) override {
+    if (!pulled && entry.path.rfind(pull + "/", 0) == 0) {
+      pulled = true;
+      std::system(("rm -rf '" + pull + "'").c_str());
+    }
+    return Recorder::OnEntry(entry);
+  }
+};
+
+TEST_F(FolderEnumeratorTest, AFolderVanishingInTheMiddleOfItsWalk) {
+  Folder("stick");
+  for (const char* sub : {"stick/a", "stick/a/deep", "stick/b", "stick/c"}) Folder(sub);
+  for (int i = 0; i < 200; ++i) File("stick/a/f" + std::to_string(i), 1);
+  for (int i = 0; i < 50; ++i) File("stick/a/deep/g" + std::to_string(i), 1);
+  File("stick/b/x", 1);
+  File("after.bin", 1);
+  Puller p;
+  p.root = root_;
+  p.pull = root_ + "/stick";
+  EXPECT_EQ(Walk(root_, WalkOptions{}, p), WalkEnd::kFinished);
+  EXPECT_TRUE(p.pulled);
+  EXPECT_NE(std::find(p.entries.begin(), p.entries.end(), "after.bin"), p.entries.end());
+  std::vector<std::string> sorted = p.entries;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(std::unique(sorted.begin(), sorted.end()), sorted.end()) << "an entry came twice";
+  // Nothing of the pulled drive is given after the pull but what was listed
+  // before it; the folders not yet listed are errors or simply absent.
+  EXPECT_EQ(std::count_if(p.entries.begin(), p.entries.end(),
+                          [](const std::string& e) { return e.rfind("stick/a/deep/", 0) == 0; }),
+            0);
+}
+
+// A path of more than 32,000 characters: folders nested until the path is
+// that long (made one level at a time, relative to the last). The walk
+// lists what the system lets it open, reports the rest and ends.
+TEST_F(FolderEnumeratorTest, APathOfThirtyTwoThousandCharacters) {
+  const std::string level(200, 'd');
+  int fd = open(root_.c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(fd, 0);
+  size_t length = root_.size();
+  int levels = 0;
+  while (length < 32000) {
+    ASSERT_EQ(mkdirat(fd, level.c_str(), 0700), 0) << levels;
+    const int next = openat(fd, level.c_str(), O_RDONLY | O_DIRECTORY);
+    close(fd);
+    ASSERT_GE(next, 0) << levels;
+    fd = next;
+    length += 1 + level.size();
+    ++levels;
+  }
+  const int file = openat(fd, "bottom.exe", O_CREAT | O_WRONLY, 0600);
+  ASSERT_GE(file, 0);
+  close(file);
+  close(fd);
+  const Recorder r = Run(WalkOptions{});
+  EXPECT_GE(r.entries.size(), 2u);
+  EXPECT_LE(r.entries.size(), static_cast<size_t>(levels) + 2);
+  EXPECT_FALSE(r.errors.empty()) << "the levels past the system's limit are reported";
 }
 
 }  // namespace

@@ -374,6 +374,50 @@ TEST_F(QuarantineStepsTest, ARestoreThatCannotBeWrittenLeavesNothing) {
   EXPECT_EQ(Containers(fs_), std::vector<std::string>{name});
 }
 
+// A restore stopped at every file operation in turn (a write half way):
+// the container stays whole, no cut file carries the restored name, and the
+// next start clears the partial file; a restore after it succeeds.
+TEST_F(QuarantineStepsTest, ARestoreStoppedAnywhereLeavesTheContainerAndNoCutFile) {
+  const StoreResult stored = StoreFile(fs_, kFolder, kThreat, "virus.exe");
+  ASSERT_TRUE(stored.removed);
+  const std::string name = stored.container.substr(kFolder.size());
+  const Bytes container = fs_.files.at(stored.container);
+  int steps = 0;
+  {
+    MemoryFileSystem count = fs_;
+    count.calls = 0;
+    RestoreFile(count, kFolder, name);
+    steps = count.calls;
+  }
+  ASSERT_GT(steps, 4);
+  for (int stop = 0; stop < steps; ++stop) {
+    MemoryFileSystem fs = fs_;
+    fs.calls = 0;
+    fs.stop_at = stop;
+    EXPECT_THROW(RestoreFile(fs, kFolder, name), Stop) << "stop at " << stop;
+    EXPECT_EQ(fs.files.at(stored.container), container) << "stop at " << stop;
+    if (fs.files.count(kFolder + "virus.exe.exe")) {
+      EXPECT_EQ(fs.files.at(kFolder + "virus.exe.exe"), kThreatBytes) << "cut at " << stop;
+    }
+
+    fs.stop_at = -1;
+    ClearLeftOverParts(fs, kFolder);
+    for (const std::string& left : Containers(fs))
+      EXPECT_FALSE(std::string_view(left).ends_with(kPartialContainerEnding)) << left << " at " << stop;
+    const RestoreResult again = RestoreFile(fs, kFolder, name);
+    EXPECT_EQ(again.failure, RestoreFailure::kNone) << "stop at " << stop;
+    EXPECT_EQ(fs.files.at(again.target), kThreatBytes);
+  }
+}
+
+TEST_F(QuarantineStepsTest, TheStartClearsOnlyPartsOfContainerNames) {
+  fs_.files[kFolder + "notes.part"] = B("not a container's");
+  fs_.files[kFolder + "x.exe.exe.kvo1.part"] = B("HE3\r half");
+  fs_.files[kFolder + "x.exe.exe.kvo1"] = B("a container, whatever it holds");
+  EXPECT_EQ(ClearLeftOverParts(fs_, kFolder), 1u);
+  EXPECT_EQ(Containers(fs_), (std::vector<std::string>{"notes.part", "x.exe.exe.kvo1"}));
+}
+
 TEST(ContainerCheck, TellsFormSizeAndSoundness) {
   Bytes coded = B("abcabcabcaaaa");
   ClsQua().EncodeByte(coded);

@@ -100,6 +100,30 @@ TEST(ChangeQueue, EachFileOnceInTheOrderFirstNamedAndRemovedOnesNot) {
   EXPECT_FALSE(q.NextDueMs().has_value());
 }
 
+// A folder whose files come and go (created, checked, renamed, removed) for
+// a long time: the memo keeps only what is still there, and so does its
+// order, however many names went by.
+TEST(ChangeQueue, FilesThatComeAndGoLeaveNothingRemembered) {
+  ChangeQueue q("C:\\");
+  q.Begin(0, 0, false);
+  uint64_t now = 1;
+  for (int i = 0; i < 100000; ++i, ++now) {
+    const std::string name = "churn\\c" + std::to_string(i) + ".txt";
+    const std::string renamed = "churn\\r" + std::to_string(i) + ".txt";
+    q.AddBatch({{kAdded, name}}, now, 1000);
+    for (const std::string& due : DrainDue(q, now)) q.Checked(due, FileState{1, 1, 1});
+    q.AddBatch({{kOld, name}, {kNew, renamed}}, now, 1000);
+    // The monitor checks what is there: the old name is gone.
+    for (const std::string& due : DrainDue(q, now))
+      if (due == "C:\\" + renamed) q.Checked(due, FileState{1, 1, 1});
+    q.AddBatch({{kRemoved, renamed}}, now, 1000);
+  }
+  q.Checked("C:\\kept.txt", FileState{1, 1, 1});
+  EXPECT_EQ(q.remembered(), 1u);
+  EXPECT_LE(q.remembered_order(), 2 * q.remembered() + 16);
+  EXPECT_TRUE(q.CheckedAsIs("C:\\kept.txt", FileState{1, 1, 1}));
+}
+
 TEST(ChangeQueue, AFileStillBeingWrittenIsTriedAgainLaterAndSoonerWhenItChanges) {
   ChangeQueueLimits limits;
   limits.first_retry_ms = 20;

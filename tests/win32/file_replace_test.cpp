@@ -111,5 +111,29 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(case_info.param.name);
     });
 
+// A copy stopped half way (the launcher ended in the middle of it) leaves
+// its staged file, read-only like its source: the next replace writes over
+// it and takes it away, and the program's start removes one on its own.
+TEST_F(ReplaceWithCopyTest, ACopyStoppedHalfWayIsClearedByTheNextReplaceOrStart) {
+  const std::string source = folder_ + "\\KARVO_AV.ex_";
+  const std::string target = folder_ + "\\KARVO_AV.exe";
+  const std::string staged = win::StagedCopyName(target);
+  ASSERT_TRUE(WriteBytes(source, kSourceBytes));
+  ASSERT_TRUE(WriteBytes(target, kTargetBytes));
+  ASSERT_TRUE(WriteBytes(staged, "MZ the ba"));
+  SetAttributes(staged, FILE_ATTRIBUTE_READONLY);
+  EXPECT_TRUE(win::ReplaceWithCopy(source, target));
+  std::string after;
+  EXPECT_TRUE(ReadBytes(target, after) && after == kSourceBytes);
+  EXPECT_EQ(Attributes(staged), INVALID_FILE_ATTRIBUTES);
+
+  ASSERT_TRUE(WriteBytes(staged, "MZ the ba"));
+  SetAttributes(staged, FILE_ATTRIBUTE_READONLY);
+  EXPECT_TRUE(win::RemoveStagedCopy(target));
+  EXPECT_EQ(Attributes(staged), INVALID_FILE_ATTRIBUTES);
+  EXPECT_FALSE(win::RemoveStagedCopy(target)) << "nothing left to remove";
+  EXPECT_TRUE(ReadBytes(target, after) && after == kSourceBytes);
+}
+
 }  // namespace
 }  // namespace karvo::test

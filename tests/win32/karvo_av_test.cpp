@@ -539,6 +539,96 @@ TEST_F(KarvoAvTest, AMissingDatabaseIsReportedAndStartUpGoesOn) {
   EXPECT_NE(WaitUntilResident(pid), nullptr);
 }
 
+// Damaged data files as the program meets them at start: each database
+// gives its one message and start-up goes on to the resident program; a
+// checksum list of garbage or of 100 MB beside it changes nothing of that.
+TEST_F(KarvoAvTest, DamagedDataFilesAreReportedAndStartUpGoesOn) {
+  const char record_bytes[] = {1, 0, 'N', 0, 0, 1, 0, 'K', 0, 0, 0, 0};
+  const std::string record(record_bytes, sizeof record_bytes);
+  std::string header(12, '\0');
+  const double date = 41343.0;
+  std::memcpy(&header[4], &date, sizeof date);
+  auto with_count = [&](uint32_t count) {
+    std::string h = header;
+    std::memcpy(&h[0], &count, sizeof count);
+    return h;
+  };
+  std::string garbage(4096, '\0');
+  for (size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<char>(i * 167 + 13);
+  garbage.replace(0, 4, "\xFF\xFF\xFF\x7F");
+  struct Case {
+    const char* what;
+    std::string database;  // "" with `sparse` 0: an empty file
+    int64_t sparse;        // a file of this many bytes, all zeros, instead
+    const char* error;     // "" when the database loads
+  };
+  const Case cases[] = {
+      {"empty", "", 0, "Error 62 (Input past end of file)"},
+      {"cut in its header", header.substr(0, 7), 0, "Error 62 (Input past end of file)"},
+      {"binary garbage", garbage, 0, "Error 62 (Input past end of file)"},
+      {"a huge count, one record", with_count(0x7FFFFFFF) + record, 0,
+       "Error 62 (Input past end of file)"},
+      {"a negative count", with_count(0x80000000u) + record, 0, "Error 9 (Subscript out of range)"},
+      {"100 MB", "", int64_t{100} << 20, "Error 7 (Out of memory)"},
+      {"sound, one record", with_count(1) + record, 0, ""},
+  };
+  // The checksum list: binary garbage, then 100 MB of it.
+  ASSERT_TRUE(WriteBytes(Path("\\KARVO.dll"), garbage));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(WriteBytes(Path("\\Signature.KVOGuard"), c.database));
+    if (c.sparse) {
+      HANDLE file = CreateFileW(win::WidePath(Path("\\Signature.KVOGuard")).c_str(), GENERIC_WRITE,
+                                0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+      ASSERT_NE(file, INVALID_HANDLE_VALUE);
+      LARGE_INTEGER end;
+      end.QuadPart = c.sparse;
+      EXPECT_TRUE(SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file));
+      CloseHandle(file);
+    }
+    const DWORD pid = Start();
+    if (*c.error) {
+      HWND box = nullptr;
+      ASSERT_TRUE(
+          WaitUntil([&] { return (box = FindProcessWindow(pid, kBoxClass)) != nullptr; }, 20000));
+      const std::string full = std::string(" ") + c.error + " in procedure GetData From Database ";
+      EXPECT_TRUE(WaitUntil([&] { return ChildText(box, 100) == full; }, 10000))
+          << ChildText(box, 100);
+      PostMessageA(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
+    }
+    EXPECT_NE(WaitUntilResident(pid), nullptr);
+    EXPECT_EQ(WaitForExit(pid, 0), -1) << "the program ended";
+    TerminateProcess(Process(pid), 0);
+    WaitForExit(pid, 10000);
+    // The list grows to 100 MB for the later starts.
+    if (std::string(c.what) == "binary garbage") {
+      HANDLE file = CreateFileW(win::WidePath(Path("\\KARVO.dll")).c_str(), GENERIC_WRITE, 0,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+      ASSERT_NE(file, INVALID_HANDLE_VALUE);
+      LARGE_INTEGER end;
+      end.QuadPart = int64_t{100} << 20;
+      EXPECT_TRUE(SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file));
+      CloseHandle(file);
+    }
+  }
+}
+
+// What a quarantine, a restore or the launcher's copy ended half way left
+// is gone once the program has started; a file of another name stays.
+TEST_F(KarvoAvTest, TheStartClearsWhatWasLeftHalfDone) {
+  const std::string quarantine = Path("\\quarantine");
+  ASSERT_TRUE(win::CreateFolderAt(quarantine));
+  ASSERT_TRUE(WriteBytes(quarantine + "\\worm.exe.exe.kvo1.part", "HE3\r half a container"));
+  ASSERT_TRUE(WriteBytes(quarantine + "\\notes.part", "a file of the user's"));
+  ASSERT_TRUE(WriteBytes(Path("\\KARVO_START.exe.part"), launcher_bytes_.substr(0, 100)));
+  const DWORD pid = Start();
+  ASSERT_NE(WaitUntilResident(pid), nullptr);
+  EXPECT_EQ(Attributes(quarantine + "\\worm.exe.exe.kvo1.part"), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(Attributes(Path("\\KARVO_START.exe.part")), INVALID_FILE_ATTRIBUTES);
+  std::string kept;
+  EXPECT_TRUE(ReadBytes(quarantine + "\\notes.part", kept) && kept == "a file of the user's");
+}
+
 TEST_F(KarvoAvTest, TheStatusBarAndTheLabelsShowTheProgramsVersion) {
   const DWORD pid = Start();
   HWND anchor = WaitUntilResident(pid);

@@ -9,6 +9,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <utility>
@@ -314,6 +315,63 @@ TEST_F(QuarantineMonitor, ADamagedContainerIsReportedAndKept) {
   EXPECT_EQ(box_.shown, (std::vector<std::string>{kConfirmRestore, kRestoreSealInvalid}));
   EXPECT_TRUE(Exists(Folder() + "report.doc.doc.kvo2"));
   EXPECT_FALSE(Exists(Folder() + "report.doc.doc"));
+}
+
+// Files and folders nobody quarantined (a note, an empty or garbled file
+// named like a container, a folder with files in it) are listed as files or not at all, and a restore of one says the seal
+// is invalid and writes nothing; the real containers beside them restore.
+TEST_F(QuarantineMonitor, ForeignFilesAndFoldersAreNeverRestoredOrTouched) {
+  const std::string folder = Folder();
+  std::string garbage(70000, '\0');
+  for (size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<char>(i * 131 + 7);
+  const std::vector<std::pair<std::string, std::string>> foreign = {
+      {"readme.txt", "put here by hand"},
+      {"empty.exe.exe.kvo7", ""},
+      {"garbled.exe.exe.kvo8", garbage},
+      {"HE3.exe.exe.kvo9", "HE3\r\n"},  // a container's mark and nothing after it
+  };
+  for (const auto& [name, bytes] : foreign) ASSERT_TRUE(WriteBytes(folder + name, bytes)) << name;
+  ASSERT_TRUE(CreateDirectoryA((folder + "a folder.kvo5").c_str(), nullptr));
+  ASSERT_TRUE(WriteBytes(folder + "a folder.kvo5\\inside.exe", "MZ inside"));
+  ASSERT_TRUE(CreateDirectoryA((folder + "sub").c_str(), nullptr));
+  Click(window_->hwnd(), FormQuarantine::kRefreshId);
+
+  std::vector<std::string> listed;
+  for (int i = 0; i < ItemCount(List()); ++i) listed.push_back(ItemText(List(), i));
+  EXPECT_EQ(listed.size(), threats_.size() + foreign.size()) << "folders are not listed";
+  for (const auto& [name, bytes] : foreign) {
+    SCOPED_TRACE(name);
+    const auto at = std::find(listed.begin(), listed.end(), name);
+    ASSERT_NE(at, listed.end());
+    box_.shown.clear();
+    SelectAlone(List(), static_cast<int>(at - listed.begin()));
+    Click(window_->hwnd(), FormQuarantine::kRestoreId);
+    EXPECT_EQ(box_.shown, (std::vector<std::string>{kConfirmRestore, kRestoreSealInvalid}));
+    std::string now;
+    EXPECT_TRUE(ReadBytes(folder + name, now) && now == bytes) << "a foreign file was changed";
+    EXPECT_EQ(ItemCount(List()), static_cast<int>(listed.size())) << "nothing was written";
+  }
+  std::string inside;
+  EXPECT_TRUE(ReadBytes(folder + "a folder.kvo5\\inside.exe", inside) && inside == "MZ inside");
+
+  // A real container among them still restores, and the next quarantine
+  // numbers past them without touching them.
+  const auto worm = std::find(listed.begin(), listed.end(), "worm.exe.exe.kvo1");
+  ASSERT_NE(worm, listed.end());
+  box_.shown.clear();
+  SelectAlone(List(), static_cast<int>(worm - listed.begin()));
+  Click(window_->hwnd(), FormQuarantine::kRestoreId);
+  EXPECT_EQ(box_.shown, std::vector<std::string>{kConfirmRestore});
+  std::string bytes;
+  EXPECT_TRUE(ReadBytes(folder + "worm.exe.exe", bytes) && bytes == "MZ a worm that copies itself");
+  const std::string finds = MakeScratchFolder("D:", "qm finds again");
+  ASSERT_TRUE(WriteBytes(finds + "\\late.exe", "MZ late"));
+  const QuarantineOutcome late = QuarantineFile(program_, finds + "\\late.exe", "W32.Test", nullptr);
+  EXPECT_TRUE(late.stored && late.removed);
+  for (const auto& [name, foreign_bytes] : foreign) {
+    std::string now;
+    EXPECT_TRUE(ReadBytes(folder + name, now) && now == foreign_bytes) << name;
+  }
 }
 
 // A click on a frame does what its button does; BACK TO MENU plays its

@@ -96,6 +96,78 @@ TEST_F(SettingsStoreTest, ValuesAreTrimmedAndBlankIsUnset) {
   EXPECT_EQ(s.sndmess, "0");
 }
 
+// A value of another type or of an odd size, written by hand or by another
+// program, reads as the text its bytes make (cut at the first NUL), never
+// more than the read's limit, and the options built from it are the defaults
+// a damaged text gives: nothing crashes and no box is ticked by accident.
+TEST_F(SettingsStoreTest, ValuesOfAnotherTypeOrHugeReadAsTheirBytes) {
+  win::UniqueKey key;
+  ASSERT_EQ(win::OpenRegistryKey(HKEY_CURRENT_USER, key_, KEY_ALL_ACCESS, key), ERROR_SUCCESS);
+  const DWORD one = 1;
+  const DWORD ascii_one = '1';
+  const BYTE binary[] = {0xFF, 0x00, '1', 0x80};
+  const BYTE odd_text[] = {'2'};  // a string of one byte: half a character
+  const std::wstring huge_number = L"1" + std::wstring(32 * 1024 - 2, L'9');  // 64 KB
+  const std::wstring huge_blank(32 * 1024 - 1, L' ');
+  const std::string huge_bytes(64 * 1024, '\x01');
+  struct Case {
+    const char* what;
+    Option option;
+    DWORD type;
+    const void* data;
+    DWORD size;
+    std::string read;  // what the store gives
+  };
+  const Case cases[] = {
+      {"a number where a text is kept", Option::kAutoqua, REG_DWORD, &one, sizeof one,
+       std::string("\x01")},
+      {"a number whose low byte is a digit", Option::kSndmess, REG_DWORD, &ascii_one,
+       sizeof ascii_one, "1"},
+      {"binary bytes with a NUL", Option::kAsca, REG_BINARY, binary, sizeof binary,
+       win::AnsiToUtf8("\xFF")},
+      {"a string of an odd size", Option::kProtype, REG_SZ, odd_text, sizeof odd_text, ""},
+      {"no data at all", Option::kOpend, REG_BINARY, nullptr, 0, ""},
+      {"64 KB of digits", Option::kMemboo, REG_SZ, huge_number.c_str(),
+       static_cast<DWORD>((huge_number.size() + 1) * sizeof(wchar_t)),
+       "1" + std::string(32 * 1024 - 2, '9')},
+      {"64 KB of blanks", Option::kWarmess, REG_SZ, huge_blank.c_str(),
+       static_cast<DWORD>((huge_blank.size() + 1) * sizeof(wchar_t)), ""},
+      {"64 KB of binary bytes", Option::kTsmg, REG_BINARY, huge_bytes.data(),
+       static_cast<DWORD>(huge_bytes.size()), huge_bytes},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(win::SetRegistryValue(key.Get(), OptionValueName(c.option), c.type, c.data, c.size),
+              ERROR_SUCCESS)
+        << c.what;
+  }
+  RegistryOptionStore store(key_);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string read = store.Read(c.option);
+    EXPECT_EQ(read.size(), c.read.size());
+    EXPECT_TRUE(read == c.read);
+  }
+
+  Settings s = LoadSettings(store);
+  EXPECT_EQ(s.booster_factor, INT32_MAX) << "an overlong number is held at the largest";
+  EXPECT_EQ(s.warmess, "1") << "a blank warning option is a first start";
+  ShieldOptionsModel boxes = MirrorSettings(s);
+  EXPECT_FALSE(boxes.auto_quarantine);
+  EXPECT_TRUE(boxes.sound_off);
+  EXPECT_FALSE(boxes.auto_scan_off);
+  EXPECT_FALSE(boxes.task_manager_off);
+  EXPECT_EQ(boxes.protection, ProtectionLevel::kTotal);
+  RereadSettings(s, store);
+  EXPECT_FALSE(MirrorSettings(s).auto_quarantine);
+
+  // A value past the read's limit reads as unread (blank), not cut.
+  const std::string past_limit(ModRegistry::kMaxValueBytes + 2, '1');
+  ASSERT_EQ(win::SetRegistryValue(key.Get(), "asca", REG_BINARY, past_limit.data(),
+                                  static_cast<DWORD>(past_limit.size())),
+            ERROR_SUCCESS);
+  EXPECT_EQ(store.Read(Option::kAsca), "");
+}
+
 TEST_F(SettingsStoreTest, WriteBackStoresTheTextAndAMissingKeyOnlyChangesTheCopy) {
   RegistryOptionStore store(key_);
   Settings s = LoadSettings(store);

@@ -8,15 +8,23 @@
 // they run alone.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <winioctl.h>
+
 #include <algorithm>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "core/file_system.h"
 #include "core/path_text.h"
 #include "detect/delimiter_lists.h"
 #include "detect/embedded_pattern.h"
 #include "detect/heuristic_sample.h"
 #include "detect/signature_db.h"
+#include "heuristics_corpus.h"
+#include "pe_icon_corpus.h"
+#include "shell_link_corpus.h"
 #include "remedy/forced_removal.h"
 #include "shield/drive_housekeeping.h"
 #include "shield/explorer_watcher.h"
@@ -497,6 +505,73 @@ TEST_F(ShieldChecksTest, ThePerFileCheckReportsEachEnginesFindOnceAndLooksAtNoth
   file_check_->tmrGetAddExplo2Timer(store + "\\worm.exe", false);
   file_check_->tmrGetAddExplo2Timer(program_ + "\\karvo_start.EXE", false);
   EXPECT_TRUE(warnings_.files.empty());
+}
+
+// Sparse files of 4 GiB and 100 GiB on the watched drive: the per-file check
+// passes over them without reading them through and leaves them as they are.
+TEST_F(ShieldChecksTest, HugeSparseFilesArePassedOverUnread) {
+  host_->settings.warmess = "1";
+  const std::pair<const char*, int64_t> cases[] = {{"sparse 4 GiB.exe", int64_t{4} << 30},
+                                                   {"sparse 100 GiB.exe", int64_t{100} << 30}};
+  for (const auto& [name, size] : cases) {
+    SCOPED_TRACE(name);
+    const std::string path = files_ + "\\" + name;
+    HANDLE file = CreateFileW(win::WidePath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD returned = 0;
+    DeviceIoControl(file, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &returned, nullptr);
+    LARGE_INTEGER end;
+    end.QuadPart = size;
+    const bool sized = SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file);
+    CloseHandle(file);
+    if (!sized) GTEST_SKIP() << "the test drive holds no file of this size";
+    int reads = 0;
+    {
+      const FileOpenWatch watch([&](const std::string& opened) { reads += opened == path; });
+      warnings_.files.clear();
+      file_check_->tmrGetAddExplo2Timer(path, false);
+    }
+    EXPECT_LE(reads, 1) << "opened more than once to be measured";
+    EXPECT_TRUE(warnings_.files.empty());
+    EXPECT_EQ(SizeOf(path), static_cast<uint64_t>(size));
+    DeleteFileW(win::WidePath(path).c_str());
+  }
+}
+
+// Every seed of the fuzzers' corpora for shortcuts, icons in programs and
+// the heuristics, dropped on the watched drive under a name of its kind:
+// the check ends for each, warns at most once, and a file it names nothing
+// in stays whole where it is.
+TEST_F(ShieldChecksTest, TheFuzzersSeedsOnTheWatchedDriveEachGetOneOutcome) {
+  host_->settings.warmess = "1";
+  struct Corpus {
+    const char* ending;
+    std::span<const fixture::EmbeddedFile> files;
+  };
+  const Corpus corpora[] = {{"", fixture::k_shell_link_corpus},
+                            {".exe", fixture::k_pe_icon_corpus},
+                            {".dat", fixture::k_heuristics_corpus}};
+  int checked = 0;
+  for (const Corpus& corpus : corpora) {
+    for (const fixture::EmbeddedFile& seed : corpus.files) {
+      const std::string name = "seed " + std::string(seed.name) + corpus.ending;
+      SCOPED_TRACE(name);
+      const std::string path = files_ + "\\" + name;
+      const std::string bytes(seed.bytes.begin(), seed.bytes.end());
+      ASSERT_TRUE(WriteBytes(path, bytes));
+      warnings_.files.clear();
+      const size_t rows = host_->reports.rows.size();
+      file_check_->tmrGetAddExplo2Timer(path, false);
+      ++checked;
+      EXPECT_LE(warnings_.files.size(), 1u);
+      if (warnings_.files.empty() && host_->reports.rows.size() == rows) {
+        std::string now;
+        EXPECT_TRUE(ReadBytes(path, now) && now == bytes) << "a file named nothing was touched";
+      }
+    }
+  }
+  EXPECT_GT(checked, 10);
 }
 
 TEST_F(ShieldChecksTest, InSystemProcessModeTheProfilesFolderOfTheSystemIsWatched) {
