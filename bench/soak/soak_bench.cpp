@@ -35,7 +35,7 @@
 
 #include "bench/bench_clock.h"
 #include "shell/windows/main_window.h"
-#include "shield/frm_test.h"
+#include "shield/shield_window.h"
 #include "tests/win32/win_test_util.h"
 #include "tools/test_files.h"
 #include "winapi/file_api.h"
@@ -193,13 +193,13 @@ int Run(const std::string& self) {
   if (IsWindowVisible(main)) ShowWindowAsync(main, SW_HIDE);
   // Warnings off: a caught threat becomes a row of the main window's list.
   PostMessageW(shield, WM_COMMAND,
-               MAKEWPARAM(frm_test::OptionControlId(OptionControl::kMessageWarning), BN_CLICKED),
-               reinterpret_cast<LPARAM>(GetDlgItem(shield, frm_test::OptionControlId(
+               MAKEWPARAM(shield_window::OptionControlId(OptionControl::kMessageWarning), BN_CLICKED),
+               reinterpret_cast<LPARAM>(GetDlgItem(shield, shield_window::OptionControlId(
                                                                OptionControl::kMessageWarning))));
   Sleep(1000);
   // "shieldoff": the shield switched off, to tell its share from the rest.
   if (parts.find("shieldoff") != std::string::npos) {
-    PostMessageW(shield, WM_COMMAND, MAKEWPARAM(frm_test::kMenuSwitch, 0), 0);
+    PostMessageW(shield, WM_COMMAND, MAKEWPARAM(shield_window::kMenuSwitch, 0), 0);
     Sleep(1000);
   }
   const std::string drop = MakeScratchFolder("C:\\Program Files", "soak churn");
@@ -343,7 +343,7 @@ int Run(const std::string& self) {
     std::string now;
     if (!ReadBytes(path, now) || now != bytes) ++bystanders_touched;
   }
-  if (!ended) PostMessageW(shield, WM_COMMAND, MAKEWPARAM(frm_test::kMenuExit, 0), 0);
+  if (!ended) PostMessageW(shield, WM_COMMAND, MAKEWPARAM(shield_window::kMenuExit, 0), 0);
   WaitForSingleObject(pi.hProcess, 15000);
 
   std::printf("soak of %d s: %d churn operations (%.0f a second), %d test programs, %d start-up "
