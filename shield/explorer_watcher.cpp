@@ -69,8 +69,18 @@ ExplorerWatcher::ExplorerWatcher(ShieldHost& host, ShieldModel& shield,
                                  RealTimeFileCheck& file_check, DriveHousekeeping& housekeeping)
     : host_(host), shield_(shield), file_check_(file_check), housekeeping_(housekeeping) {}
 
+unsigned long ExplorerWatcher::DueInMs() const {
+  if (in_tick_) return INFINITE;
+  if (!ticked_) return 0;
+  const DWORD passed = GetTickCount() - ticked_at_;
+  return passed >= kExplorerMs ? 0 : kExplorerMs - passed;
+}
+
 std::string ExplorerWatcher::tmrGetAddExplo2Timer() {
-  if (in_tick_ || !shield_.Active()) return {};
+  if (in_tick_) return {};
+  ticked_at_ = GetTickCount();
+  ticked_ = true;
+  if (!shield_.Active()) return {};
   in_tick_ = true;
   ExplorerTickInput in;
   in.shield_active = true;

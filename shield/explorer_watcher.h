@@ -32,6 +32,8 @@ std::string ExplorerWindowAddress(HWND explorer);
 // (class "ExploreWClass" or "CabinetWClass"), else "".
 std::string ForegroundExplorerAddress();
 
+inline constexpr unsigned long kExplorerMs = 50;
+
 class ExplorerWatcher {
  public:
   ExplorerWatcher(ShieldHost& host, ShieldModel& shield, RealTimeFileCheck& file_check,
@@ -40,6 +42,9 @@ class ExplorerWatcher {
   // One tick: returns the shown path ("" when the shield is off or no
   // Explorer window is in front).
   std::string tmrGetAddExplo2Timer();
+  // Milliseconds until the next tick is due (the foreground window has no
+  // signal another process can wait on: it is looked at every kExplorerMs).
+  unsigned long DueInMs() const;
 
  private:
   void CheckFolder(const std::string& folder);
@@ -50,6 +55,8 @@ class ExplorerWatcher {
   DriveHousekeeping& housekeeping_;
   std::string last_checked_;
   bool in_tick_ = false;
+  unsigned long ticked_at_ = 0;
+  bool ticked_ = false;
 };
 
 }  // namespace karvo

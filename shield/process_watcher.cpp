@@ -14,6 +14,7 @@
 #include "winapi/process_snapshot.h"
 #include "winapi/system_folders.h"
 #include "winapi/unique_handle.h"
+#include "winapi/change_watch.h"
 #include "winapi/wide_text.h"
 
 namespace karvo {
@@ -74,9 +75,9 @@ void ProcessWatcher::FullCheck(bool at_start) {
   in_full_check_ = false;
 }
 
-void ProcessWatcher::CheckProgram(const RunningProcess& p, bool at_start) {
+void ProcessWatcher::CheckProgram(const RunningProcess& p, bool at_start, bool yield_first) {
   ++shield_.scanned;
-  host_.YieldOnce();
+  if (yield_first) host_.YieldOnce();
   if (p.pid == GetCurrentProcessId() || !UsablePath(p.path)) return;
   // A file judged before and not changed since is no new finding.
   const std::string stamp = FileStamp(p.path);
@@ -102,7 +103,7 @@ void ProcessWatcher::CheckStartedPrograms(const std::vector<ProcessSnapshotEntry
     if (is_held) continue;
     // ("SYSTEM" when the path cannot be read: not usable, so not checked.)
     CheckProgram({NormalizeProcessPath(ProcessPathById(e.pid), win::WindowsDirectory()), e.pid},
-                 false);
+                 false, false);
   }
   in_full_check_ = false;
 }
@@ -221,6 +222,21 @@ void ProcessWatcher::SuspiciousStartupValues() {
   for (const std::string& image : host_.CheckImpostorStartupNames()) EndImagePerOption(image, opend);
 }
 
+void ProcessWatcher::LoopHandles(std::vector<HANDLE>& handles) const {
+  if (in_tick_ || !places_) return;
+  places_->Handles(handles);
+}
+
+unsigned long ProcessWatcher::DueInMs() const {
+  if (in_tick_) return INFINITE;
+  if (!ticked_) return 0;
+  const DWORD now = GetTickCount();
+  const DWORD passed = now - ticked_at_;
+  unsigned long due = passed >= kProcessPollMs ? 0 : kProcessPollMs - passed;
+  if (places_) due = std::min<unsigned long>(due, places_->DueInMs(now));
+  return due;
+}
+
 void ProcessWatcher::tmrProcRefTimer() {
   // A tick that pumps messages lets later ticks run inside it: they wait,
   // and the tick after them takes a snapshot whatever the list's size says
@@ -231,12 +247,22 @@ void ProcessWatcher::tmrProcRefTimer() {
     return;
   }
   in_tick_ = true;
+  ticked_at_ = GetTickCount();
+  ticked_ = true;
   if (!shield_.Active()) {
     in_tick_ = false;
     return;
   }
+  // A program that started is judged (and a threat ended) before anything
+  // else the tick does.
   if (ProcessListMayHaveChanged()) CompareProcessLists();
   if (!places_) places_ = std::make_unique<WatchedPlaces>(host_.ProgramFolder());
+  {
+    // One look at every place's signal: none set, none is asked.
+    std::vector<HANDLE> handles;
+    places_->Handles(handles);
+    places_->Take(win::NoneSignalled(handles));
+  }
   if (places_->DriveRootsDue()) housekeeping_.ProcessWatcherPass();
 
   ProcRefState state;

@@ -31,6 +31,9 @@
 
 namespace karvo {
 
+// The size of the process list is looked at this often.
+inline constexpr unsigned long kProcessPollMs = 50;
+
 class ProcessWatcher {
  public:
   ProcessWatcher(ShieldHost& host, ShieldModel& shield, RealTimeFileCheck& file_check,
@@ -45,6 +48,12 @@ class ProcessWatcher {
 
   // One tick of tmrProcRef.
   void tmrProcRefTimer();
+  // The message loop's questions while the watcher runs: the handles of
+  // the places it watches (none during a tick), and the milliseconds until
+  // the next look at the size of the process list (every kProcessPollMs:
+  // Windows signals no new process) or a place's longest interval.
+  void LoopHandles(std::vector<HANDLE>& handles) const;
+  unsigned long DueInMs() const;
 
   // The comparison of this tick's snapshot with the last one, with its
   // reactions; the process table it filled.
@@ -65,7 +74,9 @@ class ProcessWatcher {
   void FullCheck(bool at_start);
   // One running program's file through the running-file check (once per
   // file version).
-  void CheckProgram(const RunningProcess& p, bool at_start);
+  // `yield_first`: a program of the full check lets the loop run first; a
+  // program that just started is judged at once.
+  void CheckProgram(const RunningProcess& p, bool at_start, bool yield_first = true);
   // The programs that just started, except the held second instances.
   void CheckStartedPrograms(const std::vector<ProcessSnapshotEntry>& started,
                             const std::vector<ProcessSnapshotEntry>& held);
@@ -95,6 +106,8 @@ class ProcessWatcher {
   std::set<std::string> checked_files_;  // path|size|time of files the full check judged
   bool baseline_pending_ = true;
   bool in_tick_ = false;
+  unsigned long ticked_at_ = 0;
+  bool ticked_ = false;
   bool in_full_check_ = false;
 };
 
