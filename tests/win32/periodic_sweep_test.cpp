@@ -334,12 +334,12 @@ TEST_F(PeriodicSweepTest, EachWatchedPlaceIsActedOnFromItsSignalAndNothingIsRead
   std::string probe;
   ASSERT_TRUE(ReadBytes(bin + "\\process_probe.exe", probe));
   ASSERT_TRUE(WriteBytes(probes + "\\ctfmon.exe", probe));
-  PROCESS_INFORMATION impostor = Run(probes + "\\ctfmon.exe", "\"" + probes + "\\a.txt\"", probes);
   SetRunValue(HKEY_CURRENT_USER, "tsmg", "1");
   SetRunValue(HKEY_CURRENT_USER, "opend", "1");
   StartProgram();
   ProgramUnderTest program;
   ASSERT_TRUE(program.Attach(started_.front().dwProcessId));
+  PROCESS_INFORMATION impostor = Run(probes + "\\ctfmon.exe", "\"" + probes + "\\a.txt\"", probes);
   // The shield's watcher looks for the same names and drive roots.
   StopShield(program.shield_window());
   HWND main = MainWindow();
@@ -503,8 +503,9 @@ TEST_F(PeriodicSweepTest, TheTemporaryFolderSweepTakesOnlyWhatItsOptionsName) {
     SetRunValue(HKEY_CURRENT_USER, "detempi", c.detempi);
     SetRunValue(HKEY_CURRENT_USER, "optemp", c.optemp);
     StartProgram();
-    // What goes is gone within a few seconds; what stays has seen many
-    // sweeps.
+    // What goes is gone within a few seconds; what stays has seen the
+    // sweep's look at its folder (the first sweep's, which the program's
+    // start brings; the sweep waits for a change after it).
     for (size_t i = 0; i < std::size(kFolders); ++i) {
       const std::string folder = profile + kFolders[i];
       if (c.exe_goes[i] || c.all_goes[i]) {
@@ -516,7 +517,7 @@ TEST_F(PeriodicSweepTest, TheTemporaryFolderSweepTakesOnlyWhatItsOptionsName) {
     }
     uint64_t first = 0;
     ASSERT_TRUE(WaitFor([&] { return (first = Sweeps()) > 0; }, 30000));
-    ASSERT_TRUE(WaitFor([&] { return Sweeps() > first + 50; }, 30000));
+    Sleep(2000);
     for (size_t i = 0; i < std::size(kFolders); ++i) {
       const std::string folder = profile + kFolders[i];
       EXPECT_NE(Attributes(folder) & FILE_ATTRIBUTE_DIRECTORY, 0u) << folder << " went";
