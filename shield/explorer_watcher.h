@@ -16,12 +16,15 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "shield/drive_housekeeping.h"
 #include "shield/file_check.h"
 #include "shield/models/shield_model.h"
 #include "shield/shield_host.h"
+#include "ui/foreground_signal.h"
 
 namespace karvo {
 
@@ -42,9 +45,17 @@ class ExplorerWatcher {
   // One tick: returns the shown path ("" when the shield is off or no
   // Explorer window is in front).
   std::string tmrGetAddExplo2Timer();
-  // Milliseconds until the next tick is due (the foreground window has no
-  // signal another process can wait on: it is looked at every kExplorerMs).
+  // The message loop's questions: the foreground change's signal, and the
+  // milliseconds until the next tick is due. A change of the foreground
+  // window signals; an Explorer window's address changes with none, so
+  // while one is in front it is looked at every kExplorerMs (and every
+  // kExplorerMs throughout when the system gives no foreground signal).
+  void LoopHandles(std::vector<HANDLE>& handles) const;
   unsigned long DueInMs() const;
+  // True when the next tick should run now (takes the signal).
+  bool TickDue();
+  // The next tick runs at once (the shield started again).
+  void Wake() { ticked_ = false; }
 
  private:
   void CheckFolder(const std::string& folder);
@@ -57,6 +68,8 @@ class ExplorerWatcher {
   bool in_tick_ = false;
   unsigned long ticked_at_ = 0;
   bool ticked_ = false;
+  bool explorer_in_front_ = false;
+  std::unique_ptr<ui::ForegroundSignal> foreground_;
 };
 
 }  // namespace karvo

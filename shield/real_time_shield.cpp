@@ -54,6 +54,7 @@ RealTimeShield::~RealTimeShield() {
 
 void RealTimeShield::WatchProcesses(bool on) {
   processes_on_ = on;
+  if (on) explorer_watcher_.Wake();
   UpdateLoopSource();
 }
 
@@ -68,6 +69,7 @@ void RealTimeShield::UpdateLoopSource() {
     loop_source_ = ui::AddLoopSource(
         {[this](std::vector<HANDLE>& handles) {
            if (processes_on_) process_watcher_.LoopHandles(handles);
+           if (explorer_on_) explorer_watcher_.LoopHandles(handles);
          },
          [this] {
            DWORD due = INFINITE;
@@ -86,7 +88,7 @@ void RealTimeShield::ServeWatchers() {
   // Served when a watched place signalled or a watcher is due: the process
   // watcher's tick asks nothing that did not change.
   if (processes_on_) process_watcher_.tmrProcRefTimer();
-  if (explorer_on_ && explorer_watcher_.DueInMs() == 0) explorer_watcher_.tmrGetAddExplo2Timer();
+  if (explorer_on_ && explorer_watcher_.TickDue()) explorer_watcher_.tmrGetAddExplo2Timer();
   window_.Refresh();
 }
 
