@@ -263,7 +263,7 @@ void ProcessWatcher::tmrProcRefTimer() {
     places_->Handles(handles);
     places_->Take(win::NoneSignalled(handles));
   }
-  if (places_->DriveRootsDue()) housekeeping_.ProcessWatcherPass();
+  if (const uint32_t drives = places_->DueDrives()) housekeeping_.ProcessWatcherPass(drives);
 
   ProcRefState state;
   state.auto_quarantine_box = host_.OptionCopies().auto_quarantine;

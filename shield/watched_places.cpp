@@ -25,13 +25,15 @@ WatchedPlaces::WatchedPlaces(std::string program_folder)
       program_folder_(program_folder, false) {}
 
 void WatchedPlaces::Take(bool quiet) {
-  user_changed_ = machine_changed_ = folder_changed_ = drives_changed_ = false;
+  user_changed_ = machine_changed_ = folder_changed_ = false;
+  drives_changed_ = 0;
   if (quiet) return;
   // Each signal is taken (and armed again) whichever fired.
   user_changed_ = user_keys_.Changed();
   machine_changed_ = machine_keys_.Changed();
   folder_changed_ = program_folder_.Changed();
-  for (DriveWatch& drive : drives_) drives_changed_ = drive.signal->Changed() || drives_changed_;
+  for (DriveWatch& drive : drives_)
+    if (drive.signal->Changed()) drives_changed_ |= 1u << (drive.letter - 'A');
 }
 
 bool WatchedPlaces::StartupKeysDue() {
@@ -76,20 +78,23 @@ void WatchedPlaces::WatchFixedDrives(uint32_t mask) {
   SetErrorMode(old_mode);
 }
 
-bool WatchedPlaces::DriveRootsDue() {
+uint32_t WatchedPlaces::DueDrives() {
   const DWORD now = GetTickCount();
-  // With every present drive watched, only a signal makes the roots due
-  // (a drive that comes brings its own: the sweep's device message).
-  if (!drives_changed_ && !unwatched_drives_ && drive_mask_ != 0) return false;
-  if (!drive_gate_.Due(drives_changed_, now)) return false;
-  // The set of drives is asked when the roots are looked at anyway: a drive
-  // that comes is seen within the longest interval.
+  uint32_t due = drives_changed_;
+  if (!drive_gate_.Due(false, now)) return due;
+  // The set of drives is asked on the drives' interval: a drive that comes
+  // is seen within it (and looked at once), one that cannot be watched is
+  // looked at each time.
   const uint32_t mask = GetLogicalDrives();
   if (mask != drive_mask_) {
+    due |= mask & ~drive_mask_;
     drive_mask_ = mask;
     WatchFixedDrives(mask);
   }
-  return true;
+  uint32_t watched = 0;
+  for (const DriveWatch& drive : drives_)
+    if (drive.signal->Armed()) watched |= 1u << (drive.letter - 'A');
+  return due | (mask & ~watched);
 }
 
 }  // namespace karvo

@@ -39,7 +39,10 @@ class WatchedPlaces {
   // wait saw none of the handles set.
   void Take(bool quiet);
   bool StartupKeysDue();
-  bool DriveRootsDue();
+  // The drives whose roots the tick looks at (bit 0 for A:): a watched
+  // root that changed, every present drive that cannot be watched once the
+  // drives' interval passed, a drive that came; 0 for none.
+  uint32_t DueDrives();
   bool ProgramFolderDue();
   // The handles that signal a change, for the watcher's wait.
   void Handles(std::vector<HANDLE>& handles) const;
@@ -60,8 +63,8 @@ class WatchedPlaces {
   uint32_t drive_mask_ = 0;
   // A present drive that is not watched (its roots' interval applies).
   bool unwatched_drives_ = true;
-  bool user_changed_ = false, machine_changed_ = false, folder_changed_ = false,
-       drives_changed_ = false;
+  bool user_changed_ = false, machine_changed_ = false, folder_changed_ = false;
+  uint32_t drives_changed_ = 0;  // watched roots that signalled
   RefreshGate registry_gate_{kRegistryRefreshMs};
   RefreshGate drive_gate_{kDriveRefreshMs};
   RefreshGate folder_gate_{kFolderRefreshMs};
