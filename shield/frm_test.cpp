@@ -392,6 +392,17 @@ LRESULT FrmTest::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
       OnCommand(LOWORD(wp), HIWORD(wp));
       return 0;
     }
+    case WM_WINDOWPOSCHANGED: {
+      // Shown or hidden by any means: the display timer runs only while it
+      // shows.
+      const auto* pos = reinterpret_cast<const WINDOWPOS*>(lp);
+      if (pos->flags & SWP_HIDEWINDOW) {
+        StopTimer(kDisplayTimer);
+      } else if (pos->flags & SWP_SHOWWINDOW) {
+        StartTimer(kDisplayTimer, kDisplayMs);
+      }
+      return Default(msg, wp, lp);
+    }
     case WM_TIMER: {
       if (wp == kDisplayTimer) MirrorOptionCopies();
       return 0;

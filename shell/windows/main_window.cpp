@@ -757,6 +757,21 @@ LRESULT FormAv::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_NOTIFY: {
       return OnNotify(reinterpret_cast<NMHDR*>(lp));
     }
+    case WM_WINDOWPOSCHANGED: {
+      // Shown or hidden by any means (a routine, the tray, another program):
+      // the display timer and the animations run only while it shows.
+      const auto* pos = reinterpret_cast<const WINDOWPOS*>(lp);
+      if (pos->flags & SWP_HIDEWINDOW) {
+        StopTimer(kDisplayTimer);
+      } else if (pos->flags & SWP_SHOWWINDOW) {
+        StartTimer(kDisplayTimer, kDisplayMs);
+      }
+      if (pos->flags & (SWP_HIDEWINDOW | SWP_SHOWWINDOW)) {
+        for (AnimationPanel* panel : {intro_.get(), flash_idle_.get(), flash_muter_.get()})
+          if (panel) panel->UpdateTimer();
+      }
+      return Default(msg, wp, lp);
+    }
     case WM_TIMER: {
       if (wp == kDisplayTimer) Refresh();
       return 0;
