@@ -1,6 +1,9 @@
 // The shield's process watcher tmrProcRef and the new-process watcher core
-// under it: each 50 ms tick compares the running processes with the last
-// tick's, checks what started, holds a second instance of a running program
+// under it: each tick (from the message loop, every kProcessPollMs and at
+// once when a watched place signals) looks at the size of the process list
+// and, when it moved, compares the running processes with the last tick's,
+// checks what started first (a threat is ended before anything else the
+// tick does), holds a second instance of a running program
 // until its file is checked, reads the modules of the processes when the
 // set changed, and runs the drive repair, the auto quarantine, the
 // start-up sweeps and the program-folder clean-up (these three only when
@@ -93,9 +96,11 @@ class ProcessWatcher {
   // folder is known).
   std::unique_ptr<WatchedPlaces> places_;
   // A snapshot is taken when the size of the system's process list moved,
-  // or once a second.
+  // or every three seconds: that covers a program that ends as another of
+  // the very same size starts within one tick, and a snapshot (which reads
+  // every process's figures) is the costliest look of an idle tick.
   unsigned long list_size_ = 0;
-  RefreshGate snapshot_gate_{1000};
+  RefreshGate snapshot_gate_{3000};
   // The module sweep reads the programs started since it last ran, and
   // every process every 30 s.
   std::vector<uint32_t> unswept_;
