@@ -223,7 +223,8 @@ void ProcessWatcher::SuspiciousStartupValues() {
 }
 
 void ProcessWatcher::LoopHandles(std::vector<HANDLE>& handles) const {
-  if (in_tick_ || !places_) return;
+  // (A tick of an inactive shield takes no signal: none is waited on then.)
+  if (in_tick_ || !places_ || !shield_.Active()) return;
   places_->Handles(handles);
 }
 

@@ -46,9 +46,6 @@ constexpr DWORD kProcessLongestMs = 1000;
 constexpr DWORD kBlinkMs = 150;
 // The shield's findings waiting for the automatic quarantine.
 constexpr DWORD kShieldRowsMs = 50;
-// The shortest time between two sweeps the loop starts (a change that
-// keeps signalling cannot make the sweep spin).
-constexpr DWORD kSweepCadenceMs = 10;
 
 // The files of a root's own listing (no sub-folders).
 uint64_t CountRootFiles(const std::string& root) {
@@ -218,6 +215,8 @@ struct PeriodicSweep::Watches {
   bool process_polled = false;
   DWORD processes_swept_at = 0;
   bool processes_swept = false;
+  // This sweep's answer of ProcessesDue.
+  bool processes_due = false;
   // The status blink's last step.
   DWORD blinked_at = 0;
   // The file threats counted at the last sweep (the shield's findings for
@@ -514,7 +513,7 @@ void PeriodicSweep::CheckImpostors() {
   }
   // A flagged value's program started again is a change of the process
   // list.
-  if (w.impostor_images.empty() || (!changed && !ProcessesDue())) return;
+  if (w.impostor_images.empty() || (!changed && !w.processes_due)) return;
   ++reads_;
   for (const std::string& image : w.impostor_images)
     EndImagePerOption(image, program_.options().opend);
@@ -575,8 +574,10 @@ void PeriodicSweep::Start() {
 void PeriodicSweep::DrivesChanged() { watches_->drives_changed = true; }
 
 void PeriodicSweep::LoopHandles(std::vector<HANDLE>& handles) const {
-  // None while a sweep runs (a yield inside it), nor just after one.
-  if (running_ || GetTickCount() - watches_->swept_at < kSweepCadenceMs) return;
+  // None while a sweep runs (a yield inside it). Every handle given is
+  // taken by the sweep it wakes (a watch of a drive that went is closed),
+  // so a signal cannot keep the sweep running.
+  if (running_) return;
   watches_->AddHandles(handles, !acting_steps_held_);
 }
 
@@ -584,7 +585,6 @@ unsigned long PeriodicSweep::DueInMs() const {
   const Watches& w = *watches_;
   if (running_) return INFINITE;
   const DWORD now = GetTickCount();
-  const DWORD cadence = Remaining(w.swept_at, kSweepCadenceMs, now);
   DWORD due = INFINITE;
   const bool acting = !acting_steps_held_;
   if (acting && w.drives_changed) due = 0;
@@ -603,7 +603,7 @@ unsigned long PeriodicSweep::DueInMs() const {
   if (shield_options_.auto_quarantine &&
       program_.findings().Count(FindingList::kFileThreats) != w.file_threats)
     due = std::min(due, Remaining(w.swept_at, kShieldRowsMs, now));
-  return due == INFINITE ? INFINITE : std::max(due, cadence);
+  return due;
 }
 
 void PeriodicSweep::Timer1_Timer() {
@@ -643,9 +643,10 @@ void PeriodicSweep::Timer1_Timer() {
   if (folder_changed) RepairLauncher(folder, program_.delivered_launcher_length());
   clock.Lap(1);
   // 2. The process sweep, once start-up is over, when the process list
-  // moved.
-  if (state.startup_done && state.popup_shown && CanSweepProcesses() && ProcessesDue())
-    SweepProcessesNow();
+  // moved (asked once a sweep: the impostors' end below shares it).
+  const bool process_step = state.startup_done && state.popup_shown && CanSweepProcesses();
+  w.processes_due = (process_step || (acting && !w.impostor_images.empty())) && ProcessesDue();
+  if (process_step && w.processes_due) SweepProcessesNow();
   clock.Lap(2);
   // 3. The program's own executable.
   if (folder_changed) RepairOwnExecutable(folder);
