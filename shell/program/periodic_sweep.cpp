@@ -42,7 +42,8 @@ constexpr DWORD kRecheckMs = 1000;
 // (kProcessPollMs) while the process sweep or an impostor's end needs it,
 // and the processes are swept when it moved or at the longest interval.
 constexpr DWORD kProcessLongestMs = 1000;
-// The status label blinks every tenth sweep of the old 15 ms timer.
+// The status label blinks as it did on every tenth tick of a 15 ms timer
+// (the period the sweep's 5 ms window timer got on XP to 7).
 constexpr DWORD kBlinkMs = 150;
 // The shield's findings waiting for the automatic quarantine.
 constexpr DWORD kShieldRowsMs = 50;
@@ -655,8 +656,8 @@ void PeriodicSweep::Timer1_Timer() {
   ext_drive_scanning_ = false;
   if (folder_changed) ProtectOwnFiles();
   clock.Lap(4);
-  // 5. Status blink: every tenth tick of the old 15 ms timer, while the
-  // main window shows.
+  // 5. Status blink: every kBlinkMs (ten ticks of a 15 ms timer), while
+  // the main window shows.
   MainWindowModel& m = program_.main_model();
   const DWORD now = GetTickCount();
   if (program_.shell().MainWindowVisible() && now - w.blinked_at >= kBlinkMs) {

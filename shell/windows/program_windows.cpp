@@ -17,11 +17,6 @@
 namespace karvo {
 namespace {
 
-// The sweep's interval: 15 ms, the period a 5 ms window timer gets on
-// Windows XP to 7 (raised to their 10 ms minimum, fired on the 15.6 ms
-// clock tick). Asked for as such, so that Wine, which fires a 5 ms timer
-// every 5 ms, wakes the program no more often than those systems do.
-
 // The folder dialog's flags: file-system folders only, not below the
 // domain.
 constexpr UINT kFolderDialogFlags = BIF_RETURNONLYFSDIRS | BIF_DONTGOBELOWDOMAIN;
