@@ -119,9 +119,9 @@ void DriveHousekeeping::ExplorerPass(const std::string& checked_drive) {
   RunExplorerPass(*this, Places(), checked_drive);
 }
 
-void DriveHousekeeping::ProcessWatcherPass() {
+void DriveHousekeeping::ProcessWatcherPass(uint32_t drives) {
   QuietDrives quiet;
-  RunProcessWatcherPass(*this, Places());
+  RunProcessWatcherPass(*this, Places(), drives);
 }
 
 std::string DriveHousekeeping::DriveType(const std::string& drive) {

@@ -27,6 +27,8 @@ class FolderChangeSignal {
 
   bool Changed();
   bool Armed() const { return handle_ != INVALID_HANDLE_VALUE; }
+  // What a wait covers to learn of a change (null while not armed).
+  HANDLE Handle() const { return Armed() ? handle_ : nullptr; }
 
  private:
   HANDLE handle_ = INVALID_HANDLE_VALUE;
@@ -41,6 +43,7 @@ class RegistryChangeSignal {
 
   bool Changed();
   bool Armed() const { return armed_; }
+  HANDLE Handle() const { return armed_ ? event_.Get() : nullptr; }
 
  private:
   bool Arm();

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -92,7 +93,10 @@ void RunExplorerPass(HousekeepingSteps& steps, const HousekeepingPlaces& places,
                      const std::string& checked_drive);
 // The process watcher's tick (after its own files read-only and its
 // process-list comparison); each drive of the list gets the worm step
-// before its autorun.inf is taken.
-void RunProcessWatcherPass(HousekeepingSteps& steps, const HousekeepingPlaces& places);
+// before its autorun.inf is taken. `drives` (bit 0 for A:) limits the pass
+// to the drives that may have changed since the last one.
+inline constexpr uint32_t kEveryDrive = 0xFFFFFFFFu;
+void RunProcessWatcherPass(HousekeepingSteps& steps, const HousekeepingPlaces& places,
+                           uint32_t drives = kEveryDrive);
 
 }  // namespace karvo
