@@ -119,9 +119,9 @@ void DriveHousekeeping::ExplorerPass(const std::string& checked_drive) {
   RunExplorerPass(*this, Places(), checked_drive);
 }
 
-void DriveHousekeeping::ProcessWatcherPass(uint32_t drives) {
+void DriveHousekeeping::ProcessWatcherPass() {
   QuietDrives quiet;
-  RunProcessWatcherPass(*this, Places(), drives);
+  RunProcessWatcherPass(*this, Places());
 }
 
 std::string DriveHousekeeping::DriveType(const std::string& drive) {

@@ -35,7 +35,7 @@ class DriveHousekeeping final : public HousekeepingSteps {
   void EntryPass();
   void FileCheckPass(const std::string& checked_drive);
   void ExplorerPass(const std::string& checked_drive);
-  void ProcessWatcherPass(uint32_t drives = kEveryDrive);
+  void ProcessWatcherPass();
 
   HousekeepingPlaces Places();
 

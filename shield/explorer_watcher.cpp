@@ -69,35 +69,12 @@ ExplorerWatcher::ExplorerWatcher(ShieldHost& host, ShieldModel& shield,
                                  RealTimeFileCheck& file_check, DriveHousekeeping& housekeeping)
     : host_(host), shield_(shield), file_check_(file_check), housekeeping_(housekeeping) {}
 
-void ExplorerWatcher::LoopHandles(std::vector<HANDLE>& handles) const {
-  if (!in_tick_ && foreground_) handles.push_back(foreground_->Handle());
-}
-
-unsigned long ExplorerWatcher::DueInMs() const {
-  if (in_tick_) return INFINITE;
-  if (!ticked_) return 0;
-  // Signalled: nothing to look at until the foreground changes.
-  if (foreground_ && foreground_->Armed() && !explorer_in_front_) return INFINITE;
-  const DWORD passed = GetTickCount() - ticked_at_;
-  return passed >= kExplorerMs ? 0 : kExplorerMs - passed;
-}
-
-bool ExplorerWatcher::TickDue() {
-  const bool changed = foreground_ && foreground_->Armed() && foreground_->Changed();
-  return changed || DueInMs() == 0;
-}
-
 std::string ExplorerWatcher::CheckShownFolder() {
-  if (in_tick_) return {};
-  ticked_at_ = GetTickCount();
-  ticked_ = true;
-  if (!foreground_) foreground_ = std::make_unique<ui::ForegroundSignal>();
-  if (!shield_.Active()) return {};
+  if (in_tick_ || !shield_.Active()) return {};
   in_tick_ = true;
   ExplorerTickInput in;
   in.shield_active = true;
   in.path = ForegroundExplorerAddress();
-  explorer_in_front_ = !in.path.empty();
   in.last_checked = last_checked_;
   if (!in.path.empty()) {
     in.fixed_drive = DriveTypeName(in.path) == "Fixed";

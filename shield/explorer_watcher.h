@@ -17,15 +17,12 @@
 
 #include <windows.h>
 
-#include <memory>
 #include <string>
-#include <vector>
 
 #include "shield/drive_housekeeping.h"
 #include "shield/file_check.h"
 #include "shield/models/shield_model.h"
 #include "shield/shield_host.h"
-#include "ui/foreground_signal.h"
 
 namespace karvo {
 
@@ -36,8 +33,6 @@ std::string ExplorerWindowAddress(HWND explorer);
 // (class "ExploreWClass" or "CabinetWClass"), else "".
 std::string ForegroundExplorerAddress();
 
-inline constexpr unsigned long kExplorerMs = 50;
-
 class ExplorerWatcher {
  public:
   ExplorerWatcher(ShieldHost& host, ShieldModel& shield, RealTimeFileCheck& file_check,
@@ -47,17 +42,6 @@ class ExplorerWatcher {
   // the Explorer window in front shows and checks it; returns the shown
   // path ("" when the shield is off or no Explorer window is in front).
   std::string CheckShownFolder();
-  // The message loop's questions: the foreground change's signal, and the
-  // milliseconds until the next tick is due. A change of the foreground
-  // window signals; an Explorer window's address changes with none, so
-  // while one is in front it is looked at every kExplorerMs (and every
-  // kExplorerMs throughout when the system gives no foreground signal).
-  void LoopHandles(std::vector<HANDLE>& handles) const;
-  unsigned long DueInMs() const;
-  // True when the next tick should run now (takes the signal).
-  bool TickDue();
-  // The next tick runs at once (the shield started again).
-  void Wake() { ticked_ = false; }
 
  private:
   void CheckFolder(const std::string& folder);
@@ -68,10 +52,6 @@ class ExplorerWatcher {
   DriveHousekeeping& housekeeping_;
   std::string last_checked_;
   bool in_tick_ = false;
-  unsigned long ticked_at_ = 0;
-  bool ticked_ = false;
-  bool explorer_in_front_ = false;
-  std::unique_ptr<ui::ForegroundSignal> foreground_;
 };
 
 }  // namespace karvo

@@ -14,7 +14,6 @@
 #include "winapi/process_snapshot.h"
 #include "winapi/system_folders.h"
 #include "winapi/unique_handle.h"
-#include "winapi/change_watch.h"
 #include "winapi/wide_text.h"
 
 namespace karvo {
@@ -75,9 +74,9 @@ void ProcessWatcher::FullCheck(bool at_start) {
   in_full_check_ = false;
 }
 
-void ProcessWatcher::CheckProgram(const RunningProcess& p, bool at_start, bool yield_first) {
+void ProcessWatcher::CheckProgram(const RunningProcess& p, bool at_start) {
   ++shield_.scanned;
-  if (yield_first) host_.YieldOnce();
+  host_.YieldOnce();
   if (p.pid == GetCurrentProcessId() || !UsablePath(p.path)) return;
   // A file judged before and not changed since is no new finding.
   const std::string stamp = FileStamp(p.path);
@@ -96,10 +95,7 @@ void ProcessWatcher::CheckProgram(const RunningProcess& p, bool at_start, bool y
 void ProcessWatcher::CheckStartedPrograms(const std::vector<ProcessSnapshotEntry>& started,
                                           const std::vector<ProcessSnapshotEntry>& held) {
   in_full_check_ = true;
-  // Every program that started is judged first (a threat ends before any
-  // walk), then the files beside each, once per folder in a comparison.
-  std::vector<std::string> folders;
-  std::set<std::string> seen;
+  std::set<std::string> walked;
   for (const ProcessSnapshotEntry& e : started) {
     if (!shield_.process_watch_on) break;
     const bool is_held = std::any_of(held.begin(), held.end(),
@@ -107,13 +103,11 @@ void ProcessWatcher::CheckStartedPrograms(const std::vector<ProcessSnapshotEntry
     if (is_held) continue;
     // ("SYSTEM" when the path cannot be read: not usable, so not checked.)
     const std::string path = NormalizeProcessPath(ProcessPathById(e.pid), win::WindowsDirectory());
-    CheckProgram({path, e.pid}, false, false);
-    if (!UsablePath(path)) continue;
+    CheckProgram({path, e.pid}, false);
+    // Then the files beside it, once per folder in a comparison.
+    if (!UsablePath(path) || !shield_.process_watch_on) continue;
     const std::string folder = path.substr(0, path.find_last_of('\\'));
-    if (seen.insert(ToUpperAscii(folder)).second) folders.push_back(folder);
-  }
-  for (const std::string& folder : folders) {
-    if (!shield_.process_watch_on) break;
+    if (!walked.insert(ToUpperAscii(folder)).second) continue;
     shield_.rtp_halt = false;
     file_check_.ScanProcessFolder(folder);
   }
@@ -234,22 +228,6 @@ void ProcessWatcher::SuspiciousStartupValues() {
   for (const std::string& image : host_.CheckImpostorStartupNames()) EndImagePerOption(image, opend);
 }
 
-void ProcessWatcher::LoopHandles(std::vector<HANDLE>& handles) const {
-  // (A tick of an inactive shield takes no signal: none is waited on then.)
-  if (in_tick_ || !places_ || !shield_.Active()) return;
-  places_->Handles(handles);
-}
-
-unsigned long ProcessWatcher::DueInMs() const {
-  if (in_tick_) return INFINITE;
-  if (!ticked_) return 0;
-  const DWORD now = GetTickCount();
-  const DWORD passed = now - ticked_at_;
-  unsigned long due = passed >= kProcessPollMs ? 0 : kProcessPollMs - passed;
-  if (places_) due = std::min<unsigned long>(due, places_->DueInMs(now));
-  return due;
-}
-
 void ProcessWatcher::tmrProcRefTimer() {
   // A tick that pumps messages lets later ticks run inside it: they wait,
   // and the tick after them takes a snapshot whatever the list's size says
@@ -260,23 +238,13 @@ void ProcessWatcher::tmrProcRefTimer() {
     return;
   }
   in_tick_ = true;
-  ticked_at_ = GetTickCount();
-  ticked_ = true;
   if (!shield_.Active()) {
     in_tick_ = false;
     return;
   }
-  // A program that started is judged (and a threat ended) before anything
-  // else the tick does.
   if (ProcessListMayHaveChanged()) CompareProcessLists();
   if (!places_) places_ = std::make_unique<WatchedPlaces>(host_.ProgramFolder());
-  {
-    // One look at every place's signal: none set, none is asked.
-    std::vector<HANDLE> handles;
-    places_->Handles(handles);
-    places_->Take(win::NoneSignalled(handles));
-  }
-  if (const uint32_t drives = places_->DueDrives()) housekeeping_.ProcessWatcherPass(drives);
+  if (places_->DriveRootsDue()) housekeeping_.ProcessWatcherPass();
 
   ProcRefState state;
   state.auto_quarantine_box = host_.OptionCopies().auto_quarantine;

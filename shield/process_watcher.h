@@ -1,9 +1,6 @@
 // The shield's process watcher tmrProcRef and the new-process watcher core
-// under it: each tick (from the message loop, every kProcessPollMs and at
-// once when a watched place signals) looks at the size of the process list
-// and, when it moved, compares the running processes with the last tick's,
-// checks what started first (a threat is ended before anything else the
-// tick does) and then the files beside it, holds a second instance of a running program
+// under it: each 50 ms tick compares the running processes with the last
+// tick's, checks what started and the files beside it, holds a second instance of a running program
 // until its file is checked, reads the modules of the processes when the
 // set changed, and runs the drive repair, the auto quarantine, the
 // start-up sweeps and the program-folder clean-up (these three only when
@@ -34,9 +31,6 @@
 
 namespace karvo {
 
-// The size of the process list is looked at this often.
-inline constexpr unsigned long kProcessPollMs = 50;
-
 class ProcessWatcher {
  public:
   ProcessWatcher(ShieldHost& host, ShieldModel& shield, RealTimeFileCheck& file_check,
@@ -51,12 +45,6 @@ class ProcessWatcher {
 
   // One tick of tmrProcRef.
   void tmrProcRefTimer();
-  // The message loop's questions while the watcher runs: the handles of
-  // the places it watches (none during a tick), and the milliseconds until
-  // the next look at the size of the process list (every kProcessPollMs:
-  // Windows signals no new process) or a place's longest interval.
-  void LoopHandles(std::vector<HANDLE>& handles) const;
-  unsigned long DueInMs() const;
 
   // The comparison of this tick's snapshot with the last one, with its
   // reactions; the process table it filled.
@@ -77,9 +65,7 @@ class ProcessWatcher {
   void FullCheck(bool at_start);
   // One running program's file through the running-file check (once per
   // file version).
-  // `yield_first`: a program of the full check lets the loop run first; a
-  // program that just started is judged at once.
-  void CheckProgram(const RunningProcess& p, bool at_start, bool yield_first = true);
+  void CheckProgram(const RunningProcess& p, bool at_start);
   // The programs that just started, except the held second instances; then
   // the files of each one's folder (ScanProcessFolder).
   void CheckStartedPrograms(const std::vector<ProcessSnapshotEntry>& started,
@@ -97,11 +83,9 @@ class ProcessWatcher {
   // folder is known).
   std::unique_ptr<WatchedPlaces> places_;
   // A snapshot is taken when the size of the system's process list moved,
-  // or every three seconds: that covers a program that ends as another of
-  // the very same size starts within one tick, and a snapshot (which reads
-  // every process's figures) is the costliest look of an idle tick.
+  // or once a second.
   unsigned long list_size_ = 0;
-  RefreshGate snapshot_gate_{3000};
+  RefreshGate snapshot_gate_{1000};
   // The module sweep reads the programs started since it last ran, and
   // every process every 30 s.
   std::vector<uint32_t> unswept_;
@@ -112,8 +96,6 @@ class ProcessWatcher {
   std::set<std::string> checked_files_;  // path|size|time of files the full check judged
   bool baseline_pending_ = true;
   bool in_tick_ = false;
-  unsigned long ticked_at_ = 0;
-  bool ticked_ = false;
   bool in_full_check_ = false;
 };
 

@@ -1,9 +1,5 @@
 #include "shield/real_time_shield.h"
 
-#include <algorithm>
-
-#include "ui/message_loop.h"
-
 namespace karvo {
 
 RealTimeShield::RealTimeShield(ShieldHost& host, ShieldModel& model, WarningModel& warning,
@@ -26,7 +22,8 @@ RealTimeShield::RealTimeShield(ShieldHost& host, ShieldModel& model, WarningMode
                },
                [this] { monitor_.StopDirMon(); },
                [this] { process_watcher_.Check_activitiproc(); },
-               [this](bool on) { WatchProcesses(on); }, [this] { WatchExplorer(); }},
+               [this] { process_watcher_.tmrProcRefTimer(); },
+               [this] { explorer_watcher_.CheckShownFolder(); }},
               beeper) {
   file_check_.SetExplorerStart([this] {
     window_.StartExplorerWatcher();
@@ -46,50 +43,6 @@ RealTimeShield::RealTimeShield(ShieldHost& host, ShieldModel& model, WarningMode
   };
   hooks.booster_pass = [this] { host_.BoosterPass(); };
   monitor_.SetHooks(std::move(hooks));
-}
-
-RealTimeShield::~RealTimeShield() {
-  if (loop_source_) ui::RemoveLoopSource(loop_source_);
-}
-
-void RealTimeShield::WatchProcesses(bool on) {
-  processes_on_ = on;
-  if (on) explorer_watcher_.Wake();
-  UpdateLoopSource();
-}
-
-void RealTimeShield::WatchExplorer() {
-  explorer_on_ = true;
-  UpdateLoopSource();
-}
-
-void RealTimeShield::UpdateLoopSource() {
-  const bool wanted = processes_on_ || explorer_on_;
-  if (wanted && loop_source_ == 0) {
-    loop_source_ = ui::AddLoopSource(
-        {[this](std::vector<HANDLE>& handles) {
-           if (processes_on_) process_watcher_.LoopHandles(handles);
-           if (explorer_on_) explorer_watcher_.LoopHandles(handles);
-         },
-         [this] {
-           DWORD due = INFINITE;
-           if (processes_on_) due = std::min<DWORD>(due, process_watcher_.DueInMs());
-           if (explorer_on_) due = std::min<DWORD>(due, explorer_watcher_.DueInMs());
-           return due;
-         },
-         [this] { ServeWatchers(); }});
-  } else if (!wanted && loop_source_ != 0) {
-    ui::RemoveLoopSource(loop_source_);
-    loop_source_ = 0;
-  }
-}
-
-void RealTimeShield::ServeWatchers() {
-  // Served when a watched place signalled or a watcher is due: the process
-  // watcher's tick asks nothing that did not change.
-  if (processes_on_) process_watcher_.tmrProcRefTimer();
-  if (explorer_on_ && explorer_watcher_.TickDue()) explorer_watcher_.CheckShownFolder();
-  window_.Refresh();
 }
 
 }  // namespace karvo

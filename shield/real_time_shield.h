@@ -38,20 +38,7 @@ class RealTimeShield {
   DirectoryMonitor& monitor() { return monitor_; }
   ShieldModel& model() { return model_; }
 
-  ~RealTimeShield();
-
  private:
-  // The watchers' one source in the message loop: the process watcher
-  // while the shield is on, the Explorer watcher once started; both on one
-  // cadence, so they share each wake.
-  void WatchProcesses(bool on);
-  void WatchExplorer();
-  void UpdateLoopSource();
-  void ServeWatchers();
-  bool processes_on_ = false;
-  bool explorer_on_ = false;
-  int loop_source_ = 0;
-
   ShieldHost& host_;
   ShieldModel& model_;
   DirectoryMonitor& monitor_;

@@ -18,6 +18,13 @@ namespace {
 constexpr UINT kTrayCallback = WM_MOUSEMOVE;
 constexpr UINT_PTR kDisplayTimer = 1;
 constexpr UINT kDisplayMs = 250;
+// tmrProcRef ticks every 50 ms. The Explorer watcher asks for the same: the
+// foreground window is looked at 20 times a second, and a folder is checked
+// only when it newly shows, so a faster tick would buy nothing.
+constexpr UINT_PTR kProcRefTimer = 2;
+constexpr UINT kProcRefMs = 50;
+constexpr UINT_PTR kExplorerTimer = 3;
+constexpr UINT kExplorerMs = 50;
 
 constexpr int kWidth = 640, kHeight = 470;
 constexpr int kBandHeight = 60;
@@ -288,14 +295,16 @@ void FrmTest::Toggle() {
 
 void FrmTest::SetProcessWatcher(bool on) {
   if (!hwnd()) return;
-  process_timer_on_ = on;
-  if (actions_.watch_processes) actions_.watch_processes(on);
+  if (on) {
+    process_timer_on_ = StartTimer(kProcRefTimer, kProcRefMs);
+  } else {
+    StopTimer(kProcRefTimer);
+    process_timer_on_ = false;
+  }
 }
 
 void FrmTest::StartExplorerWatcher() {
-  if (!hwnd() || explorer_timer_on_) return;
-  explorer_timer_on_ = true;
-  if (actions_.watch_explorer) actions_.watch_explorer();
+  if (hwnd() && !explorer_timer_on_) explorer_timer_on_ = StartTimer(kExplorerTimer, kExplorerMs);
 }
 
 void FrmTest::Tones(unsigned from, unsigned to) {
@@ -392,19 +401,16 @@ LRESULT FrmTest::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
       OnCommand(LOWORD(wp), HIWORD(wp));
       return 0;
     }
-    case WM_WINDOWPOSCHANGED: {
-      // Shown or hidden by any means: the display timer runs only while it
-      // shows.
-      const auto* pos = reinterpret_cast<const WINDOWPOS*>(lp);
-      if (pos->flags & SWP_HIDEWINDOW) {
-        StopTimer(kDisplayTimer);
-      } else if (pos->flags & SWP_SHOWWINDOW) {
-        StartTimer(kDisplayTimer, kDisplayMs);
-      }
-      return Default(msg, wp, lp);
-    }
     case WM_TIMER: {
-      if (wp == kDisplayTimer) MirrorOptionCopies();
+      if (wp == kDisplayTimer) {
+        MirrorOptionCopies();
+      } else if (wp == kProcRefTimer) {
+        if (actions_.process_tick) actions_.process_tick();
+        Refresh();
+      } else if (wp == kExplorerTimer) {
+        if (actions_.explorer_tick) actions_.explorer_tick();
+        Refresh();
+      }
       return 0;
     }
     case WM_CLOSE: {

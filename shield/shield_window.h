@@ -82,12 +82,12 @@ class FrmTest : public ui::Window {
     // Start: the directory monitor (StartDirMon); stop: StopDirMon.
     std::function<void()> start_monitor;
     std::function<void()> stop_monitor;
-    // The full process check at each start (before the process watcher
-    // runs), and the process watcher tmrProcRef and the Explorer location
-    // watcher tmrGetAddExplo2 started (or stopped) in the message loop.
+    // The full process check at each start (before the process watcher's
+    // timer runs), and the ticks of the process watcher tmrProcRef and the
+    // Explorer location watcher tmrGetAddExplo2.
     std::function<void()> check_all_processes;
-    std::function<void(bool on)> watch_processes;
-    std::function<void()> watch_explorer;
+    std::function<void()> process_tick;
+    std::function<void()> explorer_tick;
   };
 
   FrmTest(ShieldHost& host, ShieldModel& model, Actions actions, Beeper& beeper);
@@ -111,8 +111,8 @@ class FrmTest : public ui::Window {
   // runs).
   void MirrorOptionCopies();
 
-  // The process watcher runs while the shield is on; the Explorer
-  // watcher, once started, for the rest of the program.
+  // The process watcher's timer runs while the shield is on; the Explorer
+  // watcher's, once started, for the rest of the program.
   void SetProcessWatcher(bool on);
   void StartExplorerWatcher();
   bool ProcessWatcherRunning() const { return process_timer_on_; }

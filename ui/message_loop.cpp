@@ -100,10 +100,8 @@ bool PumpMessages(bool wait, const MessageFilter& filter, int* quit_code) {
                                                    FALSE, list.timeout, QS_ALLINPUT);
     std::vector<int> signalled;
     if (result < WAIT_OBJECT_0 + list.handles.size()) {
-      // The one that ended the wait (an auto-reset event is reset by it),
-      // and any other set at once.
+      // The first one set; any other set at once is seen as well.
       signalled = SignalledNow(list);
-      signalled.push_back(list.owners[result - WAIT_OBJECT_0]);
     }
     Serve(std::move(signalled));
   } else if (!State().sources.empty() &&

@@ -34,9 +34,7 @@ bool FolderChangeSignal::Changed() {
 }
 
 RegistryChangeSignal::RegistryChangeSignal(HKEY root, const std::string& key, bool subtree)
-    // Manual reset: a wait that covers it (the message loop's) leaves it set
-    // for Changed() to see.
-    : subtree_(subtree), event_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+    : subtree_(subtree), event_(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {
   if (!event_ ||
       RegOpenKeyExW(root, Wide(key).c_str(), 0, KEY_NOTIFY, &key_) != ERROR_SUCCESS) {
     key_ = nullptr;
@@ -57,7 +55,6 @@ bool RegistryChangeSignal::Arm() {
 bool RegistryChangeSignal::Changed() {
   if (!armed_) return true;
   if (WaitForSingleObject(event_.Get(), 0) != WAIT_OBJECT_0) return false;
-  ResetEvent(event_.Get());
   armed_ = Arm();
   return true;
 }

@@ -27,8 +27,6 @@ class FolderChangeSignal {
 
   bool Changed();
   bool Armed() const { return handle_ != INVALID_HANDLE_VALUE; }
-  // What a wait covers to learn of a change (null while not armed).
-  HANDLE Handle() const { return Armed() ? handle_ : nullptr; }
 
  private:
   HANDLE handle_ = INVALID_HANDLE_VALUE;
@@ -43,7 +41,6 @@ class RegistryChangeSignal {
 
   bool Changed();
   bool Armed() const { return armed_; }
-  HANDLE Handle() const { return armed_ ? event_.Get() : nullptr; }
 
  private:
   bool Arm();

@@ -55,11 +55,6 @@ class FolderWatch {
   bool Changed(const std::string& folder, bool quiet = false);
   // The next call says changed: work that failed is tried again.
   void MarkDirty() { dirty_ = true; }
-  // Stops watching (a drive that went); the next call watches afresh.
-  void Close() {
-    handle_.Reset();
-    folder_.clear();
-  }
   HANDLE Handle() const { return handle_.Get(); }
 
  private:

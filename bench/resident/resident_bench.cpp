@@ -132,24 +132,9 @@ int Run() {
                  static_cast<void*>(anchor), static_cast<void*>(main), code);
     return 2;
   }
-  // Start-up over (splash, status popup), the main window hidden, and the
-  // corner popup closed by its right picture (as a user closes it; its
-  // animation runs for as long as it shows) unless resident_popup says
-  // "open".
+  // Start-up over (splash, status popup), the main window hidden.
   Sleep(10000);
   if (IsWindowVisible(main)) ShowWindowAsync(main, SW_HIDE);
-  std::string popup_text;
-  const bool keep_popup = ReadBytes(bin + "\\resident_popup", popup_text) &&
-                          popup_text.rfind("open", 0) == 0;
-  HWND popup = nullptr;
-  while (!keep_popup && (popup = FindWindowExW(nullptr, popup, L"FrmProgress", nullptr))) {
-    DWORD owner = 0;
-    GetWindowThreadProcessId(popup, &owner);
-    if (owner != pid || !IsWindowVisible(popup)) continue;
-    RECT client;
-    GetClientRect(popup, &client);
-    PostMessageW(popup, WM_LBUTTONUP, 0, MAKELPARAM(client.right - 14, 14));
-  }
   Sleep(2000);
 
   const double ws0 = WorkingSetMb(pi.hProcess);
@@ -173,8 +158,7 @@ int Run() {
   const double ws1 = WorkingSetMb(pi.hProcess);
   const double span_s = (wall1 - wall0) / 1000.0;
 
-  std::printf("span: %.1f s, main window %s, corner popup %s\n", span_s,
-              IsWindowVisible(main) ? "VISIBLE" : "hidden", keep_popup ? "open (animating)" : "closed");
+  std::printf("span: %.1f s, main window %s\n", span_s, IsWindowVisible(main) ? "VISIBLE" : "hidden");
   std::printf("program CPU: %.2f%% of one core\n", 100.0 * (cpu1 - cpu0) / (wall1 - wall0));
   std::printf("working set: %.1f MB at the start, %.1f MB at the end, %.1f MB peak (goal <= 30 MB, "
               "no growth)\n", ws0, ws1, ws_peak);

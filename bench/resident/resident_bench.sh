@@ -1,8 +1,7 @@
 #!/bin/bash
 # The resident program's cost under Wine, sampled from outside:
 #   bench/resident/resident_bench.sh [SECONDS] [WIN64_BUILD_DIR]
-# (SECONDS defaults to 60; 600 shows whether the working set grows.
-# RESIDENT_POPUP=open measures with the corner popup left animating.)
+# (SECONDS defaults to 60; 600 shows whether the working set grows.)
 # Build first: scripts/build.sh win64:karvo_bench_resident,KARVO_AV,KARVO_START
 # The Windows side (karvo_bench_resident.exe) starts KARVO_AV.exe, hides its
 # main window and reports the program's CPU share, working set and sweeps per
@@ -24,8 +23,6 @@ trap '"$root/tests/wine/session.sh" stop "$state" >/dev/null' EXIT
 . "$state"
 bin="$WINEPREFIX/drive_c/karvo-tests"
 echo "$seconds" > "$bin/resident_seconds"
-# RESIDENT_POPUP=open keeps the corner popup (and its animation) showing.
-echo "${RESIDENT_POPUP:-closed}" > "$bin/resident_popup"
 rm -f "$bin/resident_phase"
 
 . "$root/bench/wine_process_times.sh"

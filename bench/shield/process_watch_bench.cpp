@@ -96,17 +96,6 @@ int Run() {
     return 2;
   }
   Sleep(5000);  // the shield's start: its full check and the first walks
-  // Nobody looks: the main window hidden and the corner popup closed by its
-  // right picture (their display timers and animation are not the
-  // watcher's cost), as in the resident bench.
-  if (HWND main = static_cast<HWND>(GetPropA(anchor, "MainWindow")))
-    if (IsWindowVisible(main)) ShowWindowAsync(main, SW_HIDE);
-  if (HWND popup = FindProcessWindow(pid, "FrmProgress", true)) {
-    RECT client;
-    GetClientRect(popup, &client);
-    PostMessageW(popup, WM_LBUTTONUP, 0, MAKELPARAM(client.right - 14, 14));
-  }
-  Sleep(1000);
 
   std::string seconds_text;
   ReadBytes(bin + "\\process_watch_seconds", seconds_text);

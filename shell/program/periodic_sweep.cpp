@@ -24,29 +24,24 @@
 #include "shell/program/program.h"
 #include "shell/program/self_repair.h"
 #include "shell/program/settings_store_win.h"
-#include "ui/message_loop.h"
 #include "winapi/change_watch.h"
 #include "winapi/file_api.h"
 #include "winapi/find_files.h"
-#include "winapi/process_snapshot.h"
 #include "winapi/system_folders.h"
 #include "winapi/wide_text.h"
 
 namespace karvo {
 namespace {
 
-// How long a drive that cannot be watched, a drive's pending decision and
-// work that failed wait before they are looked at again.
+// How long the set of drives and an unwatched drive's file count are
+// trusted.
 constexpr DWORD kRecheckMs = 1000;
-// The size of the process list is asked at the process watcher's interval
-// (kProcessPollMs) while the process sweep or an impostor's end needs it,
-// and the processes are swept when it moved or at the longest interval.
-constexpr DWORD kProcessLongestMs = 1000;
-// The status label blinks as it did on every tenth tick of a 15 ms timer
-// (the period the sweep's 5 ms window timer got on XP to 7).
-constexpr DWORD kBlinkMs = 150;
-// The shield's findings waiting for the automatic quarantine.
-constexpr DWORD kShieldRowsMs = 50;
+// The shortest time between two timer sweeps: a window timer on the
+// systems the program is for fires at least 10 ms apart (USER_TIMER_MINIMUM),
+// on the clock tick (15.6 ms) unless another program raised the clock's
+// resolution. Timer messages that queued up behind a long handler do not
+// give sweeps back to back.
+constexpr DWORD kTimerCadenceMs = 10;
 
 // The files of a root's own listing (no sub-folders).
 uint64_t CountRootFiles(const std::string& root) {
@@ -67,12 +62,6 @@ void MakeReadOnly(const std::string& path) {
   const DWORD attributes = win::Attributes(path);
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_READONLY)) return;
   win::SetAttributes(path, FILE_ATTRIBUTE_READONLY);
-}
-
-// Milliseconds until `interval` has passed since `since` (0 when it has).
-DWORD Remaining(DWORD since, DWORD interval, DWORD now) {
-  const DWORD passed = now - since;
-  return passed >= interval ? 0 : interval - passed;
 }
 
 // Splits a sweep's wall time among its steps.
@@ -108,141 +97,72 @@ HKEY RootHandle(uint32_t root) {
   return root == kRootCurrentUser ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE;
 }
 
-// The keys the sweep watches, each once: the options', the start-up
-// entries' and the impostor names' keys overlap (the user's Run key is all
-// three), and a view asked for by name may be the process's own.
-class KeyWatches {
- public:
-  // The watch of `path` under `root` in `view` (0: the process's own);
-  // its index.
-  size_t Of(HKEY root, const std::string& path, REGSAM view) {
-    // The user's keys are one in both views; the process's own view by
-    // name is its default.
-    const REGSAM own = sizeof(void*) == 8 ? KEY_WOW64_64KEY : KEY_WOW64_32KEY;
-    if (root == HKEY_CURRENT_USER || view == own) view = 0;
-    std::string upper;
-    for (char c : path) upper += static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
-    for (size_t i = 0; i < keys_.size(); ++i)
-      if (keys_[i].root == root && keys_[i].path == upper && keys_[i].view == view) return i;
-    keys_.push_back({root, upper, view,
-                     std::make_unique<win::KeyWatch>(root, win::Wide(path), view)});
-    changed_.push_back(false);
-    return keys_.size() - 1;
+// A watch of each key of the impostor start-up names in each registry view
+// the Run-value name check reads.
+std::vector<std::unique_ptr<win::KeyWatch>> ImpostorKeyWatches() {
+  std::vector<std::unique_ptr<win::KeyWatch>> watches;
+  std::vector<std::pair<uint32_t, std::string_view>> keys;
+  for (const scan::ImpostorStartupName& entry : scan::kImpostorStartupNames) {
+    const std::pair<uint32_t, std::string_view> key{entry.root, entry.key};
+    if (std::find(keys.begin(), keys.end(), key) != keys.end()) continue;
+    keys.push_back(key);
+    for (uint32_t view_root : ViewRoots(entry.root, scan::SystemRegistryViews()))
+      watches.push_back(std::make_unique<win::KeyWatch>(
+          RootHandle(RegistryBaseRoot(view_root)), win::Wide(std::string(entry.key)),
+          ModRegistry::ViewAccess(view_root)));
   }
-  // Asks every watch once (each arms its next notification).
-  void Take(bool quiet) {
-    for (size_t i = 0; i < keys_.size(); ++i) changed_[i] = keys_[i].watch->Changed(quiet);
-  }
-  bool Changed(size_t index) const { return changed_[index]; }
-  bool AnyChanged(const std::vector<size_t>& indexes) const {
-    return std::any_of(indexes.begin(), indexes.end(), [this](size_t i) { return changed_[i]; });
-  }
-  void AddHandles(std::vector<HANDLE>& handles) const {
-    for (const Key& key : keys_) handles.push_back(key.watch->Handle());
-  }
-  size_t size() const { return keys_.size(); }
-
- private:
-  struct Key {
-    HKEY root;
-    std::string path;
-    REGSAM view;
-    std::unique_ptr<win::KeyWatch> watch;
-  };
-  std::vector<Key> keys_;
-  std::vector<bool> changed_;
-};
+  return watches;
+}
 
 }  // namespace
 
 struct PeriodicSweep::Watches {
   Watches() {
-    options = keys.Of(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Run", 0);
     for (const StartupKeyRef& key : kLabelStartupKeys)
-      startup.push_back(keys.Of(RootHandle(key.root), std::string(key.subkey), 0));
-    // The impostor names' keys in each registry view the Run-value name
-    // check reads (both on 64-bit Windows).
-    for (const scan::ImpostorStartupName& entry : scan::kImpostorStartupNames) {
-      for (uint32_t view_root : ViewRoots(entry.root, scan::SystemRegistryViews())) {
-        const size_t index = keys.Of(RootHandle(RegistryBaseRoot(view_root)),
-                                     std::string(entry.key), ModRegistry::ViewAccess(view_root));
-        if (std::find(impostor.begin(), impostor.end(), index) == impostor.end())
-          impostor.push_back(index);
-      }
-    }
+      startup.push_back(
+          std::make_unique<win::KeyWatch>(RootHandle(key.root), win::Wide(std::string(key.subkey))));
   }
-  // Every key watched, once each, and which of them each step reads.
-  KeyWatches keys;
-  size_t options = 0;
-  std::vector<size_t> startup;
-  std::vector<size_t> impostor;
   // The program folder: the launcher, the executable and its backup, the
   // own files' attributes and the folder guard look at nothing else.
   win::FolderWatch program_folder;
+  // The start-up entry watch's keys.
+  std::vector<std::unique_ptr<win::KeyWatch>> startup;
   // The fixed drives' roots (by letter index from C:).
   std::array<win::FolderWatch, kCleanedDrives.size()> roots;
   // Fixed roots changed since the last sweep (bit by letter index from C:),
-  // and whether no watched handle was signalled at the sweep's start.
+  // and whether any watched handle was signalled at the sweep's start.
   uint32_t roots_changed = 0;
   bool quiet = false;
   // Other drives' roots: their file counts, counted again when the root
-  // changed, and a second on for a root that cannot be watched.
+  // changed or a second has passed (a drive swapped behind its letter may
+  // give no change notice).
   std::array<win::FolderWatch, kCleanedDrives.size()> other_roots;
   std::array<uint64_t, kCleanedDrives.size()> root_files{};
   std::array<DWORD, kCleanedDrives.size()> counted_at{};
   std::array<bool, kCleanedDrives.size()> counted{};
-  // The set of drives and their types, asked at the first sweep and again
-  // when a drive comes or goes (the device-arrival message).
-  bool drives_changed = true;
+  // The set of drives, asked again once a second (asking costs about a
+  // millisecond under Wine, where a drive added later never enters it).
+  DWORD drives_asked_at = 0;
+  // Drive types, asked again when the set of drives changes.
   DWORD drive_mask = 0;
+  bool drive_types_known = false;
+  DWORD drive_mask_now = 0;
   std::array<unsigned, 26> drive_types{};
-  // The drive step looks again a second on: a drive that cannot be
-  // watched, a drive whose files wait for start-up or a scan to end, a
-  // blocker or decoy that could not be put in place.
-  bool drives_recheck = false;
-  DWORD drives_looked_at = 0;
-  bool retry = false;
-  // The temporary folders the options name, and a watch of each.
-  std::vector<std::string> temp_folders;
-  std::vector<std::unique_ptr<win::FolderWatch>> temp_watches;
-  bool temp_folders_known = false;
-  // The worm's decoy folder, or while it is missing its parent (its
-  // creation is a change there).
-  win::FolderWatch watermark;
-  std::string watermark_target;
-  // The size of the process list at the last poll, and when it was asked.
-  unsigned long process_list_size = 0;
-  DWORD process_polled_at = 0;
-  bool process_polled = false;
-  DWORD processes_swept_at = 0;
-  bool processes_swept = false;
-  // This sweep's answer of ProcessesDue.
-  bool processes_due = false;
-  // The status blink's last step.
-  DWORD blinked_at = 0;
-  // The file threats counted at the last sweep (the shield's findings for
-  // the automatic quarantine).
-  size_t file_threats = 0;
-  // When the last sweep ended.
-  DWORD swept_at = 0;
+  win::KeyWatch options{HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run"};
+  // The keys of the impostor start-up names, in each registry view the
+  // check reads (both on 64-bit Windows).
+  std::vector<std::unique_ptr<win::KeyWatch>> impostor_keys = ImpostorKeyWatches();
   // The images whose impostor values the last check flagged.
   std::vector<std::string> impostor_images;
 
-  void AddHandles(std::vector<HANDLE>& handles, bool acting) const {
-    handles.push_back(program_folder.Handle());
-    keys.AddHandles(handles);
-    for (const win::FolderWatch& root : roots) handles.push_back(root.Handle());
-    if (!acting) return;
-    for (const win::FolderWatch& root : other_roots) handles.push_back(root.Handle());
-    for (const std::unique_ptr<win::FolderWatch>& temp : temp_watches)
-      handles.push_back(temp->Handle());
-    handles.push_back(watermark.Handle());
-  }
-
   // True when none of the watched handles is signalled.
-  bool Quiet(bool acting) const {
-    std::vector<HANDLE> handles;
-    AddHandles(handles, acting);
+  bool Quiet() const {
+    std::vector<HANDLE> handles{program_folder.Handle()};
+    for (const std::unique_ptr<win::KeyWatch>& key : startup) handles.push_back(key->Handle());
+    for (const win::FolderWatch& root : roots) handles.push_back(root.Handle());
+    for (const win::FolderWatch& root : other_roots) handles.push_back(root.Handle());
+    handles.push_back(options.Handle());
+    for (const std::unique_ptr<win::KeyWatch>& key : impostor_keys) handles.push_back(key->Handle());
     return win::NoneSignalled(handles);
   }
 };
@@ -275,50 +195,32 @@ void PeriodicSweep::MirrorOptions() {
 
 bool PeriodicSweep::RereadAndMirror() {
   Settings& options = program_.options();
-  const bool changed = watches_->keys.Changed(watches_->options);
+  const bool changed = watches_->options.Changed(watches_->quiet);
   if (changed) {
-    ++reads_;
     RegistryOptionStore store;
     RereadSettings(options, store);
-    // The temporary folders the options name are found again.
-    watches_->temp_folders_known = false;
   }
   shield_options_ = MirrorSettings(options);
   MirrorOptions();
   return changed;
 }
 
-// Step 8: each temporary folder the options name, when it changed since
-// the last sweep (the folders are found again when the options change).
 void PeriodicSweep::CleanTemporaryFiles() {
-  Watches& w = *watches_;
   const Settings& options = program_.options();
+  const std::vector<std::string> tails = TempFolderTails(options.detemp, options.detempi);
+  if (tails.empty()) return;
   const TempFileType type = DecideTempFileType(shield_options_.all_temp_files,
                                                shield_options_.exe_temp_files, options.optemp);
-  if (!w.temp_folders_known) {
-    w.temp_folders_known = true;
-    w.temp_folders.clear();
-    w.temp_watches.clear();
-    const std::vector<std::string> tails = TempFolderTails(options.detemp, options.detempi);
-    if (tails.empty() || type == TempFileType::kNothing) return;
-    ++reads_;
-    const std::string profile = ResolvedFolder(FolderPart(SpecialFolderPath(5)));
-    if (profile.empty()) return;
-    const std::string user = CurrentUserName();
-    for (const std::string& tail : tails) {
-      const std::string folder = UserTempFolder(program_.windows_drive(), user, tail);
-      if (folder.empty()) continue;
-      const std::string resolved = ResolvedFolder(folder);
-      if (resolved.empty() || !InsideFolder(resolved, profile)) continue;
-      w.temp_folders.push_back(resolved);
-      w.temp_watches.push_back(std::make_unique<win::FolderWatch>());
-    }
-  }
   if (type == TempFileType::kNothing) return;
-  for (size_t i = 0; i < w.temp_folders.size(); ++i) {
-    if (!w.temp_watches[i]->Changed(w.temp_folders[i], w.quiet)) continue;
-    ++reads_;
-    SweepTempFolder(w.temp_folders[i], type, options.opend);
+  const std::string profile = ResolvedFolder(FolderPart(SpecialFolderPath(5)));
+  if (profile.empty()) return;
+  const std::string user = CurrentUserName();
+  for (const std::string& tail : tails) {
+    const std::string folder = UserTempFolder(program_.windows_drive(), user, tail);
+    if (folder.empty()) continue;
+    const std::string resolved = ResolvedFolder(folder);
+    if (resolved.empty() || !InsideFolder(resolved, profile)) continue;
+    SweepTempFolder(resolved, type, options.opend);
   }
 }
 
@@ -328,42 +230,31 @@ void PeriodicSweep::CleanTemporaryFiles() {
 void PeriodicSweep::CleanDriveRoot(const std::string& drive) {
   const int index = DriveIndex(drive);
   if (index >= 0 && !((watches_->roots_changed >> index) & 1)) return;
-  ++reads_;
   const std::string folder_decoy =
       FolderDecoyPath(program_.windows_drive(), program_.state().is_x86_folder);
-  if (!RemoveRootDropper(program_.folder(), drive, folder_decoy) && index >= 0) {
+  if (!RemoveRootDropper(program_.folder(), drive, folder_decoy) && index >= 0)
     watches_->roots[index].MarkDirty();
-    watches_->retry = true;
-  }
 }
 
-// Step 11, when a drive came or went, a watched root changed, or a second
-// passed while a drive cannot be watched or waits.
 void PeriodicSweep::SweepDrives() {
   Watches& w = *watches_;
   const DWORD now = GetTickCount();
-  const bool recheck =
-      (w.drives_recheck || w.retry) && now - w.drives_looked_at >= kRecheckMs;
-  if (w.quiet && !w.drives_changed && w.roots_changed == 0 && !recheck) return;
-  ++reads_;
-  w.drives_looked_at = now;
-  w.drives_recheck = false;
-  w.retry = false;
+  if (!w.drive_types_known || now - w.drives_asked_at >= kRecheckMs) {
+    w.drive_mask_now = GetLogicalDrives();
+    w.drives_asked_at = now;
+  }
+  const DWORD present = w.drive_mask_now;
   // A letter's type is asked again only when the set of drives changed.
-  if (w.drives_changed) {
-    w.drives_changed = false;
-    w.drive_mask = GetLogicalDrives();
+  if (!w.drive_types_known || present != w.drive_mask) {
     for (std::string_view letter : kCleanedDrives) {
       const int index = letter[0] - 'A';
-      w.drive_types[index] = ((w.drive_mask >> index) & 1)
+      w.drive_types[index] = ((present >> index) & 1)
                                  ? GetDriveTypeW(win::WidePath(std::string(letter) + "\\").c_str())
                                  : DRIVE_NO_ROOT_DIR;
     }
-    // A root that is no longer a fixed drive's is not watched as one.
-    for (size_t i = 0; i < kCleanedDrives.size(); ++i)
-      if (w.drive_types[kCleanedDrives[i][0] - 'A'] != DRIVE_FIXED) w.roots[i].Close();
+    w.drive_mask = present;
+    w.drive_types_known = true;
   }
-  const DWORD present = w.drive_mask;
   const std::string folder_decoy =
       FolderDecoyPath(program_.windows_drive(), program_.state().is_x86_folder);
   bool folder_decoy_in_place = false;
@@ -374,13 +265,7 @@ void PeriodicSweep::SweepDrives() {
     if (type == DRIVE_FIXED) {
       const int index = DriveIndex(drive);
       if (!((w.roots_changed >> index) & 1)) continue;
-      if (!GuardFixedDrive(program_.folder(), drive)) {
-        w.roots[index].MarkDirty();
-        w.retry = true;
-      }
-      // Watched from now on (a root that cannot be is looked at again).
-      if (!w.roots[index].Handle()) w.roots[index].Changed(drive + "\\");
-      if (!w.roots[index].Handle()) w.drives_recheck = true;
+      if (!GuardFixedDrive(program_.folder(), drive)) w.roots[index].MarkDirty();
       continue;
     }
     // The folder decoy once a sweep: found in place, it stays so until a
@@ -389,32 +274,24 @@ void PeriodicSweep::SweepDrives() {
       folder_decoy_in_place = WriteDecoyIfChanged(program_.folder(), folder_decoy);
     if (HandleExternalDrive(drive, in_mask ? type : DRIVE_NO_ROOT_DIR)) folder_decoy_in_place = false;
   }
-  if (!folder_decoy_in_place) w.retry = true;
 }
 
 bool PeriodicSweep::HandleExternalDrive(const std::string& drive, unsigned drive_type) {
   // An absent letter holds no files: only a drive handled before needs to
   // hear that it is gone.
-  Watches& w = *watches_;
-  const int i = DriveIndex(drive);
   uint64_t files = 0;
   if (drive_type != DRIVE_NO_ROOT_DIR || drives_.Handled(drive)) {
-    // Counted again when the root changed, or a second on while it cannot
-    // be watched.
+    // Counted again when the root changed, or a second on.
+    Watches& w = *watches_;
+    const int i = DriveIndex(drive);
     const DWORD now = GetTickCount();
     const bool changed = w.other_roots[i].Changed(drive + "\\", w.quiet);
-    const bool watched = w.other_roots[i].Handle() != nullptr;
-    if (changed || !w.counted[i] || (!watched && now - w.counted_at[i] >= kRecheckMs)) {
+    if (changed || !w.counted[i] || now - w.counted_at[i] >= kRecheckMs) {
       w.root_files[i] = CountRootFiles(drive + "\\");
       w.counted_at[i] = now;
       w.counted[i] = true;
     }
-    if (!watched) w.drives_recheck = true;
     files = w.root_files[i];
-  } else {
-    // Gone: its watch goes too, and it is counted afresh when it comes.
-    w.other_roots[i].Close();
-    w.counted[i] = false;
   }
   const ProgramStateModel& state = program_.state();
   switch (drives_.Decide(drive, files, program_.options().asca, state.popup_shown,
@@ -428,8 +305,6 @@ bool PeriodicSweep::HandleExternalDrive(const std::string& drive, unsigned drive
     case ExternalDriveStep::kNothing:
       break;
   }
-  // Files not taken yet (start-up, a scan running): looked at again.
-  if (files > 0 && !drives_.Handled(drive)) w.drives_recheck = true;
   return false;
 }
 
@@ -507,37 +382,17 @@ void PeriodicSweep::DriveRootChecksumCheck(const std::string& root) {
 // while a value stays, every sweep ends its program again.
 void PeriodicSweep::CheckImpostors() {
   Watches& w = *watches_;
-  const bool changed = w.keys.AnyChanged(w.impostor);
-  if (changed) {
-    ++reads_;
-    w.impostor_images = program_.scan().registry().CheckImpostorStartupNames();
-  }
-  // A flagged value's program started again is a change of the process
-  // list.
-  if (w.impostor_images.empty() || (!changed && !w.processes_due)) return;
-  ++reads_;
+  // Every key asked, so that each arms its next notification.
+  bool changed = false;
+  for (const std::unique_ptr<win::KeyWatch>& key : w.impostor_keys)
+    changed = key->Changed(w.quiet) || changed;
+  if (changed) w.impostor_images = program_.scan().registry().CheckImpostorStartupNames();
   for (const std::string& image : w.impostor_images)
     EndImagePerOption(image, program_.options().opend);
 }
 
 bool PeriodicSweep::CanSweepProcesses() const {
   return !acting_steps_held_ && program_.options().tsmg == "0";
-}
-
-bool PeriodicSweep::ProcessesDue() {
-  Watches& w = *watches_;
-  const DWORD now = GetTickCount();
-  // Asked once per poll: the process step and the impostors' end share it.
-  if (w.process_polled && now - w.process_polled_at < kProcessPollMs) return false;
-  const unsigned long size = win::ProcessListSize();
-  const bool moved = !w.process_polled || size == 0 || size != w.process_list_size;
-  w.process_polled = true;
-  w.process_polled_at = now;
-  w.process_list_size = size;
-  if (!moved && w.processes_swept && now - w.processes_swept_at < kProcessLongestMs) return false;
-  w.processes_swept = true;
-  w.processes_swept_at = now;
-  return true;
 }
 
 void PeriodicSweep::SweepProcessesNow() {
@@ -559,52 +414,15 @@ void PeriodicSweep::SweepProcessesNow() {
   hooks.silent_file_check = [this](const std::string& name) {
     program_.shield().checks().RtpFileCheckSilent(name, true);
   };
-  ++reads_;
   state.is_x86_folder = SweepProcesses(context, program_.folder(), hooks).is_x86_folder;
 }
 
-void PeriodicSweep::Start() {
-  if (loop_source_ == 0) {
-    loop_source_ = ui::AddLoopSource(
-        {[this](std::vector<HANDLE>& handles) { LoopHandles(handles); },
-         [this] { return static_cast<DWORD>(DueInMs()); }, [this] { Timer1_Timer(); }});
-  }
-  Timer1_Timer();
-}
-
-void PeriodicSweep::DrivesChanged() { watches_->drives_changed = true; }
-
-void PeriodicSweep::LoopHandles(std::vector<HANDLE>& handles) const {
-  // None while a sweep runs (a yield inside it). Every handle given is
-  // taken by the sweep it wakes (a watch of a drive that went is closed),
-  // so a signal cannot keep the sweep running.
-  if (running_) return;
-  watches_->AddHandles(handles, !acting_steps_held_);
-}
-
-unsigned long PeriodicSweep::DueInMs() const {
-  const Watches& w = *watches_;
-  if (running_) return INFINITE;
+void PeriodicSweep::OnTimer1() {
   const DWORD now = GetTickCount();
-  DWORD due = INFINITE;
-  const bool acting = !acting_steps_held_;
-  if (acting && w.drives_changed) due = 0;
-  // The process list, while a step needs it.
-  const ProgramStateModel& state = program_.state();
-  if ((CanSweepProcesses() && state.startup_done && state.popup_shown) ||
-      (acting && !w.impostor_images.empty()))
-    due = std::min(due, Remaining(w.process_polled_at, kProcessPollMs, now));
-  // The blink, while the main window shows.
-  if (program_.shell().MainWindowVisible())
-    due = std::min(due, Remaining(w.blinked_at, kBlinkMs, now));
-  // A drive that cannot be watched or waits, work to try again.
-  if (acting && (w.drives_recheck || w.retry))
-    due = std::min(due, Remaining(w.drives_looked_at, kRecheckMs, now));
-  // The shield's findings for the automatic quarantine.
-  if (shield_options_.auto_quarantine &&
-      program_.findings().Count(FindingList::kFileThreats) != w.file_threats)
-    due = std::min(due, Remaining(w.swept_at, kShieldRowsMs, now));
-  return due;
+  if (timer_sweeps_ && now - last_timer_sweep_ < kTimerCadenceMs) return;
+  timer_sweeps_ = true;
+  last_timer_sweep_ = now;
+  Timer1_Timer();
 }
 
 void PeriodicSweep::Timer1_Timer() {
@@ -614,40 +432,29 @@ void PeriodicSweep::Timer1_Timer() {
   ProgramStateModel& state = program_.state();
   const std::string& folder = program_.folder();
   StepClock clock(step_us_);
-  const bool acting = !acting_steps_held_;
 
   // Steps 1, 3, 4 and the guard and launcher of 7 look only at the
   // program folder: with it unchanged since the last sweep they would
   // change nothing.
   Watches& w = *watches_;
-  w.quiet = w.Quiet(acting);
-  w.keys.Take(w.quiet);
+  w.quiet = w.Quiet();
   const bool folder_changed = folder.empty() || w.program_folder.Changed(folder, w.quiet);
-  if (folder_changed) ++reads_;
   // A fixed root unchanged since the last sweep, with the blocker's source
   // unchanged too, gives steps 9 to 11 nothing to do there.
   w.roots_changed = 0;
   for (size_t i = 0; i < kCleanedDrives.size(); ++i) {
     const std::string root = std::string(kCleanedDrives[i]) + "\\";
-    const bool fixed = !w.drives_changed && w.drive_types[kCleanedDrives[i][0] - 'A'] == DRIVE_FIXED;
+    const bool fixed =
+        w.drive_types_known && w.drive_types[kCleanedDrives[i][0] - 'A'] == DRIVE_FIXED;
     if (!fixed || folder_changed || w.roots[i].Changed(root, w.quiet)) w.roots_changed |= 1u << i;
-  }
-  // Only the fixed roots (and, before the first drive step, every root).
-  if (!w.drives_changed) {
-    uint32_t fixed_bits = 0;
-    for (size_t i = 0; i < kCleanedDrives.size(); ++i)
-      if (w.drive_types[kCleanedDrives[i][0] - 'A'] == DRIVE_FIXED) fixed_bits |= 1u << i;
-    w.roots_changed &= fixed_bits;
   }
   clock.Lap(5);
   // 1. The launcher.
   if (folder_changed) RepairLauncher(folder, program_.delivered_launcher_length());
   clock.Lap(1);
-  // 2. The process sweep, once start-up is over, when the process list
-  // moved (asked once a sweep: the impostors' end below shares it).
-  const bool process_step = state.startup_done && state.popup_shown && CanSweepProcesses();
-  w.processes_due = (process_step || (acting && !w.impostor_images.empty())) && ProcessesDue();
-  if (process_step && w.processes_due) SweepProcessesNow();
+  const bool acting = !acting_steps_held_;
+  // 2. The process sweep, once start-up is over.
+  if (state.startup_done && state.popup_shown) SweepProcessesNow();
   clock.Lap(2);
   // 3. The program's own executable.
   if (folder_changed) RepairOwnExecutable(folder);
@@ -656,18 +463,9 @@ void PeriodicSweep::Timer1_Timer() {
   ext_drive_scanning_ = false;
   if (folder_changed) ProtectOwnFiles();
   clock.Lap(4);
-  // 5. Status blink: every kBlinkMs (ten ticks of a 15 ms timer), while
-  // the main window shows.
+  // 5. Status blink.
   MainWindowModel& m = program_.main_model();
-  const DWORD now = GetTickCount();
-  if (program_.shell().MainWindowVisible() && now - w.blinked_at >= kBlinkMs) {
-    w.blinked_at = now;
-    bool blinked = false;
-    do {
-      blinked = blink_.Tick(m.LblPesan, m.remembered_status) || blinked;
-    } while (blink_.count % 10 != 0);
-    if (blinked) program_.shell().RequestMainWindowRefresh();
-  }
+  if (blink_.Tick(m.LblPesan, m.remembered_status)) program_.shell().RequestMainWindowRefresh();
   clock.Lap(5);
   // 6. Options.
   const bool options_changed = RereadAndMirror();
@@ -694,44 +492,25 @@ void PeriodicSweep::Timer1_Timer() {
   // 11. Every drive letter.
   if (acting) SweepDrives();
   clock.Lap(11);
-  // 12. The known decoy folder of a worm, when it (or, while it is
-  // missing, the folder that would hold it) changed.
-  if (acting && (w.watermark_target.empty() || w.watermark.Changed(w.watermark_target, w.quiet))) {
-    ++reads_;
-    const std::string& drive = program_.windows_drive();
-    RemoveWatermark(drive);
-    std::string target = drive + "\\";
-    for (const std::string& candidate :
-         {drive + "\\Program Files\\Microsoft", drive + "\\Program Files"}) {
-      const DWORD attributes = win::Attributes(candidate);
-      if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        target = candidate;
-        break;
-      }
-    }
-    if (target != w.watermark_target) {
-      w.watermark_target = target;
-      w.watermark.Changed(target);  // armed from now on
-    }
-  }
+  // 12. The known decoy folder of a worm.
+  if (acting) RemoveWatermark(program_.windows_drive());
   clock.Lap(12);
   // 13. The shield's findings.
   if (shield_options_.auto_quarantine) {
     program_.quarantine().Quarantine_FileStringVirus_RTP();
     program_.quarantine().DeleteShieldDetections();
   }
-  w.file_threats = program_.findings().Count(FindingList::kFileThreats);
   clock.Lap(13);
   // 14. Start-up entries.
-  if (w.keys.AnyChanged(w.startup)) {
-    ++reads_;
-    program_.checks().startup_watch().Run();
-  }
+  // (Every key asked, so that each arms its next notification.)
+  bool startup_changed = false;
+  for (const std::unique_ptr<win::KeyWatch>& key : watches_->startup)
+    startup_changed = key->Changed(watches_->quiet) || startup_changed;
+  if (startup_changed) program_.checks().startup_watch().Run();
   clock.Lap(14);
   // 15. Impostor start-up names.
   if (acting) CheckImpostors();
   clock.Lap(15);
-  w.swept_at = GetTickCount();
   running_ = false;
 }
 

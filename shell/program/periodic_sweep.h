@@ -1,32 +1,21 @@
-// The main window's periodic sweep Timer1_Timer (from the main window's
-// load until the program ends): the program's own files and the launcher,
-// the options mirrored into the shield, the booster, the temporary-file
-// cleaning, the autorun blockers on the fixed drives, the external drives,
-// the shield's pending findings, the start-up entries and the impostor
-// start-up names — in that order.
+// The main window's periodic sweep Timer1_Timer (every 15 ms, the period a
+// 5 ms timer gets on the target systems, from the main window's load until
+// the program ends): the program's own files and the launcher, the options
+// mirrored into the shield, the booster, the temporary-file cleaning, the
+// autorun blockers on the fixed drives, the external drives, the shield's
+// pending findings, the start-up entries and the impostor start-up names —
+// in that order.
 //
-// The sweep is a source of the program's one message loop
-// (ui/message_loop.h), not a window timer: it runs when something one of
-// its steps watches signals a change (the program folder, the drive roots,
-// the temporary folders, the start-up and option keys:
-// winapi/change_watch.h), when a drive comes or goes (DrivesChanged, from
-// the device-arrival message), and when the earliest step with no signal
-// of its own is due (the size of the process list while the process sweep
-// or an impostor's end needs it, the status blink while the main window
-// shows, a drive that cannot be watched, work that failed and is tried
-// again). Within a sweep each step runs only when what it looks at changed
-// or its longest interval passed, so a sweep with nothing changed reads
-// nothing. Steps and outcomes are otherwise as each routine says: the drive
-// steps are remedy/drive_sweep.h, the program folder's steps
-// self_repair.h.
+// Work that cannot change anything is skipped cheaply: a blocker copy over
+// an identical read-only blocker, a drive letter that is absent, a registry
+// key or folder unchanged since the last sweep (winapi/change_watch.h).
+// Steps and outcomes are otherwise as each routine says: the drive steps
+// are remedy/drive_sweep.h, the program folder's steps self_repair.h.
 #pragma once
-
-#include <windows.h>
 
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "shell/models/periodic_sweep_rules.h"
 #include "shield/models/shield_options_model.h"
@@ -53,16 +42,13 @@ class PeriodicSweep {
   // One sweep. Re-entrant calls (a sweep started from a walker's yield
   // inside a sweep) return at once.
   void Timer1_Timer();
-  // The main window's load: the sweep joins the message loop (once) and
-  // runs once at once.
-  void Start();
+  // The main window's Timer1: a sweep, at most one per 10 ms (the shortest
+  // window timer of the target systems).
+  void OnTimer1();
   // "Enable the sweep timer and run one sweep at once" (a scan's start,
-  // stop and end, the tabs' DELETE ALL): the sweep never stops, so this is
+  // stop and end, the tabs' DELETE ALL): the timer never stops, so this is
   // the sweep.
   void RunNow() { Timer1_Timer(); }
-  // A drive came or went (WM_DEVICECHANGE): the set of drives is asked
-  // again at the next sweep, which comes at once.
-  void DrivesChanged();
   // The process sweep alone (the drive-root walker's first step on a
   // removable root), under the same rules as the sweep's own step.
   void SweepProcessesNow();
@@ -70,9 +56,6 @@ class PeriodicSweep {
   // Form_Load: the blink count starts again.
   void ResetBlink() { blink_.Reset(); }
   uint64_t sweeps() const { return sweeps_; }
-  // The steps that looked at the disk, the registry or the processes, over
-  // all sweeps: flat while nothing changes.
-  uint64_t reads() const { return reads_; }
   // Time spent in step `step` (1 to 15) of all sweeps so far, in
   // microseconds of wall time (0 for another number): where a resident
   // cost goes, for the benchmark.
@@ -102,13 +85,6 @@ class PeriodicSweep {
   void DriveRootChecksumCheck(const std::string& root);
   void CheckImpostors();
   bool CanSweepProcesses() const;
-  // The loop's questions: the handles that make the sweep due, and the
-  // milliseconds until its earliest step with no signal is.
-  void LoopHandles(std::vector<HANDLE>& handles) const;
-  unsigned long DueInMs() const;
-  // True when the size of the process list moved since the last look, or
-  // the longest interval passed (asked at most once per poll interval).
-  bool ProcessesDue();
 
   Program& program_;
   StatusBlink blink_;
@@ -118,8 +94,8 @@ class PeriodicSweep {
   bool acting_steps_held_ = false;
   bool running_ = false;
   uint64_t sweeps_ = 0;
-  uint64_t reads_ = 0;
-  int loop_source_ = 0;
+  bool timer_sweeps_ = false;
+  unsigned long last_timer_sweep_ = 0;
   static constexpr size_t kSteps = 16;
   uint64_t step_us_[kSteps] = {};
   std::unique_ptr<Watches> watches_;

@@ -30,7 +30,6 @@ class NoShell final : public ProgramShell {
   void ShowMainWindow() override {}
   void RefreshMainWindow() override {}
   void RequestMainWindowRefresh() override {}
-  bool MainWindowVisible() override { return false; }
   void DetectionBeep() override {}
   void RefreshKnownVirusList() override {}
   std::optional<std::string> ChooseFolder() override { return std::nullopt; }

@@ -30,8 +30,6 @@ class ProgramShell {
   virtual void ShowMainWindow() = 0;
   virtual void RefreshMainWindow() = 0;
   virtual void RequestMainWindowRefresh() = 0;
-  // The main window is on the screen (whatever hid or showed it).
-  virtual bool MainWindowVisible() = 0;
   // The detection beep of the main window (BeepPlayed, the sound option).
   virtual void DetectionBeep() = 0;
   // The known-virus list, the title, the version and database labels.

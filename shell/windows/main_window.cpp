@@ -13,6 +13,7 @@ namespace karvo {
 namespace {
 
 constexpr UINT_PTR kDisplayTimer = 7;
+constexpr UINT_PTR kTimer1 = 8;
 constexpr UINT kDisplayMs = 100;
 constexpr UINT kRefreshMessage = WM_APP + 1;
 constexpr UINT kRunSoonMessage = WM_APP + 2;
@@ -105,6 +106,12 @@ FormAv::~FormAv() {
 }
 
 int FormAv::Px(int twips) const { return TwipsToPixels(twips, twips_per_pixel_); }
+
+void FormAv::EnableTimer1(unsigned ms) {
+  if (!hwnd()) return;
+  StartTimer(kTimer1, ms);
+  if (handlers_.timer1) handlers_.timer1();
+}
 
 bool FormAv::Create() {
   if (hwnd()) return true;
@@ -755,23 +762,9 @@ LRESULT FormAv::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_NOTIFY: {
       return OnNotify(reinterpret_cast<NMHDR*>(lp));
     }
-    case WM_WINDOWPOSCHANGED: {
-      // Shown or hidden by any means (a routine, the tray, another program):
-      // the display timer and the animations run only while it shows.
-      const auto* pos = reinterpret_cast<const WINDOWPOS*>(lp);
-      if (pos->flags & SWP_HIDEWINDOW) {
-        StopTimer(kDisplayTimer);
-      } else if (pos->flags & SWP_SHOWWINDOW) {
-        StartTimer(kDisplayTimer, kDisplayMs);
-      }
-      if (pos->flags & (SWP_HIDEWINDOW | SWP_SHOWWINDOW)) {
-        for (AnimationPanel* panel : {intro_.get(), flash_idle_.get(), flash_muter_.get()})
-          if (panel) panel->UpdateTimer();
-      }
-      return Default(msg, wp, lp);
-    }
     case WM_TIMER: {
       if (wp == kDisplayTimer) Refresh();
+      if (wp == kTimer1 && handlers_.timer1) handlers_.timer1();
       return 0;
     }
     case kRefreshMessage: {

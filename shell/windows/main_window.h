@@ -105,6 +105,8 @@ struct FormAvHandlers {
   std::function<void()> unload;
   // Message: shows the shield's file warning window modally.
   std::function<void()> show_file_warning;
+  // Timer1: the periodic sweep.
+  std::function<void()> timer1;
 };
 
 class FormAv : public ui::Window {
@@ -119,6 +121,9 @@ class FormAv : public ui::Window {
   bool Create();
   void Show();
   void Hide();
+
+  // Timer1 (the sweep) every `ms` milliseconds, and one sweep at once.
+  void EnableTimer1(unsigned ms);
 
   // Brings every control in line with the model now.
   void Refresh();

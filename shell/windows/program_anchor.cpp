@@ -1,7 +1,5 @@
 #include "shell/windows/program_anchor.h"
 
-#include <dbt.h>
-
 #include "shell/windows/tray_icons.h"
 
 namespace karvo {
@@ -32,12 +30,6 @@ LRESULT ProgramAnchor::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
       // running, unseen by whoever looks for it.
       if (end_) end_();
       return 0;
-    }
-    case WM_DEVICECHANGE: {
-      // A volume came or went (a stick, a medium, a network drive).
-      if ((wp == DBT_DEVICEARRIVAL || wp == DBT_DEVICEREMOVECOMPLETE) && device_change_)
-        device_change_();
-      return TRUE;
     }
     case WM_DESTROY: {
       RemovePropW(hwnd(), kMainWindowProperty);

@@ -5,9 +5,8 @@
 // (WM_CLOSE) from outside, as the uninstaller and the installer's upgrade
 // send it, as a request to end the program cleanly, and answers the
 // registered message "KARVO_AV_SweepCount" with the number of periodic
-// sweeps run (wParam 0), the microseconds spent in one of their steps
-// (wParam 1 to 15) or the steps that read something (wParam 16), and
-// passes the device-arrival message (a drive came or went) on.
+// sweeps run (wParam 0) or the microseconds spent in one of their steps
+// (wParam 1 to 15).
 #pragma once
 
 #include <windows.h>
@@ -23,7 +22,6 @@ class ProgramAnchor : public ui::Window {
  public:
   static constexpr char kClassName[] = "KARVO_AV_Program";
   static constexpr wchar_t kSweepCountMessage[] = L"KARVO_AV_SweepCount";
-  static constexpr WPARAM kSweepReads = 16;
 
   ~ProgramAnchor() { Destroy(); }
 
@@ -37,8 +35,6 @@ class ProgramAnchor : public ui::Window {
   void OnTaskbarCreated(std::function<void()> added_again) { taskbar_created_ = std::move(added_again); }
   // The answer to "KARVO_AV_SweepCount" for its wParam.
   void OnSweepCount(std::function<uint64_t(WPARAM)> count) { sweep_count_ = std::move(count); }
-  // What WM_DEVICECHANGE's arrival and removal run.
-  void OnDeviceChange(std::function<void()> changed) { device_change_ = std::move(changed); }
 
   LRESULT OnMessage(UINT msg, WPARAM wp, LPARAM lp);
 
@@ -46,7 +42,6 @@ class ProgramAnchor : public ui::Window {
   std::function<void()> end_;
   std::function<void()> taskbar_created_;
   std::function<uint64_t(WPARAM)> sweep_count_;
-  std::function<void()> device_change_;
 };
 
 }  // namespace karvo

@@ -17,6 +17,12 @@
 namespace karvo {
 namespace {
 
+// The sweep's interval: 15 ms, the period a 5 ms window timer gets on
+// Windows XP to 7 (raised to their 10 ms minimum, fired on the 15.6 ms
+// clock tick). Asked for as such, so that Wine, which fires a 5 ms timer
+// every 5 ms, wakes the program no more often than those systems do.
+constexpr unsigned kSweepIntervalMs = 15;
+
 // The folder dialog's flags: file-system folders only, not below the
 // domain.
 constexpr UINT kFolderDialogFlags = BIF_RETURNONLYFSDIRS | BIF_DONTGOBELOWDOMAIN;
@@ -77,6 +83,7 @@ FormAvHandlers ProgramWindows::MainWindowHandlers() {
   handlers.On(FormAvButton::kFileQuarantineAll) = [this] {
     program_.quarantine().Quarantine_AllStringVirus();
   };
+  handlers.timer1 = [this] { program_.sweep().OnTimer1(); };
   // The DELETE / CLEAN buttons. The shield's checks show their file
   // warning through the detection checks' shield side, not through
   // show_file_warning.
@@ -107,12 +114,8 @@ void ProgramWindows::ShowSplashAndLoad() {
   anchor_.OnTaskbarCreated([this] { tray_icons_.AddAgainAfterTaskbarRestart(); });
   anchor_.OnSweepCount([this](WPARAM wp) {
     const PeriodicSweep& sweep = program_.sweep();
-    return wp == 0                           ? sweep.sweeps()
-           : wp == ProgramAnchor::kSweepReads ? sweep.reads()
-                                               : sweep.step_microseconds(static_cast<int>(wp));
+    return wp == 0 ? sweep.sweeps() : sweep.step_microseconds(static_cast<int>(wp));
   });
-  // A drive came or went: the sweep asks for the drives again.
-  anchor_.OnDeviceChange([this] { program_.sweep().DrivesChanged(); });
   NameWindowsOnAnchor();
 }
 
@@ -151,8 +154,8 @@ void ProgramWindows::LoadMainWindow() {
   // The tray's add gate is closed; the status blink count starts again.
   tray_hosts_.gate().open = false;
   program_.sweep().ResetBlink();
-  // The sweep joins the message loop, and runs once at once.
-  program_.sweep().Start();
+  // Timer1, the sweep, every 15 ms, and one sweep at once.
+  main_.EnableTimer1(kSweepIntervalMs);
   // The status label and the remembered status are cleared.
   model.LblPesan.clear();
   model.remembered_status.clear();
@@ -212,9 +215,6 @@ void ProgramWindows::ShowMainWindow() {
   if (HWND hwnd = main_.hwnd()) SetForegroundWindow(hwnd);
 }
 
-bool ProgramWindows::MainWindowVisible() {
-  return main_.hwnd() && IsWindowVisible(main_.hwnd());
-}
 void ProgramWindows::RefreshMainWindow() { main_.Refresh(); }
 void ProgramWindows::RequestMainWindowRefresh() { main_.RequestRefresh(); }
 

@@ -68,7 +68,6 @@ class ProgramWindows final : public ProgramShell {
   std::string AskOverMainWindow(const std::string& text) override;
   IconSource& RowIcons() override;
   void ShowMainWindow() override;
-  bool MainWindowVisible() override;
   void RefreshMainWindow() override;
   void RequestMainWindowRefresh() override;
   void DetectionBeep() override;

@@ -86,16 +86,10 @@ void RunExplorerPass(HousekeepingSteps& steps, const HousekeepingPlaces& places,
   CheckWatcherSystemArea(steps, places);
 }
 
-void RunProcessWatcherPass(HousekeepingSteps& steps, const HousekeepingPlaces& places,
-                           uint32_t drives) {
-  auto named = [drives](std::string_view drive) {
-    const char letter = drive.empty() ? 0 : static_cast<char>(drive[0] & ~0x20);
-    return letter < 'A' || letter > 'Z' || ((drives >> (letter - 'A')) & 1u) != 0;
-  };
-  if (named(places.system_drive)) steps.AutorunRemovalAt(places.system_drive);
-  if (named(places.program_drive)) steps.AutorunRemovalAt(places.program_drive);
+void RunProcessWatcherPass(HousekeepingSteps& steps, const HousekeepingPlaces& places) {
+  steps.AutorunRemovalAt(places.system_drive);
+  steps.AutorunRemovalAt(places.program_drive);
   for (std::string_view name : kHousekeepingDrives) {
-    if (!named(name)) continue;
     const std::string drive(name);
     steps.WormPiecesAt(drive);
     steps.FixedDriveAutorunRemoval(drive, true);

@@ -7,7 +7,6 @@
 #pragma once
 
 #include <array>
-#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -93,10 +92,7 @@ void RunExplorerPass(HousekeepingSteps& steps, const HousekeepingPlaces& places,
                      const std::string& checked_drive);
 // The process watcher's tick (after its own files read-only and its
 // process-list comparison); each drive of the list gets the worm step
-// before its autorun.inf is taken. `drives` (bit 0 for A:) limits the pass
-// to the drives that may have changed since the last one.
-inline constexpr uint32_t kEveryDrive = 0xFFFFFFFFu;
-void RunProcessWatcherPass(HousekeepingSteps& steps, const HousekeepingPlaces& places,
-                           uint32_t drives = kEveryDrive);
+// before its autorun.inf is taken.
+void RunProcessWatcherPass(HousekeepingSteps& steps, const HousekeepingPlaces& places);
 
 }  // namespace karvo

@@ -14,13 +14,6 @@ class RefreshGate {
  public:
   explicit RefreshGate(uint32_t longest_interval_ms) : interval_(longest_interval_ms) {}
 
-  // Milliseconds until the longest interval passes (0 before the first run).
-  uint32_t DueInMs(uint32_t now) const {
-    if (!ran_) return 0;
-    const uint32_t passed = now - last_;
-    return passed >= interval_ ? 0 : interval_ - passed;
-  }
-
   // True when the step is due; it then counts as run at `now`.
   bool Due(bool changed, uint32_t now) {
     if (!ran_ || changed || static_cast<uint32_t>(now - last_) >= interval_) {

@@ -344,28 +344,5 @@ TEST(HousekeepingPasses, RunTheirStepsInTheirOrders) {
   EXPECT_EQ(watcher.steps, expected);
 }
 
-// The process watcher's pass over the drives that may have changed only:
-// the system and program drives' own step goes with their drive.
-TEST(HousekeepingPasses, TheProcessWatcherPassTakesOnlyTheDrivesNamed) {
-  const HousekeepingPlaces places{"C:", "D:", true};
-  auto bit = [](char letter) { return 1u << (letter - 'A'); };
-  struct Case {
-    uint32_t drives;
-    std::vector<std::string> steps;
-  };
-  const Case cases[] = {
-      {0, {}},
-      {bit('E'), {"worm E:", "fixed autorun E: +shell"}},
-      {bit('D') | bit('Z'), {"autorun D:", "worm D:", "fixed autorun D: +shell"}},
-      {bit('C') | bit('E'),
-       {"autorun C:", "worm C:", "fixed autorun C: +shell", "worm E:", "fixed autorun E: +shell"}},
-  };
-  for (const Case& c : cases) {
-    RecordedSteps watcher;
-    RunProcessWatcherPass(watcher, places, c.drives);
-    EXPECT_EQ(watcher.steps, c.steps) << "drives " << c.drives;
-  }
-}
-
 }  // namespace
 }  // namespace karvo

@@ -128,18 +128,6 @@ class PeriodicSweepTest : public ::testing::Test {
     return count;
   }
 
-  // The steps of the program's sweeps that read the disk, the registry or
-  // the processes.
-  uint64_t Reads() {
-    static const UINT message = RegisterWindowMessageW(ProgramAnchor::kSweepCountMessage);
-    HWND anchor = Anchor();
-    DWORD_PTR count = 0;
-    if (!anchor || !SendMessageTimeoutW(anchor, message, ProgramAnchor::kSweepReads, 0,
-                                        SMTO_ABORTIFHUNG, 5000, &count))
-      return 0;
-    return count;
-  }
-
   // The files in E:'s root: with any there at the program's start, the
   // drive counts as inserted before the test inserts it.
   static std::string FilesInRemovableRoot() {
@@ -321,76 +309,6 @@ TEST_F(PeriodicSweepTest, AnInsertedDriveIsScannedOnceAndAgainAfterReinsertion) 
   RemoveFile(inserted);
 }
 
-// The sweep waits on what it watches: while nothing changes it neither runs
-// nor reads, so each change below is acted on from its own signal, with no
-// sweep in between to find it. The program folder, a fixed drive's root, a
-// drive appearing behind E: and a start-up value, in turn.
-TEST_F(PeriodicSweepTest, EachWatchedPlaceIsActedOnFromItsSignalAndNothingIsReadMeanwhile) {
-  const std::string inserted = "E:\\sweep inserted.txt";
-  RemoveFile(inserted);
-  ASSERT_EQ(FilesInRemovableRoot(), "") << "files another test left in E:'s root";
-  const std::string bin = TestBinFolder();
-  const std::string probes = MakeScratchFolder("D:", "watched impostor");
-  std::string probe;
-  ASSERT_TRUE(ReadBytes(bin + "\\process_probe.exe", probe));
-  ASSERT_TRUE(WriteBytes(probes + "\\ctfmon.exe", probe));
-  SetRunValue(HKEY_CURRENT_USER, "tsmg", "1");
-  SetRunValue(HKEY_CURRENT_USER, "opend", "1");
-  StartProgram();
-  ProgramUnderTest program;
-  ASSERT_TRUE(program.Attach(started_.front().dwProcessId));
-  PROCESS_INFORMATION impostor = Run(probes + "\\ctfmon.exe", "\"" + probes + "\\a.txt\"", probes);
-  // The shield's watcher looks for the same names and drive roots.
-  StopShield(program.shield_window());
-  HWND main = MainWindow();
-  ASSERT_NE(main, nullptr);
-  // Start-up over (the status popup has been shown), the blocker in place.
-  const std::string autorun = "D:\\autorun.inf";
-  std::string bytes;
-  ASSERT_TRUE(WaitFor([&] { return ReadBytes(autorun, bytes) && bytes == blocker_; }, 20000));
-  Sleep(8000);
-  const std::string launcher = folder_ + "\\KARVO_START.exe";
-  struct Change {
-    const char* place;
-    std::function<void()> make;
-    std::function<bool()> acted_on;
-  };
-  const Change changes[] = {
-      {"the program folder: the launcher deleted", [&] { RemoveFile(launcher); },
-       [&] { return ReadBytes(launcher, bytes) && bytes == launcher_bytes_; }},
-      {"a fixed drive's root: a foreign autorun.inf",
-       [&] {
-         RemoveFile(autorun);
-         WriteBytes(autorun, std::string(100, 'x'));
-       },
-       [&] { return ReadBytes(autorun, bytes) && bytes == blocker_; }},
-      {"a drive appearing behind E:", [&] { WriteBytes(inserted, "on the drive"); },
-       [&] { return IsWindowVisible(main) != 0; }},
-      {"a start-up value named after a Windows program",
-       [&] { SetRunValue(HKEY_CURRENT_USER, "ctfmon.exe", probes + "\\ctfmon.exe"); },
-       [&] { return !Alive(impostor); }},
-  };
-  for (const Change& change : changes) {
-    SCOPED_TRACE(change.place);
-    // The blink runs while the main window shows: hidden, nothing is due.
-    ShowWindowAsync(main, SW_HIDE);
-    ASSERT_TRUE(WaitFor([&] { return !IsWindowVisible(main); }, 5000));
-    Sleep(500);
-    const uint64_t sweeps = Sweeps(), reads = Reads();
-    ASSERT_GT(sweeps, 0u);
-    Sleep(1000);
-    EXPECT_EQ(Sweeps(), sweeps) << "the sweep ran with nothing changed";
-    EXPECT_EQ(Reads(), reads) << "the sweep read with nothing changed";
-    change.make();
-    EXPECT_TRUE(WaitFor(change.acted_on, 10000)) << "the change was not acted on";
-    EXPECT_GT(Sweeps(), sweeps);
-  }
-  RemoveFile(inserted);
-  DeleteRunValue(HKEY_CURRENT_USER, "ctfmon.exe");
-  DeleteRunValue(HKEY_CURRENT_USER, "opend");
-  DeleteRunValue(HKEY_CURRENT_USER, "tsmg");
-}
-
 // With asca "1" and the shield stopped (which ends the start-up phase), an
 // inserted drive gets the notice instead, once.
 TEST_F(PeriodicSweepTest, WithAutoScanOffTheNoticeShowsOnce) {
@@ -503,9 +421,8 @@ TEST_F(PeriodicSweepTest, TheTemporaryFolderSweepTakesOnlyWhatItsOptionsName) {
     SetRunValue(HKEY_CURRENT_USER, "detempi", c.detempi);
     SetRunValue(HKEY_CURRENT_USER, "optemp", c.optemp);
     StartProgram();
-    // What goes is gone within a few seconds; what stays has seen the
-    // sweep's look at its folder (the first sweep's, which the program's
-    // start brings; the sweep waits for a change after it).
+    // What goes is gone within a few seconds; what stays has seen many
+    // sweeps.
     for (size_t i = 0; i < std::size(kFolders); ++i) {
       const std::string folder = profile + kFolders[i];
       if (c.exe_goes[i] || c.all_goes[i]) {
@@ -517,7 +434,7 @@ TEST_F(PeriodicSweepTest, TheTemporaryFolderSweepTakesOnlyWhatItsOptionsName) {
     }
     uint64_t first = 0;
     ASSERT_TRUE(WaitFor([&] { return (first = Sweeps()) > 0; }, 30000));
-    Sleep(2000);
+    ASSERT_TRUE(WaitFor([&] { return Sweeps() > first + 50; }, 30000));
     for (size_t i = 0; i < std::size(kFolders); ++i) {
       const std::string folder = profile + kFolders[i];
       EXPECT_NE(Attributes(folder) & FILE_ATTRIBUTE_DIRECTORY, 0u) << folder << " went";
