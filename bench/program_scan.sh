@@ -22,25 +22,20 @@
 set -euo pipefail
 export LC_ALL=C
 root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=bench/wine_bench.sh
+. "$root/bench/wine_bench.sh"
 build=${1:-$root/build/win64}
 corpus=${2:-/tmp/karvo-corpus}
 runs=${KARVO_BENCH_RUNS:-2}
 programs=("$build/bench/program_scan_bench.exe" "$build/shell/app/KARVO_AV.exe"
           "$build/launcher/KARVO_START.exe" "$build/cli/karvo-scan.exe")
-for program in "${programs[@]}"; do
-  [ -f "$program" ] || { echo "missing $program (scripts/build.sh win64 first)" >&2; exit 2; }
-done
+bench_require "${programs[@]}"
 if [ ! -f "$corpus/manifest.tsv" ]; then
   python3 "$root/bench/corpus/make_corpus.py" "$corpus" \
     --size-mib "${KARVO_CORPUS_MIB:-400}" --files "${KARVO_CORPUS_FILES:-4000}" --seed 1
 fi
 
-state=$(mktemp /tmp/karvo-bench-session.XXXXXX)
-rm -f "$state"
-trap '"$root/tests/wine/session.sh" stop "$state" >/dev/null || true' EXIT
-"$root/tests/wine/session.sh" start "$state"
-# shellcheck disable=SC1090
-. "$state"
+bench_session karvo-bench-session
 target="$KARVO_WINE_RUN_DIR/drives/d/bench corpus"
 cp -r "$corpus" "$target"
 rm -f "$target/manifest.tsv"

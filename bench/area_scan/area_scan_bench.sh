@@ -5,14 +5,11 @@
 # Build first: scripts/build.sh win64:karvo_bench_area_scan,karvo_bench_sleeper
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
+# shellcheck source=bench/wine_bench.sh
+. "$root/bench/wine_bench.sh"
 build=${1:-$root/build/win64}
 bench=$build/bench/area_scan/karvo_bench_area_scan.exe
 sleeper=$build/bench/area_scan/karvo_bench_sleeper.exe
-for program in "$bench" "$sleeper"; do
-  [ -f "$program" ] || { echo "missing $program (build it first)" >&2; exit 2; }
-done
-state=$(mktemp /tmp/karvo-area-bench.XXXXXX)
-rm -f "$state"
-trap '"$root/tests/wine/session.sh" stop "$state" >/dev/null' EXIT
-"$root/tests/wine/session.sh" start "$state"
+bench_require "$bench" "$sleeper"
+bench_session karvo-area-bench
 "$root/tests/wine/run.sh" "$state" "$bench" "$sleeper"

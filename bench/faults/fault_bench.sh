@@ -7,17 +7,14 @@
 # Build first: scripts/build.sh win64:karvo_bench_faults
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
+# shellcheck source=bench/wine_bench.sh
+. "$root/bench/wine_bench.sh"
 count=${1:-200}
 seed=${2:-1}
 build=${3:-$root/build/win64}
 bench=$build/bench/faults/karvo_bench_faults.exe
 [ -f "$bench" ] || { echo "missing $bench (build it first)" >&2; exit 2; }
-state=$(mktemp /tmp/karvo-fault-bench.XXXXXX)
-rm -f "$state"
-trap '"$root/tests/wine/session.sh" stop "$state" >/dev/null' EXIT
-"$root/tests/wine/session.sh" start "$state"
-# shellcheck disable=SC1090
-. "$state"
+bench_session karvo-fault-bench
 echo "$count $seed" > "$WINEPREFIX/drive_c/karvo-tests/fault_args"
 start=$(date +%s)
 "$root/tests/wine/run.sh" "$state" "$bench"

@@ -4,11 +4,10 @@
 # Build first: scripts/build.sh win64:karvo_bench_quarantine_store
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
+# shellcheck source=bench/wine_bench.sh
+. "$root/bench/wine_bench.sh"
 build=${1:-$root/build/win64}
 bench=$build/bench/quarantine_store/karvo_bench_quarantine_store.exe
-[ -f "$bench" ] || { echo "missing $bench (build it first)" >&2; exit 2; }
-state=$(mktemp /tmp/karvo-quarantine-bench.XXXXXX)
-rm -f "$state"
-trap '"$root/tests/wine/session.sh" stop "$state" >/dev/null' EXIT
-"$root/tests/wine/session.sh" start "$state"
+bench_require "$bench"
+bench_session karvo-quarantine-bench
 "$root/tests/wine/run.sh" "$state" "$bench"

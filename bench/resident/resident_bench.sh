@@ -9,18 +9,13 @@
 # read from /proc for the server of this session's prefix.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
+# shellcheck source=bench/wine_bench.sh
+. "$root/bench/wine_bench.sh"
 seconds=${1:-60}
 build=${2:-$root/build/win64}
 bench=$build/bench/resident/karvo_bench_resident.exe
-for program in "$bench" "$build/shell/app/KARVO_AV.exe" "$build/launcher/KARVO_START.exe"; do
-  [ -f "$program" ] || { echo "missing $program (build it first)" >&2; exit 2; }
-done
-state=$(mktemp /tmp/karvo-resident-bench.XXXXXX)
-rm -f "$state"
-trap '"$root/tests/wine/session.sh" stop "$state" >/dev/null' EXIT
-"$root/tests/wine/session.sh" start "$state"
-# shellcheck disable=SC1090
-. "$state"
+bench_require "$bench" "$build/shell/app/KARVO_AV.exe" "$build/launcher/KARVO_START.exe"
+bench_session karvo-resident-bench
 bin="$WINEPREFIX/drive_c/karvo-tests"
 echo "$seconds" > "$bin/resident_seconds"
 rm -f "$bin/resident_phase"

@@ -10,19 +10,14 @@
 # time from /proc over the idle span.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
+# shellcheck source=bench/wine_bench.sh
+. "$root/bench/wine_bench.sh"
 seconds=${1:-60}
 build=${2:-$root/build/win64}
 bench=$build/bench/shield/karvo_bench_process_watch.exe
 probe=$build/tests/win32/process_probe.exe
-for program in "$bench" "$probe" "$build/shell/app/KARVO_AV.exe" "$build/launcher/KARVO_START.exe"; do
-  [ -f "$program" ] || { echo "missing $program (build it first)" >&2; exit 2; }
-done
-state=$(mktemp /tmp/karvo-watch-bench.XXXXXX)
-rm -f "$state"
-trap '"$root/tests/wine/session.sh" stop "$state" >/dev/null' EXIT
-"$root/tests/wine/session.sh" start "$state"
-# shellcheck disable=SC1090
-. "$state"
+bench_require "$bench" "$probe" "$build/shell/app/KARVO_AV.exe" "$build/launcher/KARVO_START.exe"
+bench_session karvo-watch-bench
 bin="$WINEPREFIX/drive_c/karvo-tests"
 echo "$seconds" > "$bin/process_watch_seconds"
 rm -f "$bin/process_watch_phase"

@@ -8,15 +8,12 @@
 # Build first: scripts/build.sh win64:karvo_bench_shield,KARVO_AV,KARVO_START
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
+# shellcheck source=bench/wine_bench.sh
+. "$root/bench/wine_bench.sh"
 build=${1:-$root/build/win64}
 bench=$build/bench/shield/karvo_bench_shield.exe
-for program in "$bench" "$build/shell/app/KARVO_AV.exe" "$build/launcher/KARVO_START.exe"; do
-  [ -f "$program" ] || { echo "missing $program (build it first)" >&2; exit 2; }
-done
-state=$(mktemp /tmp/karvo-shield-bench.XXXXXX)
-rm -f "$state"
-trap '"$root/tests/wine/session.sh" stop "$state" >/dev/null' EXIT
-"$root/tests/wine/session.sh" start "$state"
+bench_require "$bench" "$build/shell/app/KARVO_AV.exe" "$build/launcher/KARVO_START.exe"
+bench_session karvo-shield-bench
 echo "load before: $(uptime | sed 's/.*load average/load average/')"
 "$root/tests/wine/run.sh" "$state" "$bench" "$build/shell/app/KARVO_AV.exe" \
   "$build/launcher/KARVO_START.exe"

@@ -8,19 +8,14 @@
 # Build first: scripts/build.sh win64:karvo_bench_soak,KARVO_AV,KARVO_START
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
+# shellcheck source=bench/wine_bench.sh
+. "$root/bench/wine_bench.sh"
 seconds=${1:-3600}
 parts=${2:-churn threats programs startup}
 build=${3:-$root/build/win64}
 bench=$build/bench/soak/karvo_bench_soak.exe
-for program in "$bench" "$build/shell/app/KARVO_AV.exe" "$build/launcher/KARVO_START.exe"; do
-  [ -f "$program" ] || { echo "missing $program (build it first)" >&2; exit 2; }
-done
-state=$(mktemp /tmp/karvo-soak-bench.XXXXXX)
-rm -f "$state"
-trap '"$root/tests/wine/session.sh" stop "$state" >/dev/null' EXIT
-"$root/tests/wine/session.sh" start "$state"
-# shellcheck disable=SC1090
-. "$state"
+bench_require "$bench" "$build/shell/app/KARVO_AV.exe" "$build/launcher/KARVO_START.exe"
+bench_session karvo-soak-bench
 echo "$seconds" > "$WINEPREFIX/drive_c/karvo-tests/soak_seconds"
 printf '%s' "$parts" > "$WINEPREFIX/drive_c/karvo-tests/soak_parts"
 # The removable drive E: pulled out and put back every minute (each for
