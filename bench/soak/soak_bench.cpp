@@ -36,6 +36,7 @@
 #include "bench/bench_clock.h"
 #include "shell/windows/main_window.h"
 #include "shield/shield_window.h"
+#include "tests/win32/ui_test_util.h"
 #include "tests/win32/win_test_util.h"
 #include "tools/test_files.h"
 #include "winapi/file_api.h"
@@ -43,15 +44,6 @@
 
 namespace karvo::test {
 namespace {
-
-bool WaitFor(const std::function<bool()>& done, DWORD timeout_ms, DWORD step_ms = 10) {
-  const DWORD start = GetTickCount();
-  while (!done()) {
-    if (GetTickCount() - start > timeout_ms) return false;
-    Sleep(step_ms);
-  }
-  return true;
-}
 
 int Rows(HWND main) {
   DWORD_PTR count = 0;
@@ -175,7 +167,7 @@ int Run(const std::string& self) {
   }
   const DWORD pid = pi.dwProcessId;
   HWND anchor = nullptr;
-  WaitFor(
+  WaitUntil(
       [&] {
         anchor = FindWindowW(L"KARVO_AV_Program", nullptr);
         DWORD owner = 0;
@@ -328,7 +320,7 @@ int Run(const std::string& self) {
     RegCloseKey(run);
   }
   // The last threats still get their time.
-  WaitFor([&] {
+  WaitUntil([&] {
     const int rows = Rows(main);
     while (!pending.empty() && rows > pending.front().rows_before) {
       reactions.push_back(NowMs() - pending.front().closed);
